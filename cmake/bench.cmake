@@ -1,0 +1,11 @@
+# Benchmarks: one Google Benchmark program per bench/*.cpp; `make bench` runs them.
+file(GLOB VUZ_BENCH_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*_bench.cpp)
+set(VUZ_BENCH_TARGETS "")
+foreach(f ${VUZ_BENCH_FILES})
+  get_filename_component(n ${f} NAME_WE)
+  add_executable(${n} EXCLUDE_FROM_ALL ${f})
+  target_link_libraries(${n} PRIVATE vuruz benchmark::benchmark)
+  vuz_warnings(${n})
+  list(APPEND VUZ_BENCH_TARGETS ${n})
+endforeach()
+add_custom_target(benchmarks DEPENDS ${VUZ_BENCH_TARGETS})

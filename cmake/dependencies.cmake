@@ -1,0 +1,18 @@
+# Every third-party package comes from Debian (scripts/bootstrap installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(glm REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(spdlog REQUIRED)
+find_package(CLI11 QUIET)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs videoio features2d calib3d video)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
+
+add_library(vuz_deps INTERFACE)
+target_link_libraries(vuz_deps INTERFACE
+  glm::glm nlohmann_json::nlohmann_json spdlog::spdlog
+  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads)
+target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb)

@@ -1,0 +1,18 @@
+#pragma once
+// Everything a behaviour needs from the engine core, in one include.
+#include "platform/core/behaviour.h"
+#include "platform/core/checked_list.h"
+#include "platform/core/color.h"
+#include "platform/core/errors.h"
+#include "platform/core/facades.h"
+#include "platform/core/fields.h"
+#include "platform/core/log.h"
+#include "platform/core/node.h"
+#include "platform/core/per_world.h"
+#include "platform/core/random.h"
+#include "platform/core/ref.h"
+#include "platform/core/type_registry.h"
+#include "platform/core/world.h"
+#include "platform/math/math.h"
+#include "platform/routine/routine.h"
+#include "platform/tween/tween.h"

@@ -1,0 +1,33 @@
+#pragma once
+// Facades in the style of the behaviours' code, on the World of this thread.
+#include <cstdint>
+
+namespace engine {
+
+struct Time {
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();
+    static float realtimeSinceStartup();
+    static float timeScale();
+    static void SetTimeScale(float scale);
+    static int frameCount();
+};
+
+struct Application {
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int fps);
+    static bool isQuitting();
+    static void Quit();
+};
+
+struct SplashScreen {
+    static bool isFinished();
+};
+
+struct Handheld {
+    // Recorded by the World (count and frames); no device to shake offline.
+    static void Vibrate();
+};
+
+}  // namespace engine

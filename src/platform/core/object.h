@@ -1,0 +1,44 @@
+#pragma once
+// Base of everything that lives in the World's registry: nodes, behaviours and
+// assets. An object is addressed by an ObjectId (slot and generation); the
+// generation is unique for the whole process, so an id never matches another
+// object, even one made later in another World.
+#include <cstdint>
+#include <string>
+
+namespace engine {
+
+class World;
+
+struct ObjectId {
+    uint32_t slot = 0;
+    uint32_t generation = 0;  // 0: empty
+    bool IsEmpty() const { return generation == 0; }
+    friend bool operator==(ObjectId, ObjectId) = default;
+};
+
+class Object {
+public:
+    Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    virtual ~Object() = default;
+
+    ObjectId id() const { return _id; }
+    World* world() const { return _world; }
+    // True from the moment Destroy is called; the memory stays until end of frame.
+    bool isDestroyed() const { return _destroyed; }
+    // The class name used in logs, scene files and cloning.
+    virtual const char* ClassName() const { return "Object"; }
+
+    std::string name;
+
+private:
+    friend class Registry;
+    friend class World;
+    ObjectId _id;
+    World* _world = nullptr;
+    bool _destroyed = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,74 @@
+#include "platform/tween/tween.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+
+namespace engine {
+
+TweenBuilder TweenSystem::Value(Node* owner, float from, float to, double duration) {
+    auto s = std::make_unique<TweenState>();
+    s->id = ++_nextId;
+    s->owner = owner ? owner->id() : ObjectId{};
+    s->from = from;
+    s->to = to;
+    s->duration = duration;
+    s->startFrame = _world.time().frameCount;
+    _tweens.push_back(std::move(s));
+    return TweenBuilder(*_tweens.back());
+}
+
+void TweenSystem::Cancel(TweenHandle h) {
+    for (auto& t : _tweens)
+        if (t->id == h.id) t->cancelled = true;
+}
+
+void TweenSystem::CancelOwner(ObjectId owner) {
+    for (auto& t : _tweens)
+        if (t->owner == owner) t->cancelled = true;
+}
+
+bool TweenSystem::IsTweening(ObjectId owner) const {
+    return std::any_of(_tweens.begin(), _tweens.end(),
+                       [&](const auto& t) { return !t->cancelled && t->owner == owner; });
+}
+
+void TweenSystem::Step(double scaledDelta, uint64_t frame) {
+    const size_t count = _tweens.size();
+    for (size_t i = 0; i < count; ++i) {
+        TweenState& t = *_tweens[i];
+        if (t.cancelled || t.startFrame >= frame) continue;
+        Object* owner = ResolveObject(t.owner);
+        if (!t.owner.IsEmpty() && !owner) {  // the owner is gone: the tween ends with it
+            t.cancelled = true;
+            continue;
+        }
+        t.elapsed += scaledDelta;
+        const bool last = t.elapsed >= t.duration - 1e-6;
+        float value = t.to;
+        if (!last) {
+            double p = t.elapsed / t.duration;
+            value = static_cast<float>(t.from + (double(t.to) - t.from) * EaseValue(t.ease, p));
+        }
+        if (t.onUpdate) _world.Guard(owner, "tween", [&] { t.onUpdate(value); });
+        if (last) {
+            t.cancelled = true;
+            // Copy: the callback may start tweens, which grows the list.
+            if (auto done = std::move(t.onComplete)) _world.Guard(owner, "tween completion", done);
+        }
+    }
+    std::erase_if(_tweens, [](const auto& t) { return t->cancelled; });
+}
+
+TweenBuilder Tween::Value(Node* owner, float from, float to, double duration) {
+    return World::Require().tweens().Value(owner, from, to, duration);
+}
+void Tween::Cancel(Node* owner) {
+    if (owner) World::Require().tweens().CancelOwner(owner->id());
+}
+void Tween::Cancel(TweenHandle h) { World::Require().tweens().Cancel(h); }
+bool Tween::IsTweening(Node* owner) {
+    return owner && World::Require().tweens().IsTweening(owner->id());
+}
+
+}  // namespace engine
