@@ -1,0 +1,18 @@
+#pragma once
+// A CPU picture: RGBA, 8 bits a channel, rows from the top.
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // width * height * 4
+    Image() = default;
+    Image(int w, int h) : width(w), height(h), rgba(size_t(w) * h * 4, 0) {}
+    uint8_t* at(int x, int y) { return &rgba[(size_t(y) * width + x) * 4]; }
+    const uint8_t* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    bool empty() const { return width == 0 || height == 0; }
+};
+
+}  // namespace engine

@@ -1,0 +1,29 @@
+#pragma once
+// Textures: pictures on the graphics device. A Texture made from a PNG (through
+// the content loader) or from an Image; RenderTexture (render_texture.h) is a
+// texture that can be drawn into.
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/render/device.h"
+#include "platform/render/image.h"
+
+namespace engine {
+
+class Texture : public Object {
+public:
+    const char* ClassName() const override { return "Texture"; }
+    int width() const { return _width; }
+    int height() const { return _height; }
+    render::TextureId deviceTexture() const { return _texture; }
+    // A texture with the picture's size and pixels; uploaded at once.
+    static Texture* Create(const Image& image, const std::string& name = "");
+    // Replaces the pixels (same or new size), e.g. the camera picture each frame.
+    void Upload(const Image& image);
+
+protected:
+    int _width = 0, _height = 0;
+    render::TextureId _texture{};
+};
+
+}  // namespace engine
