@@ -299,6 +299,9 @@ void World::RunPhase(FramePhase phase) {
 
 void World::MergePendingUpdates() {
     if (_pendingUpdate.empty()) return;
+    // Read the order now, not at creation: a behaviour may be configured after it
+    // was added, within the same frame.
+    for (Behaviour* b : _pendingUpdate) b->_order = b->ExecutionOrder();
     const size_t old = _updateList.size();
     _updateList.insert(_updateList.end(), _pendingUpdate.begin(), _pendingUpdate.end());
     _pendingUpdate.clear();

@@ -1,0 +1,13 @@
+#include "slope/slope_shared_config.h"
+
+void SlopeSharedConfig::Awake() {
+    world()->DontDestroyOnLoad(node());
+    isDebug = false;
+}
+
+void SlopeSharedConfig::Describe(engine::FieldVisitor& v) {
+    Singleton::Describe(v);
+    v.Field("isDebug", isDebug);
+}
+
+VZ_REGISTER_BEHAVIOUR(SlopeSharedConfig)
