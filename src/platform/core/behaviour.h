@@ -56,7 +56,7 @@ public:
     virtual void OnEnable() {}
     virtual void Start() {}
     virtual void Update() {}
-    virtual void FixedUpdate() {}
+    virtual void FixedUpdate() {}  // only with `_wantsFixedUpdate`
     // Camera image pass: draw `source` into `destination` (the picture to show).
     // Only behaviours that set `wantsImagePass` in their constructor receive it.
     virtual void OnRenderImage(Texture* source, RenderTexture* destination);
@@ -86,6 +86,8 @@ protected:
     // Set in a constructor to receive the camera image pass / the GUI moment.
     bool _wantsImagePass = false;
     bool _wantsGui = false;
+    // Set in a constructor to receive FixedUpdate (kept off the hot path otherwise).
+    bool _wantsFixedUpdate = false;
 
 private:
     friend class World;

@@ -31,14 +31,19 @@ public:
     // The class name used in logs, scene files and cloning.
     virtual const char* ClassName() const { return "Object"; }
 
-    std::string name;
-
 private:
     friend class Registry;
     friend class World;
+    // Kept next to the vtable pointer: the per-frame dispatch reads `_runnable`
+    // (a behaviour that is active, enabled, started and not destroyed) from the
+    // same cache line as the virtual call.
     ObjectId _id;
     World* _world = nullptr;
     bool _destroyed = false;
+    bool _runnable = false;
+
+public:
+    std::string name;
 };
 
 }  // namespace engine

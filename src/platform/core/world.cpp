@@ -140,6 +140,7 @@ void World::Refresh(Behaviour* b) {
     const bool want = IsLive(n) && n->_activeInHierarchy && b->_enabled && b->_awoken;
     if (want && !b->_activeAndEnabled) {
         b->_activeAndEnabled = true;
+        b->_runnable = b->_started;
         Guard(b, "OnEnable", [&] { b->OnEnable(); });
         if (!b->_started && !b->_startQueued) {
             b->_startQueued = true;
@@ -147,6 +148,7 @@ void World::Refresh(Behaviour* b) {
         }
     } else if (!want && b->_activeAndEnabled) {
         b->_activeAndEnabled = false;
+        b->_runnable = false;
         Guard(b, "OnDisable", [&] { b->OnDisable(); });
     }
 }
@@ -169,6 +171,7 @@ void World::Destroy(Object* object) {
 void World::DestroyRecursive(Object* o) {
     if (o->isDestroyed()) return;
     o->_destroyed = true;
+    o->_runnable = false;
     if (auto* n = dynamic_cast<Node*>(o)) {
         for (auto& c : std::vector<Ref<Node>>(n->_children))
             if (Node* child = c.get()) DestroyRecursive(child);
@@ -207,6 +210,7 @@ void World::FlushDestroyed() {
     auto gone = [](Behaviour* b) { return b->isDestroyed(); };
     std::erase_if(_updateList, gone);
     std::erase_if(_pendingUpdate, gone);
+    std::erase_if(_fixedList, gone);
     _destroyed.clear();
     _unloadedScenes.clear();
 }
@@ -301,7 +305,11 @@ void World::MergePendingUpdates() {
     if (_pendingUpdate.empty()) return;
     // Read the order now, not at creation: a behaviour may be configured after it
     // was added, within the same frame.
-    for (Behaviour* b : _pendingUpdate) b->_order = b->ExecutionOrder();
+    bool fixedAdded = false;
+    for (Behaviour* b : _pendingUpdate) {
+        b->_order = b->ExecutionOrder();
+        if (b->_wantsFixedUpdate) _fixedList.push_back(b), fixedAdded = true;
+    }
     const size_t old = _updateList.size();
     _updateList.insert(_updateList.end(), _pendingUpdate.begin(), _pendingUpdate.end());
     _pendingUpdate.clear();
@@ -311,6 +319,7 @@ void World::MergePendingUpdates() {
     std::stable_sort(_updateList.begin() + static_cast<long>(old), _updateList.end(), less);
     std::inplace_merge(_updateList.begin(), _updateList.begin() + static_cast<long>(old), _updateList.end(),
                        less);
+    if (fixedAdded) std::stable_sort(_fixedList.begin(), _fixedList.end(), less);
 }
 
 void World::Step(double unscaledDelta) {
@@ -334,6 +343,7 @@ void World::Step(double unscaledDelta) {
         b->_startQueued = false;
         if (b->_activeAndEnabled && !b->_started) {
             b->_started = true;
+            b->_runnable = !b->isDestroyed();
             Guard(b, "Start", [&] { b->Start(); });
         }
     }
@@ -343,17 +353,16 @@ void World::Step(double unscaledDelta) {
         t.fixedAccumulator += t.deltaTime;
         for (int n = 0; t.fixedAccumulator >= t.fixedDeltaTime - 1e-9 && n < 8; ++n) {
             t.fixedAccumulator -= t.fixedDeltaTime;
-            for (size_t i = 0; i < _updateList.size(); ++i) {
-                Behaviour* b = _updateList[i];
-                if (!b->isDestroyed() && b->_activeAndEnabled && b->_started)
-                    Guard(b, "FixedUpdate", [&] { b->FixedUpdate(); });
+            for (size_t i = 0; i < _fixedList.size(); ++i) {
+                Behaviour* b = _fixedList[i];
+                if (b->_runnable) Guard(b, "FixedUpdate", [&] { b->FixedUpdate(); });
             }
         }
     }
 
     for (size_t i = 0; i < _updateList.size(); ++i) {
         Behaviour* b = _updateList[i];
-        if (b->_activeAndEnabled && b->_started && !b->isDestroyed()) {
+        if (b->_runnable) {
             try {
                 b->Update();
             } catch (const std::exception& e) {

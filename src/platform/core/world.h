@@ -175,6 +175,7 @@ private:
     SceneLoader _sceneLoader;
     std::vector<Behaviour*> _updateList;     // sorted by (ExecutionOrder, creation)
     std::vector<Behaviour*> _pendingUpdate;  // added since the last merge
+    std::vector<Behaviour*> _fixedList;      // those that want FixedUpdate, same order
     bool _updateListDirty = false;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::unique_ptr<Object>> _destroyed;
