@@ -33,6 +33,11 @@ bool TweenSystem::IsTweening(ObjectId owner) const {
                        [&](const auto& t) { return !t->cancelled && t->owner == owner; });
 }
 
+bool TweenSystem::IsActive(TweenHandle h) const {
+    return h && std::any_of(_tweens.begin(), _tweens.end(),
+                            [&](const auto& t) { return !t->cancelled && t->id == h.id; });
+}
+
 void TweenSystem::Step(double scaledDelta, uint64_t frame) {
     const size_t count = _tweens.size();
     for (size_t i = 0; i < count; ++i) {
@@ -67,6 +72,7 @@ void Tween::Cancel(Node* owner) {
     if (owner) World::Require().tweens().CancelOwner(owner->id());
 }
 void Tween::Cancel(TweenHandle h) { World::Require().tweens().Cancel(h); }
+bool Tween::IsActive(TweenHandle h) { return World::Require().tweens().IsActive(h); }
 bool Tween::IsTweening(Node* owner) {
     return owner && World::Require().tweens().IsTweening(owner->id());
 }

@@ -59,6 +59,8 @@ public:
     void Cancel(TweenHandle h);
     void CancelOwner(ObjectId owner);
     bool IsTweening(ObjectId owner) const;
+    // Whether the tween is still to take a step (not finished, not cancelled).
+    bool IsActive(TweenHandle h) const;
     // The tween phase: each tween started before this frame takes one step.
     void Step(double scaledDelta, uint64_t frame);
     size_t Count() const { return _tweens.size(); }
@@ -76,6 +78,7 @@ struct Tween {
     static void Cancel(Node* owner);
     static void Cancel(TweenHandle h);
     static bool IsTweening(Node* owner);
+    static bool IsActive(TweenHandle h);
 };
 
 }  // namespace engine
