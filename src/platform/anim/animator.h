@@ -4,12 +4,33 @@
 //  - Play(state, layer = -1, normalizedTime = -inf): layer -1 is the first layer
 //    holding the state; a normalizedTime of -inf means "from the start, unless that
 //    state is already playing", which then goes on undisturbed; any other value
-//    (re)starts the state from that normalized time;
+//    (re)starts the state from that normalized time. The request takes effect at
+//    once: GetCurrentAnimatorStateInfo right after it reports the new state at the
+//    requested time. A state that no layer (or not the given layer) holds logs the
+//    warning "Animator.Play: state 'X' not found" once per name and changes
+//    nothing; a layer outside the controller's layers throws OutOfRangeError.
+//    Play also works on a disabled animator: the state waits for the enable;
 //  - GetCurrentAnimatorStateInfo(layer).normalizedTime: time in the state divided
-//    by the clip's length; it passes 1 at the end of the first cycle (looping
-//    states keep counting: 1.5 is half way through the second cycle);
-//  - a disabled animator does not advance and does not move its nodes.
+//    by the state's length (the clip's, or 1 s without a clip). It grows without
+//    bound for looping and non-looping states alike: it passes 1 at the end of the
+//    first cycle (1.5 is half way through a looping state's second cycle; a
+//    non-looping state holds its last pose while the number keeps growing). A bad
+//    layer throws OutOfRangeError; a layer that has entered no state yet reports
+//    an empty name and time 0;
+//  - when first enabled, each layer that has not been given a state enters its
+//    default (first) state at time 0 (a controller assigned later: as soon as it
+//    is there). Re-enabling keeps the states and times;
+//  - advancing: once a frame, in the animation phase (after the per-frame steps),
+//    every active and enabled animator advances by the scaled delta time times its
+//    speed times the state's speed, then poses its nodes, layer by layer (a later
+//    layer wins). A Play made in a per-frame step is first advanced in that same
+//    frame's animation phase; one made later in the frame (a routine, a tween) in
+//    the next frame's;
+//  - a disabled animator does not advance and does not move its nodes;
+//  - without a controller an animator does nothing each frame, but Play and
+//    GetCurrentAnimatorStateInfo throw MissingReferenceError.
 #include <limits>
+#include <set>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -29,10 +50,11 @@ struct AnimatorStateInfo {
 
 class Animator : public Behaviour {
     VZ_BEHAVIOUR(Animator)
-public:
+  public:
     void Play(const std::string& stateName, int layer = -1,
               float normalizedTime = -std::numeric_limits<float>::infinity());
     AnimatorStateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    // Layer -1: any layer. A layer outside the controller's throws OutOfRangeError.
     bool HasState(int layer, const std::string& stateName) const;
     float speed = 1;
     Ref<AnimatorController> controller;
@@ -40,13 +62,23 @@ public:
     // Advanced by the animation phase of the frame (after the per-frame steps).
     void Advance(double dt);
 
-private:
+    void Awake() override;
+    void OnEnable() override;
+
+  private:
     struct LayerState {
         int state = -1;
         double time = 0;
     };
     std::vector<LayerState> _layers;
+    ObjectId _controllerId;  // the controller `_layers` belongs to
+    bool _everEnabled = false;
+    std::set<std::string> _warned;
     void Apply();
+    // Matches `_layers` to the controller (a new controller starts afresh) and,
+    // when `enterDefaults`, puts layers without a state into their default state.
+    void SyncLayers(const AnimatorController& c, bool enterDefaults);
+    [[noreturn]] void ThrowBadLayer(const AnimatorController& c, int layer) const;
 };
 
 }  // namespace engine

@@ -297,8 +297,13 @@ void World::AddFrameHook(FramePhase phase, std::function<void(World&)> hook) {
 }
 
 void World::RunPhase(FramePhase phase) {
+    // A hook may add hooks (a behaviour woken inside it registers its system's
+    // hook), which can move the list: call a copy, never the element itself.
     for (size_t i = 0; i < _hooks.size(); ++i)
-        if (_hooks[i].first == phase) Guard(nullptr, "frame hook", [&] { _hooks[i].second(*this); });
+        if (_hooks[i].first == phase) {
+            auto hook = _hooks[i].second;
+            Guard(nullptr, "frame hook", [&] { hook(*this); });
+        }
 }
 
 void World::MergePendingUpdates() {

@@ -96,6 +96,12 @@ public:
     void SetSceneLoader(SceneLoader loader) { _sceneLoader = std::move(loader); }
     Scene* LoadSceneAdditive(const std::string& name);
     bool UnloadScene(const std::string& name);
+    // Scene files build whole trees, fields and references included, before
+    // any of it wakes: while a hold is on, new behaviours get no lifecycle
+    // calls; WakeTree then brings a finished root to life, as cloning does.
+    void HoldLifecycle() { ++_suppressLifecycle; }
+    void ReleaseLifecycle() { --_suppressLifecycle; }
+    void WakeTree(Node* root);
 
     // ----- frame
     // Runs one frame of `unscaledDelta` seconds.

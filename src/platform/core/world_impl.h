@@ -68,6 +68,12 @@ bool World::Guard(const Object* who, std::string_view moment, F&& f) noexcept {
     return false;
 }
 
+inline void World::WakeTree(Node* root) {
+    if (!root || root->isDestroyed()) return;
+    root->UpdateActiveInHierarchy();
+    RefreshSubtree(root);
+}
+
 template <class F>
 void World::ForEachBehaviour(F&& f) const {
     for (Behaviour* b : _updateList)

@@ -1,0 +1,15 @@
+#pragma once
+// Fixes the app's frame rate at 30 and keeps the device camera in continuous
+// auto-focus, once AR has started and after every resume from a pause.
+#include "platform/core/engine.h"
+
+class TovenikVuforiaCameraSetup : public engine::Behaviour {
+    VZ_BEHAVIOUR(TovenikVuforiaCameraSetup)
+public:
+    // The last camera set-up that has passed its before-the-first-frame step.
+    static inline engine::PerWorld<engine::Ref<TovenikVuforiaCameraSetup>> instance;
+
+    void Start() override;
+    void OnVuforiaStarted();
+    void OnPaused(bool paused);
+};

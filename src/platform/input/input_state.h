@@ -1,0 +1,43 @@
+#pragma once
+// The input of the current frame, per World: whether the primary pointer went
+// down, which keys went down, and where the pointer last was. Sources (a
+// session replay, a test's Events hook) fill it during a frame; what they press
+// holds for that frame only and is gone in the next one. The Input facade
+// (input.h) reads it.
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+class World;
+
+class InputState {
+public:
+    // The World's input state, made on first use; the World owns it.
+    static InputState& Of(World& world);
+    explicit InputState(World& world) : _world(world) {}
+
+    void PressPointer();
+    void PressPointer(glm::vec2 position);
+    // Key names are compared without regard to case ("Space" is "space").
+    void PressKey(const std::string& key);
+
+    bool pointerDown();
+    bool keyDown(const std::string& key);
+    // Screen pixels from the bottom-left; kept across frames.
+    glm::vec2 pointerPosition() const { return _pointerPosition; }
+
+private:
+    // Forgets the presses of an earlier frame.
+    void Sync();
+    World& _world;
+    uint64_t _frame = 0;
+    bool _pointerDown = false;
+    std::set<std::string> _keys;
+    glm::vec2 _pointerPosition{0.0f};
+};
+
+}  // namespace engine

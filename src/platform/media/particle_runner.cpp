@@ -1,0 +1,46 @@
+#include "platform/media/particle_runner.h"
+
+#include <memory>
+
+#include "platform/anim/animator_runner.h"
+#include "platform/media/particle_system.h"
+
+namespace engine {
+
+ParticleRunner& ParticleRunner::Of(World& world) {
+    if (auto* r = world.GetService<ParticleRunner>()) return *r;
+    // Hooks run in the order they were added: make sure the animators pose the
+    // emitters before the particles leave them.
+    AnimatorRunner::Of(world);
+    auto runner = std::make_shared<ParticleRunner>();
+    world.SetService<ParticleRunner>(runner.get());
+    world.AddFrameHook(FramePhase::AfterUpdate, [runner](World& w) { runner->Step(w); });
+    return *runner;
+}
+
+void ParticleRunner::Add(ParticleSystem* system) {
+    _systems.push_back(system);
+}
+
+void ParticleRunner::Step(World& world) {
+    const double dt = world.time().deltaTime;
+    bool pruned = false;
+    for (size_t i = 0; i < _systems.size(); ++i) {
+        ParticleSystem* s = _systems[i].get();
+        if (!s) {
+            pruned = true;
+            continue;
+        }
+        if (s->isActiveAndEnabled()) world.Guard(s, "particles", [&] { s->Simulate(dt); });
+    }
+    if (pruned) std::erase_if(_systems, [](const Ref<ParticleSystem>& r) { return !r; });
+}
+
+std::vector<ParticleSystem*> ParticleRunner::Systems() const {
+    std::vector<ParticleSystem*> out;
+    for (const auto& r : _systems)
+        if (ParticleSystem* s = r.get()) out.push_back(s);
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,28 @@
+#include "slope/scenes/slope_b_scene_controller.h"
+
+void SlopeBSceneController::Awake() {
+    sceneGroup = SCENE_GROUP::SCENE_GROUP_B;
+    Stop();
+}
+
+void SlopeBSceneController::Play(int displayId_) {
+    ASlopeSceneController::Play(displayId_);
+    for (auto& p : particles) p->Play(false);
+}
+
+void SlopeBSceneController::Stop() {
+    for (auto& p : particles) p->Stop(false, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+    ASlopeSceneController::Stop();
+}
+
+void SlopeBSceneController::Describe(engine::FieldVisitor& v) {
+    ASlopeSceneController::Describe(v);
+    v.Field("particles", particles);
+}
+
+VZ_REGISTER_BEHAVIOUR(SlopeBSceneController)
+VZ_REGISTER_BEHAVIOUR(SlopeB_1_1SceneController)
+VZ_REGISTER_BEHAVIOUR(SlopeB_2_1SceneController)
+VZ_REGISTER_BEHAVIOUR(SlopeB_3_1SceneController)
+VZ_REGISTER_BEHAVIOUR(SlopeB_5_1SceneController)
+VZ_REGISTER_BEHAVIOUR(SlopeB_7_1SceneController)

@@ -1,0 +1,9 @@
+#include "slope/scenes/slope_c_scene_controller.h"
+
+void SlopeCSceneController::Awake() {
+    sceneGroup = SCENE_GROUP::SCENE_GROUP_C;
+    Stop();
+}
+
+VZ_REGISTER_BEHAVIOUR(SlopeCSceneController)
+VZ_REGISTER_BEHAVIOUR(SlopeC_1_1SceneController)
