@@ -63,17 +63,20 @@ struct Cloner {
     }
 };
 
-Node* World::CloneTree(Node* original, Node* parent) {
+Node* World::CloneTree(Node* original, Node* parent, const std::function<void(Node*)>& place) {
     if (!original || original->isDestroyed())
         throw MissingReferenceError("missing reference: the original to clone is not set or destroyed");
     if (parent && parent->isDestroyed())
         throw MissingReferenceError("missing reference: the parent of a clone has been destroyed");
     Cloner cloner{*this, {}, {}};
     Node* root;
+    // Lifecycle waits until every field is copied (and the clone placed), so
+    // Awake sees the clone as authored.
     ++_suppressLifecycle;
     try {
         root = cloner.Copy(original, parent, _activeScene, &World::MakeNode);
         cloner.CopyFields();
+        if (place) place(root);
     } catch (...) {
         --_suppressLifecycle;
         throw;
@@ -85,27 +88,13 @@ Node* World::CloneTree(Node* original, Node* parent) {
     return root;
 }
 
-Node* World::Instantiate(Node* original, Node* parent) { return CloneTree(original, parent); }
+Node* World::Instantiate(Node* original, Node* parent) { return CloneTree(original, parent, {}); }
 
 Node* World::Instantiate(Node* original, const glm::vec3& position, const glm::quat& rotation, Node* parent) {
-    // Place before the clone wakes, so Awake sees its pose.
-    Cloner cloner{*this, {}, {}};
-    ++_suppressLifecycle;
-    Node* root;
-    try {
-        root = cloner.Copy(original, parent, _activeScene, &World::MakeNode);
-        cloner.CopyFields();
+    return CloneTree(original, parent, [&](Node* root) {
         root->SetPosition(position);
         root->SetRotation(rotation);
-    } catch (...) {
-        --_suppressLifecycle;
-        throw;
-    }
-    --_suppressLifecycle;
-    root->name = original->name + "(Clone)";
-    root->UpdateActiveInHierarchy();
-    RefreshSubtree(root);
-    return root;
+    });
 }
 
 Behaviour* InstantiateComponent(World& world, Behaviour* component, Node* parent) {

@@ -164,7 +164,7 @@ private:
     void FlushDestroyed();
     void MergePendingUpdates();
     void RunPhase(FramePhase phase);
-    Node* CloneTree(Node* original, Node* parent);
+    Node* CloneTree(Node* original, Node* parent, const std::function<void(Node*)>& place);
 
     uint64_t _serial;
     World* _previous;
