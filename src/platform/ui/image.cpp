@@ -1,0 +1,24 @@
+#include "platform/ui/image.h"
+
+#include "platform/render/texture.h"
+
+namespace engine {
+
+void UIRect::Describe(FieldVisitor& v) {
+    v.Field("anchorMin", anchorMin);
+    v.Field("anchorMax", anchorMax);
+    v.Field("offsetMin", offsetMin);
+    v.Field("offsetMax", offsetMax);
+}
+
+void UIImage::Describe(FieldVisitor& v) {
+    Behaviour::Describe(v);
+    v.Field("color", color);
+    v.Field("sprite", sprite);
+    v.Field("rect", rect);
+    v.Field("sortingOrder", sortingOrder);
+}
+
+VZ_REGISTER_BEHAVIOUR(UIImage)
+
+}  // namespace engine

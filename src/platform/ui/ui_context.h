@@ -1,0 +1,38 @@
+#pragma once
+// UIContext: the UI state of one World: the default font's glyph atlases by
+// size, and the immediate-mode GUI's label queue of the current frame. Each
+// World gets its own, made on first use.
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/ui/glyph_atlas.h"
+#include "platform/ui/gui.h"
+
+namespace engine {
+
+class World;
+
+class UIContext {
+public:
+    // The context of the World on this thread; EngineError when none runs.
+    static UIContext& Current();
+
+    std::shared_ptr<const FontFace> face();
+    // The atlas for text of `pixelSize`: that size's own up to
+    // GlyphAtlas::MAX_PIXEL_SIZE, the largest one above.
+    GlyphAtlas& Atlas(int pixelSize);
+    const std::map<int, std::unique_ptr<GlyphAtlas>>& atlases() const { return _atlases; }
+
+    void QueueLabel(GUILabel label, uint64_t frame);
+    // The labels queued in `frame`; earlier frames' labels are dropped.
+    const std::vector<GUILabel>& Labels(uint64_t frame);
+
+private:
+    std::shared_ptr<const FontFace> _face;
+    std::map<int, std::unique_ptr<GlyphAtlas>> _atlases;
+    std::vector<GUILabel> _labels;
+    uint64_t _labelFrame = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+// UIRect: where a UI element lies on its canvas, as a RectTransform does it.
+// The anchors are fractions of the canvas (0,0 its bottom-left corner, 1,1 its
+// top-right; y grows upwards); the offsets are canvas pixels from the anchored
+// points to the element's bottom-left and top-right corners. The defaults fill
+// the canvas.
+#include <glm/glm.hpp>
+
+#include "platform/core/fields.h"
+
+namespace engine {
+
+struct UIRect {
+    glm::vec2 anchorMin{0.0f}, anchorMax{1.0f};
+    glm::vec2 offsetMin{0.0f}, offsetMax{0.0f};
+    void Describe(FieldVisitor& v);
+
+    // Corners on a canvas of `canvasSize` pixels, y up.
+    glm::vec2 Min(glm::vec2 canvasSize) const { return anchorMin * canvasSize + offsetMin; }
+    glm::vec2 Max(glm::vec2 canvasSize) const { return anchorMax * canvasSize + offsetMax; }
+};
+
+}  // namespace engine

@@ -1,0 +1,15 @@
+#pragma once
+// UTF-8 to code points, for text layout. A byte sequence that is not valid
+// UTF-8 (a stray continuation byte, an overlong form, a surrogate, a value past
+// U+10FFFF, a truncated sequence) becomes one U+FFFD, so bad text shows a mark
+// and never swallows the characters after it.
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+
+std::u32string DecodeUtf8(std::string_view text);
+
+}  // namespace engine
