@@ -14,16 +14,21 @@ public:
     render::TargetId deviceTarget() const { return _target; }
     // Reads the pixels back (tests, the player's video writer).
     Image ReadPixels() const;
+    // Fills colour (and depth, when there is one) on the device.
+    void Clear(const Color& colour);
+    ~RenderTexture() override;
 
 private:
     int _depthBits = 0;
     render::TargetId _target{};
 };
 
-// The screen: the size of the picture the player writes.
+// The screen: the size of the picture the player writes. The program (or the
+// FrameRenderer) sets it per World; 720 x 1280 until then.
 struct Screen {
     static int width();
     static int height();
+    static void SetSize(int width, int height);
 };
 
 }  // namespace engine

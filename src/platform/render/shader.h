@@ -8,14 +8,28 @@
 //     #fragment                   engine's full-screen vertex shader
 //     ...
 //
+// Text before the first `#pass` is shared by every pass; within a pass, text
+// before `#vertex`/`#fragment` is shared by both stages. A file without `#pass`
+// is one unnamed pass. `#version` lines are optional (default "300 es"; a pass
+// may ask for "310 es"); the engine writes the version, the keyword defines and
+// default precisions (highp) itself, then `#line` so that the driver's messages
+// name the file's own lines.
+//
 // Every pass may use: `in vec2 uv;` (full-screen passes), `uniform sampler2D
 // _MainTex;` (the source of a copy, or the material's main texture),
 // `uniform vec4 _MainTex_TexelSize;` (1/w, 1/h, w, h), `uniform vec4 _Time;`
 // (t/20, t, 2t, 3t), `out vec4 fragColor;`. Mesh passes also get
 // `uniform mat4 _ObjectToWorld, _MatrixVP;` and attributes `in vec3 position;
-// in vec3 normal; in vec2 texcoord;`, and `_LightDir`, `_LightColor` (vec4).
+// in vec3 normal; in vec2 texcoord;`, and `_LightDir` (towards the light),
+// `_LightColor` (colour * intensity), `_AmbientColor` (vec4). A mesh pass
+// without `#vertex` gets the engine's mesh vertex shader, which passes
+// `in vec2 uv; in vec3 worldNormal; in vec3 worldPosition;` to the fragment.
+// Uniforms the material lacks take the shader's default, given anywhere in the
+// file as `#default NAME x [y z w]` (`#default _Color 1 1 1 1`), else the
+// device's global of that name, else 0 (samplers: a white texture).
 // Material properties reach the shader as uniforms of the same name; enabled
 // keywords become `#define KEYWORD` lines before the source.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,14 +44,19 @@ public:
         std::string name;
         std::string vertex;    // empty: the engine's full-screen vertex shader
         std::string fragment;
+        std::string version = "300 es";
+        int line = 1;  // where the pass starts in the file
     };
     // Parses the pass format above; throws EngineError with the line and reason.
     static Shader* FromSource(const std::string& source, const std::string& name);
     const std::vector<Pass>& passes() const { return _passes; }
     int passCount() const { return static_cast<int>(_passes.size()); }
+    // Values of the `#default` lines (a float uniform reads x).
+    const std::map<std::string, glm::vec4>& defaults() const { return _defaults; }
 
 private:
     std::vector<Pass> _passes;
+    std::map<std::string, glm::vec4> _defaults;
 };
 
 }  // namespace engine

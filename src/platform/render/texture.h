@@ -2,6 +2,7 @@
 // Textures: pictures on the graphics device. A Texture made from a PNG (through
 // the content loader) or from an Image; RenderTexture (render_texture.h) is a
 // texture that can be drawn into.
+#include <memory>
 #include <string>
 
 #include "platform/core/engine.h"
@@ -19,11 +20,20 @@ public:
     // A texture with the picture's size and pixels; uploaded at once.
     static Texture* Create(const Image& image, const std::string& name = "");
     // Replaces the pixels (same or new size), e.g. the camera picture each frame.
+    // A render texture accepts only a picture of its own size.
     void Upload(const Image& image);
+    // Bilinear or nearest filtering; clamp to edge (the default) or repeat.
+    void SetSampling(bool linear, bool repeat);
+    ~Texture() override;
 
 protected:
     int _width = 0, _height = 0;
     render::TextureId _texture{};
+    // The device that holds `_texture`, and whether it still exists.
+    render::Device* _device = nullptr;
+    std::weak_ptr<const void> _deviceLifetime;
+    bool _ownsTexture = true;  // false: a render target's colour, freed with it
+    bool DeviceAlive() const { return _device && !_deviceLifetime.expired(); }
 };
 
 }  // namespace engine

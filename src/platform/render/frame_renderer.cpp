@@ -1,0 +1,216 @@
+#include "platform/render/frame_renderer.h"
+
+#include "platform/render/camera.h"
+#include "platform/render/compute_buffer.h"
+#include "platform/render/indirect_args.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/post_processing.h"
+#include "platform/render/render_texture.h"
+
+namespace engine {
+
+namespace {
+
+const std::string BACKGROUND_NODE = "BackgroundPlane";
+
+// Whether a world-space box is wholly outside the view: all eight corners
+// beyond one side of the clip volume.
+bool OutsideView(const Bounds& b, const glm::mat4& vp) {
+    glm::vec4 corners[8];
+    const glm::vec3 h = 0.5f * b.size;
+    for (int i = 0; i < 8; ++i) {
+        const glm::vec3 p = b.center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+        corners[i] = vp * glm::vec4(p, 1.0f);
+    }
+    for (int axis = 0; axis < 3; ++axis)
+        for (float side : {-1.0f, 1.0f}) {
+            bool allOut = true;
+            for (const glm::vec4& c : corners) allOut = allOut && side * c[axis] > c.w;
+            if (allOut) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(World& world, render::Device& device, int width, int height)
+    : _world(world), _device(device), _width(width), _height(height) {
+    if (World::Current() != &world) throw EngineError("FrameRenderer: its World must be the current one");
+    if (!world.GetService<render::Device>()) world.SetService<render::Device>(&device);
+    world.SetService<FrameRenderer>(this);
+    Screen::SetSize(width, height);
+    _scene = RenderTexture::Create(width, height, 24, "Scene");
+    _chainA = RenderTexture::Create(width, height, 0, "Image pass A");
+    _chainB = RenderTexture::Create(width, height, 0, "Image pass B");
+    _screen = RenderTexture::Create(width, height, 0, "Screen");
+    std::weak_ptr<int> alive = _alive;
+    world.AddFrameHook(FramePhase::Render, [this, alive](World&) {
+        if (!alive.expired()) Render();
+    });
+}
+
+FrameRenderer::~FrameRenderer() {
+    // The Render hook stays registered but finds `_alive` gone.
+    if (World::Current() == &_world && _world.GetService<FrameRenderer>() == this)
+        _world.SetService<FrameRenderer>(nullptr);
+}
+
+void FrameRenderer::QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
+                                  ComputeBuffer* args, int argsOffset) {
+    _queue.push_back({mesh, submesh, material, bounds, args, argsOffset});
+}
+
+void FrameRenderer::Render() {
+    _stats = {};
+    _device.BeginFrame();
+    const float t = Time::time();
+    _device.SetGlobalVector("_Time", {t / 20.0f, t, 2.0f * t, 3.0f * t});
+    _device.SetGlobalVector("_AmbientColor", {ambientColor.r, ambientColor.g, ambientColor.b, ambientColor.a});
+
+    Camera* camera = Camera::main();
+    DrawScene(camera);
+    RenderTexture* picture = ImagePasses(camera);
+    _device.Copy(picture->deviceTexture(), _screen->deviceTarget());
+
+    RenderTexture* screen = _screen.get();
+    for (size_t i = 0; i < _overlays.size(); ++i) {
+        auto drawer = _overlays[i];
+        _world.Guard(nullptr, "UI overlay", [&] { drawer(screen); });
+    }
+    _world.ForEachBehaviour([&](Behaviour* b) {
+        if (b->wantsGui() && b->isActiveAndEnabled()) _world.Guard(b, "OnGUI", [&] { b->OnGUI(); });
+    });
+    for (size_t i = 0; i < _guiDrawers.size(); ++i) {
+        auto drawer = _guiDrawers[i];
+        _world.Guard(nullptr, "GUI", [&] { drawer(screen); });
+    }
+    _device.EndFrame();
+}
+
+void FrameRenderer::DrawScene(Camera* camera) {
+    RenderTexture* scene = _scene.get();
+    _device.Clear(scene->deviceTarget(), camera ? camera->backgroundColor : Color{0, 0, 0, 1}, true);
+    if (!camera) {
+        _queue.clear();
+        return;
+    }
+
+    _background.clear();
+    _renderers.clear();
+    Light* light = nullptr;
+    _world.ForEachBehaviour([&](Behaviour* b) {
+        if (!b->isActiveAndEnabled()) return;
+        if (auto* r = dynamic_cast<MeshRenderer*>(b)) {
+            (r->node()->name == BACKGROUND_NODE ? _background : _renderers).push_back(r);
+        } else if (auto* l = dynamic_cast<Light*>(b); l && !light) {
+            light = l;
+        }
+    });
+    if (light) {
+        const glm::vec3 towards = light->towardsLight();
+        const Color& c = light->color;
+        _device.SetGlobalVector("_LightDir", glm::vec4(towards, 0.0f));
+        _device.SetGlobalVector("_LightColor", glm::vec4(c.r, c.g, c.b, c.a) * light->intensity);
+    } else {
+        _device.SetGlobalVector("_LightDir", glm::vec4(0.0f));
+        _device.SetGlobalVector("_LightColor", glm::vec4(0.0f));
+    }
+
+    const glm::mat4 vp = camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
+    for (MeshRenderer* r : _background) DrawRenderer(r, vp, true);
+    for (MeshRenderer* r : _renderers) DrawRenderer(r, vp, false);
+    DrawQueued(vp);
+    for (size_t i = 0; i < _sceneDrawers.size(); ++i) {
+        auto drawer = _sceneDrawers[i];
+        _world.Guard(nullptr, "scene drawer", [&] { drawer(scene, vp, *camera); });
+    }
+}
+
+void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background) {
+    _world.Guard(renderer, "Render", [&] {
+        Mesh* mesh = renderer->mesh.get();
+        Material* material = renderer->sharedMaterial.get();
+        // A renderer with nothing to draw shows nothing, as in the editor.
+        if (!mesh || !material || !material->shader) return;
+        render::DrawCall call;
+        call.mesh = mesh->DeviceMesh(_device);
+        call.material = material;
+        call.objectToWorld = renderer->node()->localToWorldMatrix();
+        call.matrixVP = vp;
+        call.target = _scene->deviceTarget();
+        call.depthTest = !background;
+        call.depthWrite = !background && renderer->depthWrite;
+        for (int s = 0; s < mesh->subMeshCount(); ++s) {
+            if (mesh->GetIndexCount(s) == 0) continue;
+            call.submesh = s;
+            for (int p = 0; p < material->passCount(); ++p) {
+                call.pass = p;
+                _device.DrawMesh(call);
+                ++_stats.meshDraws;
+            }
+        }
+    });
+}
+
+void FrameRenderer::DrawQueued(const glm::mat4& vp) {
+    // Drawing may queue more (it never should); take the list first.
+    std::vector<Indirect> queue;
+    queue.swap(_queue);
+    for (const Indirect& d : queue) {
+        _world.Guard(nullptr, "Graphics.DrawMeshInstancedIndirect", [&] {
+            Mesh* mesh = d.mesh.get();
+            Material* material = d.material.get();
+            ComputeBuffer* args = d.args.get();
+            render::CheckIndirectDraw(mesh, d.submesh, material, args, d.argsOffset);
+            if (OutsideView(d.bounds, vp)) {
+                ++_stats.culledIndirect;
+                return;
+            }
+            render::DrawCall call;
+            call.mesh = mesh->DeviceMesh(_device);
+            call.submesh = d.submesh;
+            call.material = material;
+            call.matrixVP = vp;
+            call.target = _scene->deviceTarget();
+            for (int p = 0; p < material->passCount(); ++p) {
+                call.pass = p;
+                _device.DrawMeshIndirect(call, args->deviceBuffer(), d.argsOffset);
+                ++_stats.indirectDraws;
+            }
+        });
+    }
+    queue.clear();
+    if (_queue.empty()) _queue.swap(queue);  // keep the capacity
+}
+
+RenderTexture* FrameRenderer::ImagePasses(Camera* camera) {
+    RenderTexture* current = _scene.get();
+    if (!camera) return current;
+    auto next = [&] { return current == _chainA.get() ? _chainB.get() : _chainA.get(); };
+    Node* node = camera->node();
+    // By index: a pass may add components to the camera's node.
+    for (size_t i = 0; i < node->components().size(); ++i) {
+        Behaviour* b = node->components()[i].get();
+        if (!b || !b->wantsImagePass() || !b->isActiveAndEnabled()) continue;
+        RenderTexture* destination = next();
+        // A pass that fails leaves the picture as it was.
+        if (_world.Guard(b, "OnRenderImage", [&] { b->OnRenderImage(current, destination); })) {
+            current = destination;
+            ++_stats.imagePasses;
+        }
+    }
+    PostProcessing* post = node->GetComponent<PostProcessing>();
+    if (post && post->isActiveAndEnabled() && post->anyEffectEnabled()) {
+        RenderTexture* destination = next();
+        if (_world.Guard(post, "OnRenderImage", [&] { post->Render(current, destination); })) {
+            current = destination;
+            _stats.postProcessed = true;
+        }
+    }
+    return current;
+}
+
+}  // namespace engine

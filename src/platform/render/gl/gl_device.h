@@ -1,0 +1,121 @@
+#pragma once
+// GlDevice: the render device on OpenGL ES 3.1 over EGL, headless. Works on
+// Mesa's software rasterizer and on a phone GPU alike: render targets are
+// framebuffer objects (RGBA8 colour texture, a depth renderbuffer), copies
+// draw one full-screen triangle, programs are compiled from shader passes per
+// keyword set and cached with their uniform locations.
+//
+// Pictures are kept the GL way up (row 0 at the bottom): uploads and readbacks
+// flip rows so that an Image's row 0 is always the top, and uv (0, 0) is the
+// bottom-left of a picture in every shader.
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include <GLES3/gl31.h>
+
+#include "platform/core/object.h"
+#include "platform/render/device.h"
+#include "platform/render/gl/egl_context.h"
+#include "platform/render/gl/gl_program.h"
+
+namespace engine::render {
+
+class GlDevice : public Device {
+public:
+    // Throws EngineError when no EGL context can be made.
+    GlDevice();
+    ~GlDevice() override;
+    // nullptr (and the reason in `why`) when no EGL context can be made.
+    static std::unique_ptr<GlDevice> TryCreate(std::string* why = nullptr);
+
+    const char* BackendName() const override { return "gl"; }
+    // GL_RENDERER and the EGL platform, for logs ("llvmpipe ..., surfaceless").
+    std::string Describe() const;
+    int CompiledPrograms() const { return static_cast<int>(_programs.size()); }
+
+    TextureId CreateTexture(const Image& image) override;
+    void UploadTexture(TextureId texture, const Image& image) override;
+    void SetTextureSampling(TextureId texture, bool linear, bool repeat) override;
+    void DestroyTexture(TextureId texture) override;
+    TargetId CreateTarget(int width, int height, int depthBits) override;
+    TextureId TargetTexture(TargetId target) const override;
+    void DestroyTarget(TargetId target) override;
+    void PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords,
+                        bool meshPass) override;
+    using Device::Copy;
+    void Copy(TextureId source, TargetId destination, const Material* material, int pass, BlendMode blend) override;
+    MeshId CreateMesh(const MeshData& data) override;
+    void UpdateMesh(MeshId mesh, const MeshData& data) override;
+    void DestroyMesh(MeshId mesh) override;
+    void DrawMesh(const DrawCall& call) override;
+    BufferId CreateBuffer(int bytes, bool indirectArguments) override;
+    void UpdateBuffer(BufferId buffer, const std::vector<uint32_t>& data) override;
+    void DestroyBuffer(BufferId buffer) override;
+    void DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOffset) override;
+    void SetGlobalVector(const std::string& name, const glm::vec4& value) override;
+    void SetGlobalFloat(const std::string& name, float value) override;
+    void Clear(TargetId target, const Color& colour, bool clearDepth) override;
+    Image ReadPixels(TargetId target) override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void Finish() override;
+
+private:
+    struct Texture {
+        GLuint name = 0;
+        int width = 0, height = 0;
+        bool ownedByTarget = false;
+    };
+    struct Target {
+        GLuint framebuffer = 0, depth = 0;
+        TextureId colour;
+        int width = 0, height = 0, depthBits = 0;
+    };
+    struct Submesh {
+        GLuint vao = 0, indices = 0;
+        GLsizei count = 0;
+    };
+    struct Mesh {
+        GLuint vertices = 0;
+        std::vector<Submesh> submeshes;
+    };
+    struct Buffer {
+        GLuint name = 0;
+        GLenum binding = 0;
+        int bytes = 0;
+    };
+    using ProgramKey = std::tuple<uint32_t, uint32_t, int, bool, std::string>;
+
+    const Texture& TextureAt(TextureId id, const char* what) const;
+    const Target& TargetAt(TargetId id, const char* what) const;
+    const GlProgram& Program(const Shader& shader, int pass, const std::vector<std::string>& keywords, bool meshPass);
+    void BindTarget(const Target& t);
+    void SetBlend(BlendMode blend);
+    // Sets every uniform of `program` for a draw with `material`; `source` is
+    // bound as "_MainTex" when given.
+    void ApplyUniforms(const GlProgram& program, const Material* material, TextureId source,
+                       const glm::mat4* objectToWorld, const glm::mat4* matrixVP);
+    void FillMesh(Mesh& mesh, const MeshData& data);
+    void FreeMesh(Mesh& mesh);
+    void PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub);
+    void UploadPixels(GLuint texture, const Image& image, bool resize);
+
+    EglContext _egl;
+    uint32_t _next = 1;
+    std::unordered_map<uint32_t, Texture> _textures;
+    std::unordered_map<uint32_t, Target> _targets;
+    std::unordered_map<uint32_t, Mesh> _meshes;
+    std::unordered_map<uint32_t, Buffer> _buffers;
+    std::map<ProgramKey, GlProgram> _programs;
+    std::map<std::string, glm::vec4> _globals;
+    GlProgram _copyExact, _copyScaled;
+    GLuint _emptyVao = 0, _white = 0;
+    std::vector<uint8_t> _scratch;  // row flips
+    std::vector<std::string> _keywordScratch;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,23 @@
+#include "platform/render/light.h"
+
+namespace engine {
+
+VZ_REGISTER_BEHAVIOUR(Light)
+
+Light* Light::first() {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    for (Light* l : world->FindObjectsOfType<Light>())
+        if (l->enabled()) return l;
+    return nullptr;
+}
+
+glm::vec3 Light::towardsLight() const { return -glm::normalize(node()->forward()); }
+
+void Light::Describe(FieldVisitor& v) {
+    Behaviour::Describe(v);
+    v.Field("color", color);
+    v.Field("intensity", intensity);
+}
+
+}  // namespace engine

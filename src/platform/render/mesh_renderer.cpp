@@ -1,0 +1,34 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+
+namespace engine {
+
+VZ_REGISTER_BEHAVIOUR(MeshRenderer)
+
+Material* MeshRenderer::material() {
+    if (Material* own = _own.get(); own && sharedMaterial.get() == own) return own;
+    Material* shared = sharedMaterial.get();
+    if (!shared)
+        throw MissingReferenceError("MeshRenderer on '" + node()->Path() + "' has no material to copy");
+    Material* copy = Material::CreateCopy(*shared);
+    copy->name = shared->name + " (Instance)";
+    _own = copy;
+    sharedMaterial = copy;
+    return copy;
+}
+
+void MeshRenderer::SetMaterial(Material* m) {
+    _own = m;
+    sharedMaterial = m;
+}
+
+void MeshRenderer::Describe(FieldVisitor& v) {
+    Behaviour::Describe(v);
+    v.Field("mesh", mesh);
+    v.Field("sharedMaterial", sharedMaterial);
+    v.Field("depthWrite", depthWrite);
+}
+
+}  // namespace engine

@@ -1,0 +1,34 @@
+#pragma once
+// MeshRenderer: draws a mesh with a material in the scene pass. Renderers may
+// share one material (`sharedMaterial`); material() gives this renderer its own
+// copy, made on the first call and kept: from then on it is also the renderer's
+// `sharedMaterial`, so writes through either reach what is drawn.
+#include "platform/core/engine.h"
+
+namespace engine {
+
+class Mesh;
+class Material;
+
+class MeshRenderer : public Behaviour {
+    VZ_BEHAVIOUR(MeshRenderer)
+public:
+    Ref<Mesh> mesh;
+    Ref<Material> sharedMaterial;
+    // Drawn with depth writes (off for a background the scene draws over).
+    bool depthWrite = true;
+
+    // The renderer's own copy of `sharedMaterial` (named "<name> (Instance)");
+    // MissingReferenceError when there is no shared material to copy.
+    Material* material();
+    // Replaces the own copy and the shared material.
+    void SetMaterial(Material* m);
+    bool hasOwnMaterial() const { return static_cast<bool>(_own); }
+
+    void Describe(FieldVisitor& v) override;
+
+private:
+    Ref<Material> _own;
+};
+
+}  // namespace engine

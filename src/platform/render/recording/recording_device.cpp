@@ -1,0 +1,295 @@
+#include "platform/render/recording/recording_device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/errors.h"
+#include "platform/render/material.h"
+#include "platform/render/shader.h"
+#include "platform/render/texture.h"
+
+namespace engine::render {
+
+const char* KindName(RecordedCommand::Kind kind) {
+    using K = RecordedCommand::Kind;
+    switch (kind) {
+        case K::CreateTexture: return "CreateTexture";
+        case K::UploadTexture: return "UploadTexture";
+        case K::SetTextureSampling: return "SetTextureSampling";
+        case K::DestroyTexture: return "DestroyTexture";
+        case K::CreateTarget: return "CreateTarget";
+        case K::DestroyTarget: return "DestroyTarget";
+        case K::PrepareProgram: return "PrepareProgram";
+        case K::Copy: return "Copy";
+        case K::CreateMesh: return "CreateMesh";
+        case K::UpdateMesh: return "UpdateMesh";
+        case K::DestroyMesh: return "DestroyMesh";
+        case K::DrawMesh: return "DrawMesh";
+        case K::CreateBuffer: return "CreateBuffer";
+        case K::UpdateBuffer: return "UpdateBuffer";
+        case K::DestroyBuffer: return "DestroyBuffer";
+        case K::DrawMeshIndirect: return "DrawMeshIndirect";
+        case K::SetGlobal: return "SetGlobal";
+        case K::Clear: return "Clear";
+        case K::ReadPixels: return "ReadPixels";
+        case K::BeginFrame: return "BeginFrame";
+        case K::EndFrame: return "EndFrame";
+        case K::Finish: return "Finish";
+    }
+    return "?";
+}
+
+namespace {
+
+void CopyNearest(const Image& from, Image& to) {
+    if (from.width == to.width && from.height == to.height) {
+        to.rgba = from.rgba;
+        return;
+    }
+    for (int y = 0; y < to.height; ++y)
+        for (int x = 0; x < to.width; ++x) {
+            const int sx = std::min(from.width - 1, x * from.width / to.width);
+            const int sy = std::min(from.height - 1, y * from.height / to.height);
+            std::memcpy(to.at(x, y), from.at(sx, sy), 4);
+        }
+}
+
+uint8_t Channel(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+}  // namespace
+
+std::vector<RecordedCommand> RecordingDevice::Commands(Kind kind) const {
+    std::vector<RecordedCommand> out;
+    for (const auto& c : commands)
+        if (c.kind == kind) out.push_back(c);
+    return out;
+}
+
+int RecordingDevice::Count(Kind kind) const {
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](auto& c) { return c.kind == kind; }));
+}
+
+std::vector<RecordedCommand> RecordingDevice::DrawCommands() const {
+    std::vector<RecordedCommand> out;
+    for (const auto& c : commands)
+        if (c.kind == Kind::Copy || c.kind == Kind::DrawMesh || c.kind == Kind::DrawMeshIndirect || c.kind == Kind::Clear)
+            out.push_back(c);
+    return out;
+}
+
+RecordedCommand& RecordingDevice::Record(Kind kind) {
+    if (!recordCommands) {
+        _discard = RecordedCommand{kind};
+        return _discard;
+    }
+    commands.push_back(RecordedCommand{kind});
+    return commands.back();
+}
+
+void RecordingDevice::Snapshot(RecordedCommand& c, const Material* material) const {
+    if (!material) return;
+    c.material = material->name;
+    if (const Shader* s = material->shader.get()) c.shader = s->name;
+    c.floats = material->floats();
+    c.ints = material->ints();
+    c.vectors = material->vectors();
+    for (const auto& [name, ref] : material->textures()) {
+        const Texture* t = ref.get();
+        c.textures[name] = t ? t->deviceTexture() : TextureId{};
+    }
+    c.keywords = material->shaderKeywords();
+}
+
+RecordingDevice::TextureData& RecordingDevice::TextureAt(TextureId texture, const char* what) {
+    auto it = _textures.find(texture.id);
+    if (it == _textures.end())
+        throw EngineError(std::string("recording device, ") + what + ": unknown texture " + std::to_string(texture.id));
+    TextureData& t = it->second;
+    if (t.image.empty()) t.image = Image(t.width, t.height);
+    return t;
+}
+
+const RecordingDevice::TargetData& RecordingDevice::TargetAt(TargetId target, const char* what) const {
+    auto it = _targets.find(target.id);
+    if (it == _targets.end())
+        throw EngineError(std::string("recording device, ") + what + ": unknown render target " +
+                          std::to_string(target.id));
+    return it->second;
+}
+
+Image& RecordingDevice::Pixels(TextureId texture) { return TextureAt(texture, "Pixels").image; }
+
+void RecordingDevice::Fill(TextureId texture, const Color& colour) {
+    Image& image = Pixels(texture);
+    const uint8_t px[4] = {Channel(colour.r), Channel(colour.g), Channel(colour.b), Channel(colour.a)};
+    for (size_t i = 0; i < image.rgba.size(); i += 4) std::memcpy(&image.rgba[i], px, 4);
+}
+
+glm::ivec2 RecordingDevice::TextureSize(TextureId texture) const {
+    auto it = _textures.find(texture.id);
+    return it == _textures.end() ? glm::ivec2(0) : glm::ivec2(it->second.width, it->second.height);
+}
+
+const std::vector<uint32_t>& RecordingDevice::BufferData(BufferId buffer) const {
+    auto it = _buffers.find(buffer.id);
+    if (it == _buffers.end()) throw EngineError("recording device: unknown buffer " + std::to_string(buffer.id));
+    return it->second;
+}
+
+TextureId RecordingDevice::CreateTexture(const Image& image) {
+    const TextureId id{_next++};
+    _textures[id.id] = TextureData{image.width, image.height, image};
+    auto& c = Record(Kind::CreateTexture);
+    c.source = id, c.width = image.width, c.height = image.height;
+    return id;
+}
+
+void RecordingDevice::UploadTexture(TextureId texture, const Image& image) {
+    TextureData& t = TextureAt(texture, "UploadTexture");
+    t.width = image.width, t.height = image.height, t.image = image;
+    auto& c = Record(Kind::UploadTexture);
+    c.source = texture, c.width = image.width, c.height = image.height;
+}
+
+void RecordingDevice::SetTextureSampling(TextureId texture, bool, bool) {
+    TextureAt(texture, "SetTextureSampling");
+    Record(Kind::SetTextureSampling).source = texture;
+}
+
+void RecordingDevice::DestroyTexture(TextureId texture) {
+    _textures.erase(texture.id);
+    Record(Kind::DestroyTexture).source = texture;
+}
+
+TargetId RecordingDevice::CreateTarget(int width, int height, int depthBits) {
+    const TextureId colour{_next++};
+    const TargetId id{_next++};
+    _textures[colour.id] = TextureData{width, height, {}};
+    _targets[id.id] = TargetData{colour, depthBits};
+    auto& c = Record(Kind::CreateTarget);
+    c.destination = id, c.source = colour, c.width = width, c.height = height, c.depthBits = depthBits;
+    return id;
+}
+
+TextureId RecordingDevice::TargetTexture(TargetId target) const { return TargetAt(target, "TargetTexture").colour; }
+
+void RecordingDevice::DestroyTarget(TargetId target) {
+    if (auto it = _targets.find(target.id); it != _targets.end()) {
+        _textures.erase(it->second.colour.id);
+        _targets.erase(it);
+    }
+    Record(Kind::DestroyTarget).destination = target;
+}
+
+void RecordingDevice::PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords, bool) {
+    if (pass < 0 || pass >= shader.passCount())
+        throw OutOfRangeError("shader '" + shader.name + "': pass " + std::to_string(pass) + " of " +
+                              std::to_string(shader.passCount()));
+    auto& c = Record(Kind::PrepareProgram);
+    c.shader = shader.name, c.pass = pass, c.keywords = keywords;
+}
+
+void RecordingDevice::Copy(TextureId source, TargetId destination, const Material* material, int pass,
+                           BlendMode blend) {
+    const TextureId to = TargetAt(destination, "Copy").colour;
+    if (to == source) throw EngineError("recording device, Copy: the source is the destination's own picture");
+    auto& c = Record(Kind::Copy);
+    c.source = source, c.destination = destination, c.blend = blend;
+    if (material) {
+        c.pass = pass;
+        Snapshot(c, material);
+        c.textures["_MainTex"] = source;
+    }
+    const Image& from = TextureAt(source, "Copy").image;
+    CopyNearest(from, TextureAt(to, "Copy").image);
+}
+
+MeshId RecordingDevice::CreateMesh(const MeshData& data) {
+    const MeshId id{_next++};
+    _meshes[id.id] = static_cast<int>(data.submeshes.size());
+    Record(Kind::CreateMesh).mesh = id;
+    return id;
+}
+
+void RecordingDevice::UpdateMesh(MeshId mesh, const MeshData& data) {
+    _meshes[mesh.id] = static_cast<int>(data.submeshes.size());
+    Record(Kind::UpdateMesh).mesh = mesh;
+}
+
+void RecordingDevice::DestroyMesh(MeshId mesh) {
+    _meshes.erase(mesh.id);
+    Record(Kind::DestroyMesh).mesh = mesh;
+}
+
+void RecordingDevice::DrawMesh(const DrawCall& call) {
+    auto& c = Record(Kind::DrawMesh);
+    c.mesh = call.mesh, c.submesh = call.submesh, c.pass = call.pass, c.destination = call.target;
+    c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
+    c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
+    c.instanceCount = call.instanceCount;
+    Snapshot(c, call.material);
+}
+
+BufferId RecordingDevice::CreateBuffer(int bytes, bool) {
+    const BufferId id{_next++};
+    _buffers[id.id].assign(static_cast<size_t>(bytes) / 4, 0u);
+    auto& c = Record(Kind::CreateBuffer);
+    c.buffer = id, c.width = bytes;
+    return id;
+}
+
+void RecordingDevice::UpdateBuffer(BufferId buffer, const std::vector<uint32_t>& data) {
+    auto it = _buffers.find(buffer.id);
+    if (it == _buffers.end()) throw EngineError("recording device: unknown buffer " + std::to_string(buffer.id));
+    std::copy(data.begin(), data.begin() + static_cast<long>(std::min(data.size(), it->second.size())),
+              it->second.begin());
+    auto& c = Record(Kind::UpdateBuffer);
+    c.buffer = buffer, c.words = data;
+}
+
+void RecordingDevice::DestroyBuffer(BufferId buffer) {
+    _buffers.erase(buffer.id);
+    Record(Kind::DestroyBuffer).buffer = buffer;
+}
+
+void RecordingDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOffset) {
+    const std::vector<uint32_t>& data = BufferData(args);
+    auto& c = Record(Kind::DrawMeshIndirect);
+    c.mesh = call.mesh, c.submesh = call.submesh, c.pass = call.pass, c.destination = call.target;
+    c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
+    c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
+    c.buffer = args, c.argsOffset = argsOffset;
+    const size_t o = static_cast<size_t>(argsOffset) / 4;
+    for (size_t i = o; i < o + 5 && i < data.size(); ++i) c.words.push_back(data[i]);
+    if (c.words.size() > 1) c.instanceCount = static_cast<int>(c.words[1]);
+    Snapshot(c, call.material);
+}
+
+void RecordingDevice::SetGlobalVector(const std::string& name, const glm::vec4& value) {
+    _globals[name] = value;
+    auto& c = Record(Kind::SetGlobal);
+    c.name = name, c.vectors[name] = value;
+}
+
+void RecordingDevice::SetGlobalFloat(const std::string& name, float value) {
+    _globals[name] = glm::vec4(value, 0, 0, 0);
+    auto& c = Record(Kind::SetGlobal);
+    c.name = name, c.floats[name] = value;
+}
+
+void RecordingDevice::Clear(TargetId target, const Color& colour, bool) {
+    Fill(TargetAt(target, "Clear").colour, colour);
+    auto& c = Record(Kind::Clear);
+    c.destination = target, c.colour = colour;
+}
+
+Image RecordingDevice::ReadPixels(TargetId target) {
+    Record(Kind::ReadPixels).destination = target;
+    return Pixels(TargetAt(target, "ReadPixels").colour);
+}
+
+void RecordingDevice::BeginFrame() { Record(Kind::BeginFrame); }
+void RecordingDevice::EndFrame() { Record(Kind::EndFrame); }
+void RecordingDevice::Finish() { Record(Kind::Finish); }
+
+}  // namespace engine::render

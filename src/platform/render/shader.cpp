@@ -1,0 +1,159 @@
+#include "platform/render/shader.h"
+
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+std::string Trim(std::string_view s) {
+    size_t b = 0, e = s.size();
+    while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+    while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool IsBlank(const std::string& s) {
+    std::istringstream in(s);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string t = Trim(line);
+        if (!t.empty() && t.rfind("#line ", 0) != 0 && t.rfind("//", 0) != 0) return false;
+    }
+    return true;
+}
+
+// Text of one part of a pass, starting with a #line directive so that driver
+// messages name lines of the file.
+struct Segment {
+    std::string text;
+    bool started = false;
+    void Add(const std::string& line, int lineNumber) {
+        if (!started) {
+            text += "#line " + std::to_string(lineNumber) + "\n";
+            started = true;
+        }
+        text += line;
+        text += '\n';
+    }
+};
+
+struct PassBuild {
+    std::string name;
+    int line = 1;
+    std::string version;
+    Segment common, vertex, fragment;
+    bool hasVertex = false, hasFragment = false;
+};
+
+enum class Stage { Common, Vertex, Fragment };
+
+}  // namespace
+
+Shader* Shader::FromSource(const std::string& source, const std::string& name) {
+    auto fail = [&](int line, const std::string& reason) -> EngineError {
+        return EngineError("shader '" + name + "', line " + std::to_string(line) + ": " + reason);
+    };
+
+    Segment shared;
+    std::string sharedVersion;
+    std::map<std::string, glm::vec4> defaults;
+    std::vector<PassBuild> builds;
+    Stage stage = Stage::Common;
+    bool inPass = false;
+
+    std::istringstream in(source);
+    std::string raw;
+    int lineNumber = 0;
+    while (std::getline(in, raw)) {
+        ++lineNumber;
+        const std::string line = Trim(raw);
+        const size_t space = line.find_first_of(" \t");
+        const std::string token = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? "" : Trim(line.substr(space));
+
+        if (token == "#pass") {
+            for (const PassBuild& b : builds)
+                if (!rest.empty() && b.name == rest) throw fail(lineNumber, "a second pass named '" + rest + "'");
+            builds.push_back(PassBuild{rest, lineNumber});
+            inPass = true;
+            stage = Stage::Common;
+        } else if (token == "#vertex" || token == "#fragment") {
+            const bool vertex = token == "#vertex";
+            if (!rest.empty()) throw fail(lineNumber, "unexpected '" + rest + "' after " + token);
+            if (!inPass) {
+                builds.push_back(PassBuild{"", lineNumber});
+                inPass = true;
+            }
+            PassBuild& b = builds.back();
+            bool& seen = vertex ? b.hasVertex : b.hasFragment;
+            if (seen)
+                throw fail(lineNumber, "a second " + token + " in pass " +
+                                           (b.name.empty() ? std::to_string(builds.size() - 1) : "'" + b.name + "'"));
+            seen = true;
+            stage = vertex ? Stage::Vertex : Stage::Fragment;
+        } else if (token == "#default") {
+            std::istringstream words(rest);
+            std::string uniform;
+            words >> uniform;
+            if (uniform.empty()) throw fail(lineNumber, "#default needs a uniform name and 1 to 4 numbers");
+            glm::vec4 value(0.0f);
+            int n = 0;
+            std::string word;
+            while (words >> word) {
+                if (n == 4) throw fail(lineNumber, "#default " + uniform + " has more than 4 numbers");
+                try {
+                    size_t used = 0;
+                    value[n] = std::stof(word, &used);
+                    if (used != word.size()) throw std::invalid_argument(word);
+                } catch (const std::exception&) {
+                    throw fail(lineNumber, "#default " + uniform + ": '" + word + "' is not a number");
+                }
+                ++n;
+            }
+            if (n == 0) throw fail(lineNumber, "#default " + uniform + " has no value");
+            defaults[uniform] = value;
+        } else if (token == "#version") {
+            if (rest != "300 es" && rest != "310 es" && rest != "320 es")
+                throw fail(lineNumber, "unsupported #version '" + rest + "' (use 300 es, 310 es or 320 es)");
+            (inPass ? builds.back().version : sharedVersion) = rest;
+        } else if (!inPass) {
+            shared.Add(raw, lineNumber);
+        } else {
+            PassBuild& b = builds.back();
+            (stage == Stage::Vertex ? b.vertex : stage == Stage::Fragment ? b.fragment : b.common).Add(raw, lineNumber);
+        }
+    }
+
+    if (builds.empty()) {
+        if (IsBlank(shared.text)) throw fail(1, "no pass (the source is empty)");
+        // No markers at all: the whole file is the fragment shader of one pass.
+        PassBuild b{"", 1, sharedVersion};
+        b.common = shared;
+        shared = Segment{};
+        builds.push_back(std::move(b));
+    }
+
+    std::vector<Pass> passes;
+    for (size_t i = 0; i < builds.size(); ++i) {
+        PassBuild& b = builds[i];
+        const std::string label = b.name.empty() ? std::to_string(i) : "'" + b.name + "'";
+        if (b.hasVertex && !b.hasFragment) throw fail(b.line, "pass " + label + " has #vertex but no #fragment");
+        const std::string own = b.common.text + (b.hasFragment ? b.fragment.text : "");
+        if (IsBlank(own) || (b.hasVertex && IsBlank(b.vertex.text))) throw fail(b.line, "pass " + label + " is empty");
+        Pass p;
+        p.name = b.name;
+        p.line = b.line;
+        p.version = !b.version.empty() ? b.version : !sharedVersion.empty() ? sharedVersion : "300 es";
+        p.fragment = shared.text + own;
+        if (b.hasVertex) p.vertex = shared.text + b.common.text + b.vertex.text;
+        passes.push_back(std::move(p));
+    }
+    Shader* shader = World::Require().CreateObject<Shader>();
+    shader->name = name;
+    shader->_passes = std::move(passes);
+    shader->_defaults = std::move(defaults);
+    return shader;
+}
+
+}  // namespace engine

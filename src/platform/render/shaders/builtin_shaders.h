@@ -1,0 +1,28 @@
+#pragma once
+// The engine's own shaders, compiled into the library so that it runs from any
+// folder: full-screen copy, unlit and lit mesh shaders, and the bloom passes.
+#include <string>
+
+namespace engine {
+class Shader;
+}
+
+namespace engine::render {
+
+// Sources in the pass format of shader.h.
+extern const char* const COPY_SHADER;   // "Engine/Copy": one full-screen pass
+extern const char* const UNLIT_SHADER;  // "Engine/Unlit": _MainTex * _Color
+extern const char* const LIT_SHADER;    // "Engine/Lit": (_AmbientColor + _LightColor * n.l) * _MainTex * _Color
+extern const char* const BLOOM_SHADER;  // "Engine/Bloom": passes below
+enum BloomPass { BLOOM_PREFILTER = 0, BLOOM_DOWNSAMPLE = 1, BLOOM_UPSAMPLE = 2, BLOOM_COMPOSITE = 3 };
+
+// The engine shader of that name ("Engine/Unlit", ...), made once per World;
+// nullptr for another name.
+Shader* BuiltinShader(const std::string& name);
+
+// The engine's vertex shaders, which the device puts before a pass's fragment
+// shader when the pass has no #vertex (without a #version line).
+extern const char* const FULLSCREEN_VERTEX;
+extern const char* const MESH_VERTEX;
+
+}  // namespace engine::render

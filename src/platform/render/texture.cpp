@@ -1,0 +1,39 @@
+#include "platform/render/texture.h"
+
+namespace engine {
+
+Texture* Texture::Create(const Image& image, const std::string& name) {
+    if (image.empty()) throw EngineError("Texture '" + name + "': the picture is empty");
+    render::Device& device = render::CurrentDevice();
+    Texture* t = World::Require().CreateObject<Texture>();
+    t->name = name;
+    t->_device = &device;
+    t->_deviceLifetime = device.lifetime();
+    t->_texture = device.CreateTexture(image);
+    t->_width = image.width;
+    t->_height = image.height;
+    return t;
+}
+
+void Texture::Upload(const Image& image) {
+    if (image.empty()) throw EngineError("Texture '" + name + "': the picture is empty");
+    if (!DeviceAlive()) throw MissingReferenceError("Texture '" + name + "': its render device is gone");
+    if (!_ownsTexture && (image.width != _width || image.height != _height))
+        throw EngineError("RenderTexture '" + name + "' is " + std::to_string(_width) + "x" +
+                          std::to_string(_height) + ": cannot upload a picture of " +
+                          std::to_string(image.width) + "x" + std::to_string(image.height));
+    _device->UploadTexture(_texture, image);
+    _width = image.width;
+    _height = image.height;
+}
+
+void Texture::SetSampling(bool linear, bool repeat) {
+    if (!DeviceAlive()) throw MissingReferenceError("Texture '" + name + "': its render device is gone");
+    _device->SetTextureSampling(_texture, linear, repeat);
+}
+
+Texture::~Texture() {
+    if (_texture && _ownsTexture && DeviceAlive()) _device->DestroyTexture(_texture);
+}
+
+}  // namespace engine

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/render/shader.h"
+
+using engine::EngineError;
+using engine::Shader;
+
+namespace {
+
+// The pass text without the #line directives the parser adds.
+std::string Code(const std::string& stage) {
+    std::string out, line;
+    std::istringstream in(stage);
+    while (std::getline(in, line))
+        if (line.rfind("#line ", 0) != 0) out += line + "\n";
+    return out;
+}
+
+struct PassCase {
+    const char* label;
+    const char* source;
+    std::vector<std::string> names;
+    std::vector<bool> hasVertex;
+    // Text that must appear in the fragment of each pass, and must not.
+    std::vector<std::string> fragmentHas;
+    std::vector<std::string> fragmentLacks;
+};
+
+class ShaderPassTest : public ::testing::TestWithParam<PassCase> {
+protected:
+    engine::World world;
+};
+
+TEST_P(ShaderPassTest, SplitsPasses) {
+    const PassCase& c = GetParam();
+    Shader* s = Shader::FromSource(c.source, c.label);
+    ASSERT_EQ(s->passCount(), static_cast<int>(c.names.size()));
+    for (size_t i = 0; i < c.names.size(); ++i) {
+        const Shader::Pass& p = s->passes()[i];
+        EXPECT_EQ(p.name, c.names[i]) << "pass " << i;
+        EXPECT_EQ(!p.vertex.empty(), c.hasVertex[i]) << "pass " << i;
+        EXPECT_NE(Code(p.fragment).find(c.fragmentHas[i]), std::string::npos) << "pass " << i << ":\n" << p.fragment;
+        if (!c.fragmentLacks[i].empty()) {
+            EXPECT_EQ(Code(p.fragment).find(c.fragmentLacks[i]), std::string::npos) << "pass " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ShaderPassTest,
+    ::testing::Values(
+        PassCase{"no_markers", "out vec4 fragColor;\nvoid main() { fragColor = vec4(1); }\n", {""}, {false},
+                 {"fragColor = vec4(1)"}, {""}},
+        PassCase{"one_named_pass", "#pass Glow\nvoid main() { glow(); }\n", {"Glow"}, {false}, {"glow()"}, {""}},
+        PassCase{"two_passes_do_not_mix", "#pass A\nvoid main() { a(); }\n#pass B\nvoid main() { b(); }\n",
+                 {"A", "B"}, {false, false}, {"a()", "b()"}, {"b()", "a()"}},
+        PassCase{"vertex_and_fragment",
+                 "#pass\n#vertex\nvoid main() { vert(); }\n#fragment\nvoid main() { frag(); }\n", {""}, {true},
+                 {"frag()"}, {"vert()"}},
+        PassCase{"shared_header_reaches_every_pass",
+                 "uniform float _Shared;\n#pass A\nvoid main() { a(); }\n#pass B\nvoid main() { b(); }\n",
+                 {"A", "B"}, {false, false}, {"uniform float _Shared;", "uniform float _Shared;"}, {"", ""}},
+        PassCase{"pass_text_before_stages_reaches_both",
+                 "#pass\nuniform vec4 _Both;\n#vertex\nvoid main() {}\n#fragment\nvoid main() { f(); }\n", {""},
+                 {true}, {"uniform vec4 _Both;"}, {""}},
+        PassCase{"fragment_marker_alone", "#pass X\n#fragment\nvoid main() { x(); }\n", {"X"}, {false}, {"x()"},
+                 {""}},
+        PassCase{"version_line_is_taken_out", "#version 310 es\n#pass\nvoid main() { v(); }\n", {""}, {false},
+                 {"v()"}, {"#version"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ShaderSource, LineDirectivesNameTheFileLines) {
+    engine::World world;
+    Shader* s = Shader::FromSource("// header\n#pass A\n\nvoid main() {}\n", "lines");
+    // The pass body starts on line 3 of the file.
+    EXPECT_NE(s->passes()[0].fragment.find("#line 3\n"), std::string::npos) << s->passes()[0].fragment;
+    EXPECT_EQ(s->passes()[0].line, 2);
+}
+
+TEST(ShaderSource, VersionAndDefaults) {
+    engine::World world;
+    Shader* s = Shader::FromSource(
+        "#version 310 es\n#default _Color 1 0.5 0.25 1\n#default _Amount 2\n#pass A\nvoid main() {}\n"
+        "#pass B\n#version 300 es\nvoid main() {}\n",
+        "versions");
+    EXPECT_EQ(s->passes()[0].version, "310 es");
+    EXPECT_EQ(s->passes()[1].version, "300 es");
+    EXPECT_EQ(s->defaults().at("_Color"), glm::vec4(1, 0.5f, 0.25f, 1));
+    EXPECT_EQ(s->defaults().at("_Amount"), glm::vec4(2, 0, 0, 0));
+}
+
+struct ErrorCase {
+    const char* label;
+    const char* source;
+    const char* message;  // a part of the error text
+};
+
+class ShaderErrorTest : public ::testing::TestWithParam<ErrorCase> {
+protected:
+    engine::World world;
+};
+
+TEST_P(ShaderErrorTest, NamesTheLineAndTheReason) {
+    const ErrorCase& c = GetParam();
+    try {
+        Shader::FromSource(c.source, "broken");
+        FAIL() << "no error for " << c.label;
+    } catch (const EngineError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("shader 'broken'"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(world.FindObjectsOfType<Shader>().empty()) << "a failed parse leaves no shader behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, ShaderErrorTest,
+    ::testing::Values(ErrorCase{"empty", "\n  \n", "line 1: no pass"},
+                      ErrorCase{"duplicate_pass_name", "#pass A\nvoid main(){}\n#pass A\nvoid main(){}\n",
+                                "line 3: a second pass named 'A'"},
+                      ErrorCase{"second_vertex", "#pass A\n#vertex\nx\n#vertex\n", "line 4: a second #vertex in pass 'A'"},
+                      ErrorCase{"vertex_without_fragment", "#pass A\n#vertex\nvoid main(){}\n",
+                                "line 1: pass 'A' has #vertex but no #fragment"},
+                      ErrorCase{"empty_pass", "#pass A\nvoid main(){}\n#pass B\n// nothing\n",
+                                "line 3: pass 'B' is empty"},
+                      ErrorCase{"text_after_marker", "#pass\n#fragment main\n", "line 2: unexpected 'main' after #fragment"},
+                      ErrorCase{"bad_version", "#version 100\nvoid main(){}\n", "line 1: unsupported #version '100'"},
+                      ErrorCase{"bad_default", "#default _X 1 two\nvoid main(){}\n", "line 1: #default _X: 'two' is not a number"},
+                      ErrorCase{"default_without_value", "#default _X\nvoid main(){}\n", "line 1: #default _X has no value"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
