@@ -1,0 +1,26 @@
+#pragma once
+// Where a scene named on the command line lives: its content root and its
+// path relative to that root.
+//
+//   - a folder: the content root itself; the scene is its index's start scene;
+//   - a file: the content root is the nearest folder above it (its own folder
+//     included) that holds a scenes index, else the file's own folder;
+//   - with --root, the root is given and SCENE may also be a scene name from
+//     the root's index.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace vuruz {
+
+struct ContentLocation {
+    std::filesystem::path root;
+    std::string scene;      // root-relative; "" when the root's index names no start scene
+    std::string sceneName;  // the index's name for it, or the file's stem
+};
+
+// nullopt with `error` set when SCENE names nothing usable.
+std::optional<ContentLocation> Locate(const std::string& scene, const std::string& root,
+                                      std::string& error);
+
+}  // namespace vuruz

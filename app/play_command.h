@@ -1,0 +1,28 @@
+#pragma once
+// `vuruz play SCENE`: runs an authored scene headless on the GL device at a
+// fixed 30 frames per second, from a recorded session, and writes the
+// rendered frames (MP4 or PNG pictures) and the log.
+#include <cstdint>
+#include <string>
+
+namespace vuruz {
+
+struct PlayOptions {
+    std::string scene;    // file, folder or (with root) scene name
+    std::string root;     // --root
+    std::string session;  // --session FILE
+    std::string out;      // --out FILE.mp4
+    std::string frames;   // --frames DIR
+    std::string size = "720x1280";
+    double seconds = -1;  // --seconds; < 0: the session's length, else 5 s
+    uint32_t seed = 0;
+    std::string log;                   // --log FILE
+    std::string backdrop = "#303030";  // camera picture when the session names none
+};
+
+inline constexpr double FRAMES_PER_SECOND = 30.0;
+
+// Returns the exit code.
+int RunPlay(const PlayOptions& options);
+
+}  // namespace vuruz

@@ -1,0 +1,25 @@
+#pragma once
+// A one-line progress bar on stderr, drawn only when stderr is a terminal.
+// Log lines are written through Print, which clears the bar first and draws
+// it again after.
+#include <cstdio>
+#include <string>
+
+namespace vuruz {
+
+class ProgressBar {
+  public:
+    explicit ProgressBar(int total);
+    void Update(int done);
+    void Print(const std::string& line);
+    // Leaves the bar's line empty.
+    void Finish();
+
+  private:
+    void Clear();
+    void Draw();
+    int _total, _done = 0;
+    bool _enabled, _drawn = false;
+};
+
+}  // namespace vuruz

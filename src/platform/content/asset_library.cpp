@@ -1,0 +1,256 @@
+#include "platform/content/asset_library.h"
+
+#include <algorithm>
+
+#include "platform/anim/animation_clip.h"
+#include "platform/anim/animator_controller.h"
+#include "platform/content/asset_references.h"
+#include "platform/content/field_reader.h"
+#include "platform/content/gltf_mesh.h"
+#include "platform/content/image_file.h"
+#include "platform/content/json_file.h"
+#include "platform/content/material_file.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/wav_reader.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/shader.h"
+#include "platform/render/texture.h"
+
+namespace engine::content {
+
+namespace {
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+    if (s.size() < suffix.size()) return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(), [](char a, char b) {
+        return a == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+// "materials/glitch.material.json" -> "glitch".
+std::string AssetName(const std::string& relative) {
+    std::string name = relative.substr(relative.rfind('/') + 1);
+    return name.substr(0, name.find('.'));
+}
+
+struct Collector : FieldVisitor {
+    std::vector<FieldEntry> out;
+    void OnField(std::string_view name, const FieldType& type, void* member) override {
+        out.push_back({std::string(name), &type, member});
+    }
+};
+
+template <class T>
+T* ReadDescribedAsset(AssetLibrary& assets, const JsonFile& file, const std::string& name,
+                      const char* kind, std::vector<Problem>& problems) {
+    const size_t before = problems.size();
+    T* asset = World::Require().CreateObject<T>();
+    asset->name = name;
+    Collector fields;
+    asset->Describe(fields);
+    AssetReferences references(assets, file);
+    FieldReader reader(file, problems, references);
+    reader.ReadFields(fields.out, file.root(), "", kind);
+    if (problems.size() == before) {
+        if constexpr (requires { asset->Validate(); }) {
+            try {
+                asset->Validate();
+            } catch (const EngineError& e) {
+                problems.push_back(file.At("", e.what()));
+            }
+        }
+    }
+    if (problems.size() != before) {
+        World::Require().Destroy(asset);
+        return nullptr;
+    }
+    return asset;
+}
+
+// "shader 'x', line 12: reason" -> line 12, "reason".
+Problem ShaderProblem(const std::string& display, const std::string& message) {
+    Problem p;
+    p.file = display;
+    p.reason = message;
+    const auto at = message.find("', line ");
+    if (at != std::string::npos) {
+        size_t end = at + 8;
+        int line = 0;
+        while (end < message.size() && std::isdigit(static_cast<unsigned char>(message[end])))
+            line = line * 10 + (message[end++] - '0');
+        if (line > 0 && message.compare(end, 2, ": ") == 0) {
+            p.line = line;
+            p.column = 1;
+            p.reason = message.substr(end + 2);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+const std::vector<std::string>& AssetLibrary::PrimitiveNames() {
+    static const std::vector<std::string> names = {"Cube", "Quad", "Plane", "Sphere", "HalfSphere"};
+    return names;
+}
+
+Mesh* AssetLibrary::Primitive(const std::string& name) {
+    if (auto it = _primitives.find(name); it != _primitives.end())
+        if (auto* m = dynamic_cast<Mesh*>(_world.Resolve(it->second))) return m;
+    Mesh* m = nullptr;
+    if (name == "Cube") m = Mesh::Cube();
+    if (name == "Quad") m = Mesh::Quad();
+    if (name == "Plane") m = Mesh::Plane();
+    if (name == "Sphere") m = Mesh::Sphere();
+    if (name == "HalfSphere") m = Mesh::HalfSphere();
+    if (!m) return nullptr;
+    m->name = name;
+    _primitives[name] = m->id();
+    if (_depth > 0) _added.push_back(m->id()), _addedPrimitives.push_back(name);
+    return m;
+}
+
+std::string AssetLibrary::PathOf(const Object* asset) const {
+    if (!asset) return "";
+    for (const auto& [path, id] : _byPath)
+        if (id == asset->id()) return path;
+    return "";
+}
+
+std::string AssetLibrary::PrimitiveNameOf(const Object* asset) const {
+    if (!asset) return "";
+    for (const auto& [name, id] : _primitives)
+        if (id == asset->id()) return name;
+    return "";
+}
+
+void AssetLibrary::Track(Object* object) {
+    if (object && _depth > 0) _added.push_back(object->id());
+}
+
+void AssetLibrary::Commit() {
+    if (_depth == 0 || --_depth > 0) return;
+    _added.clear();
+    _addedPaths.clear();
+    _addedPrimitives.clear();
+    _failed.clear();
+}
+
+void AssetLibrary::Rollback() {
+    if (_depth == 0 || --_depth > 0) return;
+    for (const std::string& p : _addedPaths) _byPath.erase(p);
+    for (const std::string& p : _addedPrimitives) _primitives.erase(p);
+    // Newest first: a material goes before the shader it was made with.
+    for (auto it = _added.rbegin(); it != _added.rend(); ++it)
+        if (Object* o = _world.Resolve(*it)) _world.Destroy(o);
+    _added.clear();
+    _addedPaths.clear();
+    _addedPrimitives.clear();
+    _failed.clear();
+}
+
+Object* AssetLibrary::LoadOrExplain(const std::string& authored, std::vector<Problem>& problems,
+                                    std::string& reason) {
+    const ResolvedPath path = _root.Resolve(authored);
+    if (!path.ok) return reason = path.reason, nullptr;
+    if (auto it = _byPath.find(path.relative); it != _byPath.end())
+        if (Object* o = _world.Resolve(it->second)) return o;
+    if (_failed.count(path.relative)) return nullptr;  // its problems are reported already
+    const size_t before = problems.size();
+    Object* o = LoadFile(path, problems, reason);
+    if (!o) {
+        if (problems.size() != before) _failed[path.relative] = true;
+        return nullptr;
+    }
+    _byPath[path.relative] = o->id();
+    if (_depth > 0) _added.push_back(o->id()), _addedPaths.push_back(path.relative);
+    return o;
+}
+
+Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& problems,
+                               std::string& reason) {
+    const std::string& rel = path.relative;
+    const std::string display = _root.Display(rel);
+    const std::string name = AssetName(rel);
+    std::error_code ec;
+    if (!std::filesystem::exists(path.absolute, ec))
+        return reason = "missing asset '" + rel + "': no such file", nullptr;
+    if (!std::filesystem::is_regular_file(path.absolute, ec))
+        return reason = "asset '" + rel + "' is not a file", nullptr;
+    auto fileProblem = [&](std::string why) {
+        Problem p;
+        p.file = display;
+        p.reason = std::move(why);
+        problems.push_back(std::move(p));
+        return nullptr;
+    };
+    try {
+        if (EndsWith(rel, ".material.json") || EndsWith(rel, ".clip.json") ||
+            EndsWith(rel, ".controller.json")) {
+            JsonFile file = JsonFile::Load(path.absolute, display);
+            problems.insert(problems.end(), file.problems().begin(), file.problems().end());
+            if (EndsWith(rel, ".material.json"))
+                return ReadMaterialFile(*this, file, name, problems);
+            if (!file.root().is_object())
+                return problems.push_back(file.At(
+                           "", "an asset file holds an object, not " + Describe(file.root()))),
+                       nullptr;
+            if (EndsWith(rel, ".clip.json"))
+                return ReadDescribedAsset<AnimationClip>(*this, file, name, "AnimationClip",
+                                                         problems);
+            return ReadDescribedAsset<AnimatorController>(*this, file, name, "AnimatorController",
+                                                          problems);
+        }
+        if (EndsWith(rel, ".glsl")) {
+            std::string text, error;
+            if (!ReadTextFile(path.absolute, text, error)) return fileProblem(error);
+            try {
+                Shader* s = Shader::FromSource(text, rel);
+                s->name = rel;
+                return s;
+            } catch (const EngineError& e) {
+                problems.push_back(ShaderProblem(display, e.what()));
+                return nullptr;
+            }
+        }
+        if (EndsWith(rel, ".png") || EndsWith(rel, ".jpg") || EndsWith(rel, ".jpeg")) {
+            Image image;
+            std::string error;
+            if (!ReadImageFile(path.absolute, image, error)) return fileProblem(error);
+            return Texture::Create(image, name);
+        }
+        if (EndsWith(rel, ".gltf") || EndsWith(rel, ".glb")) {
+            std::string error;
+            Mesh* m = ReadGltfMesh(_root, path.absolute, name, error);
+            return m ? m : fileProblem(error);
+        }
+        if (EndsWith(rel, ".wav")) {
+            std::string text, error;
+            if (!ReadTextFile(path.absolute, text, error)) return fileProblem(error);
+            try {
+                const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
+                                                     text.size());
+                WavData wav = ReadWav(bytes, display);
+                return AudioClip::FromSamples(name, std::move(wav.samples), wav.channels,
+                                              wav.sampleRate);
+            } catch (const EngineError& e) {
+                // "<file>: byte <n>: <reason>": the file is named by the problem already.
+                std::string why = e.what();
+                if (why.rfind(display + ": ", 0) == 0) why = why.substr(display.size() + 2);
+                return fileProblem(why);
+            }
+        }
+    } catch (const ContentError& e) {
+        problems.insert(problems.end(), e.problems().begin(), e.problems().end());
+        return nullptr;
+    } catch (const EngineError& e) {
+        return fileProblem(e.what());
+    }
+    return reason = "unknown asset kind of '" + rel +
+                    "' (known: .material.json, .clip.json, .controller.json, .glsl, .png, .jpg, "
+                    ".gltf, .glb, .wav)",
+           nullptr;
+}
+
+}  // namespace engine::content

@@ -1,0 +1,85 @@
+#pragma once
+// The assets of one World, by path relative to the content root: each file is
+// loaded once and shared by every reference to it. The kind follows the name:
+//
+//     *.material.json    Material (material_file.h)
+//     *.clip.json        AnimationClip (its described fields)
+//     *.controller.json  AnimatorController (its described fields)
+//     *.glsl             Shader (the pass format of render/shader.h)
+//     *.png *.jpg *.jpeg Texture
+//     *.gltf *.glb       Mesh (the first mesh of the file, gltf_mesh.h)
+//     *.wav              AudioClip
+//
+// Primitive meshes ("Cube", "Quad", "Plane", "Sphere", "HalfSphere") are
+// shared by name the same way.
+//
+// Loads run in transactions: what a failed load brought in is destroyed again
+// (Rollback), so a refused scene leaves no trace in the World.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/content/content_root.h"
+#include "platform/content/problem.h"
+#include "platform/core/ref.h"
+
+namespace engine {
+class Mesh;
+class Object;
+class World;
+}  // namespace engine
+
+namespace engine::content {
+
+class AssetLibrary {
+  public:
+    AssetLibrary(World& world, const ContentRoot& root) : _world(world), _root(root) {}
+    AssetLibrary(const AssetLibrary&) = delete;
+    AssetLibrary& operator=(const AssetLibrary&) = delete;
+
+    // The asset at `authored` (a path as written in a content file). On failure
+    // returns nullptr and adds problems: `refused(reason)` for a fault of the
+    // reference itself (refused path, missing file, unknown kind), the asset
+    // file's own problems otherwise (reported once per load).
+    template <class Refuse>
+    Object* Load(const std::string& authored, std::vector<Problem>& problems, Refuse&& refused) {
+        std::string reason;
+        Object* o = LoadOrExplain(authored, problems, reason);
+        if (!o && !reason.empty()) problems.push_back(refused(reason));
+        return o;
+    }
+    // nullptr for a name that is not a primitive.
+    Mesh* Primitive(const std::string& name);
+    static const std::vector<std::string>& PrimitiveNames();
+
+    // The root-relative path an asset was loaded from, or "" (writers use it).
+    std::string PathOf(const Object* asset) const;
+    // The primitive name of a shared primitive mesh, or "".
+    std::string PrimitiveNameOf(const Object* asset) const;
+
+    // Transactions nest; only the outermost one commits or rolls back.
+    void Begin() { ++_depth; }
+    void Commit();
+    void Rollback();
+    // Objects made during the open transaction that Rollback must destroy
+    // (templates, staging nodes); their ids are kept, not the pointers.
+    void Track(Object* object);
+
+    const ContentRoot& root() const { return _root; }
+    World& world() const { return _world; }
+
+  private:
+    Object* LoadOrExplain(const std::string& authored, std::vector<Problem>& problems,
+                          std::string& reason);
+    Object* LoadFile(const ResolvedPath& path, std::vector<Problem>& problems, std::string& reason);
+    World& _world;
+    const ContentRoot& _root;
+    std::map<std::string, ObjectId> _byPath;      // relative path -> asset
+    std::map<std::string, ObjectId> _primitives;  // name -> mesh
+    std::map<std::string, bool> _failed;          // paths that failed in this transaction
+    std::vector<ObjectId> _added;                 // made in this transaction
+    std::vector<std::string> _addedPaths, _addedPrimitives;
+    int _depth = 0;
+};
+
+}  // namespace engine::content

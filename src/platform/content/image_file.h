@@ -1,0 +1,14 @@
+#pragma once
+// Pictures from PNG and JPEG files (through OpenCV's image codecs), as the
+// engine's RGBA images.
+#include <filesystem>
+#include <string>
+
+#include "platform/render/image.h"
+
+namespace engine::content {
+
+// False with `error` set when the file cannot be read or decoded.
+bool ReadImageFile(const std::filesystem::path& path, Image& out, std::string& error);
+
+}  // namespace engine::content

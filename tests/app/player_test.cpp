@@ -1,0 +1,250 @@
+// The `vuruz` program end to end: the hello example played to pictures, and
+// the exit codes and messages of play and check.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    fs::path tmp;
+    void SetUp() override {
+        tmp = fs::temp_directory_path() /
+              ("vuruz-player-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(tmp, ec);
+    }
+    // The program sits next to the test program in the build folder.
+    static fs::path Player() { return fs::read_symlink("/proc/self/exe").parent_path() / "vuruz"; }
+    static std::string Quote(const std::string& s) { return "'" + s + "'"; }
+    Outcome Vuruz(const std::string& args) {
+        const fs::path out = tmp / "stdout.txt", err = tmp / "stderr.txt";
+        const std::string command = Quote(Player().string()) + " " + args + " >" +
+                                    Quote(out.string()) + " 2>" + Quote(err.string()) +
+                                    " </dev/null";
+        Outcome r;
+        const int status = std::system(command.c_str());
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = Slurp(out);
+        r.err = Slurp(err);
+        return r;
+    }
+    static std::string Slurp(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void Write(const fs::path& p, const std::string& text) {
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    static std::string Example() { return std::string(VUZ_SOURCE_DIR) + "/examples/hello"; }
+};
+
+// "line:column" of the first `anchor` in `text`.
+std::string PlaceOf(const std::string& text, const std::string& anchor) {
+    const size_t at = text.find(anchor);
+    int line = 1, column = 1;
+    for (size_t i = 0; i < at && i < text.size(); ++i)
+        text[i] == '\n' ? (++line, column = 1) : ++column;
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+// Mean absolute difference of two pictures, per channel value, over a region.
+double Difference(const cv::Mat& a, const cv::Mat& b, cv::Rect region) {
+    cv::Mat d;
+    cv::absdiff(a(region), b(region), d);
+    const cv::Scalar m = cv::mean(d);
+    return (m[0] + m[1] + m[2]) / 3.0;
+}
+
+TEST_F(PlayerTest, PlaysTheHelloExampleFromItsSession) {
+    ASSERT_TRUE(fs::exists(Player())) << Player() << " is not built";
+    const fs::path frames = tmp / "frames", log = tmp / "run.log";
+    const Outcome r = Vuruz(
+        "play " + Quote(Example()) + " --session " + Quote(Example() + "/session.json") +
+        " --frames " + Quote(frames.string()) + " --size 180x320 --log " + Quote(log.string()));
+    if (r.code == 3 && r.err.find("no GL device") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    // Four seconds of session at 30 frames a second.
+    int count = 0;
+    for (const auto& e : fs::directory_iterator(frames)) count += e.path().extension() == ".png";
+    EXPECT_EQ(count, 120);
+    auto frame = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05d.png", n);
+        return cv::imread((frames / name).string(), cv::IMREAD_COLOR);
+    };
+    const cv::Mat before = frame(20), glitched = frame(32), cube = frame(60), after = frame(115);
+    ASSERT_FALSE(before.empty() || glitched.empty() || cube.empty() || after.empty());
+    ASSERT_EQ(before.size(), cv::Size(180, 320));
+    const cv::Rect centre(60, 120, 60, 80), wall(0, 200, 180, 100);
+    // The cube stands on the picture while the target is found, and is gone
+    // again once it is lost and the glitch has faded.
+    EXPECT_GT(Difference(before, cube, centre), 20.0);
+    EXPECT_LT(Difference(before, after, centre), 1.0);
+    EXPECT_LT(Difference(before, cube, wall), 1.0);
+    // Right after the find the glitch covers the whole picture, wall included.
+    EXPECT_GT(Difference(cube, glitched, wall), 3.0);
+
+    const std::string text = Slurp(log);
+    EXPECT_THAT(text, HasSubstr("[frame 30, 1.000 s] info: target found: hello"));
+    EXPECT_THAT(text, HasSubstr("[frame 90, 3.000 s] info: target lost: hello"));
+    EXPECT_THAT(text, HasSubstr("vuruz play: 120 frames, 4.00 s of content"));
+    EXPECT_THAT(r.err, HasSubstr("target found: hello"));
+}
+
+TEST_F(PlayerTest, WritesAnMp4OfEveryFrame) {
+    const fs::path video = tmp / "sub" / "hello.mp4";
+    const Outcome r = Vuruz("play " + Quote(Example() + "/hello.scene.json") + " --session " +
+                            Quote(Example() + "/session.json") + " --out " + Quote(video.string()) +
+                            " --size 90x160 --seconds 2");
+    if (r.code == 3 && r.err.find("no GL device") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("60 frames, 2.00 s of content"));
+    cv::VideoCapture in(video.string());
+    ASSERT_TRUE(in.isOpened());
+    int frames = 0;
+    cv::Mat picture;
+    while (in.read(picture)) {
+        ++frames;
+        EXPECT_EQ(picture.size(), cv::Size(90, 160));
+    }
+    EXPECT_EQ(frames, 60);
+}
+
+// A camera video is shown by time at its own frame rate, its last frame held
+// after its end; the picture covers the screen.
+TEST_F(PlayerTest, TheCameraVideoFollowsTheClock) {
+    const fs::path root = tmp / "content";
+    fs::create_directories(root);
+    {
+        cv::VideoWriter writer((root / "cam.mp4").string(),
+                               cv::VideoWriter::fourcc('m', 'p', '4', 'v'), 10, cv::Size(64, 64));
+        ASSERT_TRUE(writer.isOpened());
+        for (int i = 0; i < 20; ++i)
+            writer.write(
+                cv::Mat(64, 64, CV_8UC3, i < 10 ? cv::Scalar(0, 0, 255) : cv::Scalar(255, 0, 0)));
+    }
+    Write(root / "scene.json",
+          R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"}]}]})");
+    Write(root / "session.json",
+          R"({"camera": "cam.mp4", "duration": 3, "entries": [{"time": 0, "kind": "arStarted"}]})");
+    const fs::path frames = tmp / "frames";
+    const Outcome r = Vuruz("play " + Quote((root / "scene.json").string()) + " --session " +
+                            Quote((root / "session.json").string()) + " --frames " +
+                            Quote(frames.string()) + " --size 64x96");
+    if (r.code == 3 && r.err.find("no GL device") != std::string::npos) GTEST_SKIP() << r.err;
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto colour = [&](int n, int x, int y) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%05d.png", n);
+        const cv::Mat m = cv::imread((frames / name).string(), cv::IMREAD_COLOR);
+        const cv::Vec3b p = m.at<cv::Vec3b>(y, x);
+        return std::to_string(p[2] / 64) + "," + std::to_string(p[1] / 64) + "," +
+               std::to_string(p[0] / 64);
+    };
+    EXPECT_EQ(colour(15, 32, 48), "3,0,0");  // 0.5 s: the red half
+    EXPECT_EQ(colour(45, 32, 48), "0,0,3");  // 1.5 s: the blue half
+    EXPECT_EQ(colour(85, 32, 48), "0,0,3");  // after the video's end: its last frame
+    EXPECT_EQ(colour(15, 1, 1), "3,0,0");    // corners covered too
+    EXPECT_EQ(colour(15, 62, 94), "3,0,0");
+}
+
+TEST_F(PlayerTest, RefusedContentStopsBeforeAnythingRuns) {
+    const fs::path root = tmp / "content";
+    const std::string scene =
+        "{\"nodes\": [\n  {\"name\": \"A\", \"components\": [{\"class\": \"Nope\"}]}]}";
+    Write(root / "bad.json", scene);
+    const fs::path out = tmp / "out.mp4";
+    const Outcome play =
+        Vuruz("play " + Quote((root / "bad.json").string()) + " --out " + Quote(out.string()));
+    EXPECT_EQ(play.code, 1) << play.err;
+    EXPECT_THAT(play.err, HasSubstr((root / "bad.json").string() + ":" + PlaceOf(scene, "\"Nope") +
+                                    ": unknown component class 'Nope'"));
+    EXPECT_FALSE(fs::exists(out));
+
+    Write(root / "session.json",
+          R"({"entries": [{"time": 0, "kind": "target", "target": "nobody", "status": "tracked",
+        "pose": {"position": [0, 0, 1]}}]})");
+    Write(root / "good.json", R"({"nodes": [{"name": "A"}]})");
+    const Outcome session =
+        Vuruz("play " + Quote((root / "good.json").string()) + " --session " +
+              Quote((root / "session.json").string()) + " --out " + Quote(out.string()));
+    EXPECT_EQ(session.code, 1) << session.err;
+    EXPECT_THAT(session.err, HasSubstr("unknown target 'nobody'"));
+    EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(PlayerTest, CheckPrintsEveryProblemAndExitsByTheResult) {
+    const fs::path root = tmp / "content";
+    Write(root / "scenes.json", R"({"scenes": {"Main": "main.json"}})");
+    const std::string main =
+        "{\"nodes\": [{\"name\": \"A\", \"components\": [\n"
+        "  {\"class\": \"Camera\", \"fields\": {\"fieldOfView\": \"wide\", \"tag\": 3}}]}]}";
+    Write(root / "main.json", main);
+    Write(root / "other.json", "{\"nodes\": [}");
+
+    const Outcome folder = Vuruz("check " + Quote(root.string()));
+    EXPECT_EQ(folder.code, 1);
+    const std::string shown = root.string() + "/main.json";
+    EXPECT_THAT(folder.out,
+                HasSubstr(shown + ":" + PlaceOf(main, "\"wide") +
+                          ": wrong type for float: expected a number, found the string \"wide\""));
+    EXPECT_THAT(folder.out,
+                HasSubstr(shown + ":" + PlaceOf(main, "3}") +
+                          ": wrong type for string: expected a string, found the number 3"));
+    EXPECT_THAT(folder.err, HasSubstr("2 problems in 2 files checked"));
+
+    const Outcome files =
+        Vuruz("check " + Quote((root / "other.json").string()) + " " + Quote(Example()));
+    EXPECT_EQ(files.code, 1);
+    EXPECT_THAT(files.out, HasSubstr(root.string() + "/other.json:1:12: syntax error"));
+    EXPECT_THAT(files.err, HasSubstr("1 problem in 3 files checked"));
+
+    const Outcome good = Vuruz("check " + Quote(Example()));
+    EXPECT_EQ(good.code, 0) << good.out;
+    EXPECT_EQ(good.out, "");
+
+    struct Usage {
+        const char* args;
+        const char* message;
+    };
+    const Usage usages[] = {
+        {"check /no/such/file.json", "no such file or folder '/no/such/file.json'"},
+        {"play", "SCENE is required"},
+        {"play x.json --size 100", "is not WIDTHxHEIGHT"},
+        {"frobnicate", "subcommand"},
+    };
+    for (const Usage& u : usages) {
+        SCOPED_TRACE(u.args);
+        const Outcome r = Vuruz(u.args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_THAT(r.err + r.out, HasSubstr(u.message));
+    }
+    const Outcome help = Vuruz("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_THAT(help.out, HasSubstr("3  runtime or device failure"));
+}
+
+}  // namespace
