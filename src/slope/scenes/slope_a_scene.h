@@ -3,10 +3,9 @@
 // raises OnEnd, particle systems played and stopped with their children, and a
 // sound. The classes differ only in where SetPoition places them and in what
 // their Stop does to the sound, given here as template arguments.
-#include "platform/anim/animator.h"
-#include "platform/media/audio_source.h"
 #include "platform/media/particle_system.h"
 #include "slope/scenes/a_slope_scene_controller.h"
+#include "slope/scenes/animated_scene.h"
 
 namespace slope_a {
 enum class Placement { GivenDisplay, OddDisplayOfPair };
@@ -14,9 +13,8 @@ enum class Sound { StopWithScene, RestartAtPlayKeepAtStop };
 }  // namespace slope_a
 
 template <slope_a::Placement PLACEMENT, slope_a::Sound SOUND>
-class SlopeAScene : public ASlopeSceneController {
+class SlopeAScene : public AnimatedScene<ASlopeSceneController> {
 public:
-    engine::Ref<engine::Animator> animator;
     engine::CheckedList<engine::Ref<engine::ParticleSystem>> particles;
 
     void Awake() override { Stop(); }
@@ -24,18 +22,14 @@ public:
     void Play(int displayId_) override {
         ASlopeSceneController::Play(displayId_);
         for (auto& p : particles) p->Play(true);
-        animator->SetEnabled(true);
-        animator->Play("CINEMA_4D____", 0, _time);
-        _checkCroutine = StartCoroutine(CheckAnimatorPlaystate());
+        this->StartAnimation();
         if constexpr (SOUND == slope_a::Sound::RestartAtPlayKeepAtStop) audioSource->Stop();
         audioSource->Play();
     }
 
     void Stop() override {
         for (auto& p : particles) p->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
-        if (_checkCroutine) StopCoroutine(_checkCroutine);
-        animator->SetEnabled(false);
-        _time = 0;
+        this->StopAnimation();
         if constexpr (SOUND == slope_a::Sound::StopWithScene) audioSource->Stop();
         ASlopeSceneController::Stop();
     }
@@ -50,20 +44,11 @@ public:
 protected:
     void SetPoition(int displayId_) override {
         if constexpr (PLACEMENT == slope_a::Placement::OddDisplayOfPair)
-            ASlopeSceneController::SetPoition(displayId_ - ((_displayId + 1) % 2));
+            ASlopeSceneController::SetPoition(this->OddDisplayOfPair(displayId_));
         else
             ASlopeSceneController::SetPoition(displayId_);
     }
 
-private:
-    engine::Routine CheckAnimatorPlaystate() {
-        co_await engine::WaitWhile{[this] { return animator->GetCurrentAnimatorStateInfo(0).normalizedTime < 1; }};
-        OnEnd_();
-    }
-
-    engine::RoutineHandle _checkCroutine;
-    float _time = 0;
-    engine::Ref<engine::AudioSource> audioSource;
 };
 
 #define VZ_SLOPE_A_SCENE(Class, PLACEMENT, SOUND)                                      \

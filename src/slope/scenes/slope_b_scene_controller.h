@@ -2,10 +2,9 @@
 // Group B: scenes that lay only their shadow onto the display. The base plays
 // and stops the particle systems (without their children); the subclasses add
 // the animation whose end raises OnEnd, the sound, and the shadow placement.
-#include "platform/anim/animator.h"
-#include "platform/media/audio_source.h"
 #include "platform/media/particle_system.h"
 #include "slope/scenes/a_slope_scene_controller.h"
+#include "slope/scenes/animated_scene.h"
 #include "slope/slope_display_reference.h"
 
 class SlopeBSceneController : public ASlopeSceneController {
@@ -30,22 +29,16 @@ enum class Shadow { GivenDisplay, OddDisplayOfPair };
 // The five subclasses are one design; they differ in the display the shadow
 // is laid on.
 template <slope_b::Shadow SHADOW>
-class SlopeBAnimatedScene : public SlopeBSceneController {
+class SlopeBAnimatedScene : public AnimatedScene<SlopeBSceneController> {
 public:
-    engine::Ref<engine::Animator> animator;
-
     void Play(int displayId_) override {
         SlopeBSceneController::Play(displayId_);
-        animator->SetEnabled(true);
-        animator->Play("CINEMA_4D____", 0, _time);
-        _checkCroutine = StartCoroutine(CheckAnimatorPlaystate());
+        StartAnimation();
         audioSource->Play();
     }
 
     void Stop() override {
-        if (_checkCroutine) StopCoroutine(_checkCroutine);
-        animator->SetEnabled(false);
-        _time = 0;
+        StopAnimation();
         audioSource->Stop();
         SlopeBSceneController::Stop();
     }
@@ -59,7 +52,7 @@ public:
 
 protected:
     void SetPoition(int displayId_) override {
-        const int t = SHADOW == slope_b::Shadow::OddDisplayOfPair ? displayId_ - ((_displayId + 1) % 2) : displayId_;
+        const int t = SHADOW == slope_b::Shadow::OddDisplayOfPair ? OddDisplayOfPair(displayId_) : displayId_;
         SlopeDisplayReference* displays = SlopeDisplayReference::Instance();
         if (!displays) engine::ThrowMissingReference("SlopeDisplayReference", {});
         engine::Node* display = displays->DisplayAt(t);
@@ -70,14 +63,6 @@ protected:
     }
 
 private:
-    engine::Routine CheckAnimatorPlaystate() {
-        co_await engine::WaitWhile{[this] { return animator->GetCurrentAnimatorStateInfo(0).normalizedTime < 1; }};
-        OnEnd_();
-    }
-
-    engine::RoutineHandle _checkCroutine;
-    float _time = 0;
-    engine::Ref<engine::AudioSource> audioSource;
     engine::Ref<engine::Node> shadowObject;
 };
 
