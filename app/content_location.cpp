@@ -60,9 +60,14 @@ std::optional<ContentLocation> Locate(const std::string& scene, const std::strin
             if (where.root.empty()) where.root = ".";
             for (fs::path dir = file.parent_path();; dir = dir.parent_path()) {
                 if (fs::exists(dir / ContentLoader::INDEX_FILE, ec)) {
-                    // Keep the folder as the user would write it, for messages.
-                    where.root = fs::relative(dir, fs::current_path(), ec);
-                    if (ec || where.root.empty()) where.root = dir;
+                    // Keep the folder as the user wrote the scene, for messages:
+                    // absolute for an absolute path, else relative to here.
+                    if (fs::path(scene).is_absolute()) {
+                        where.root = dir;
+                    } else {
+                        where.root = fs::relative(dir, fs::current_path(), ec);
+                        if (ec || where.root.empty()) where.root = dir;
+                    }
                     break;
                 }
                 if (dir == dir.parent_path()) break;
