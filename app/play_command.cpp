@@ -78,6 +78,13 @@ int RunPlay(const PlayOptions& o) {
             return EXIT_CONTENT;
         }
     }
+    // Taps were recorded on the session's screen: put them where the same
+    // point lies on the picture of --size.
+    if (session && session->screen && (session->screen->x != width || session->screen->y != height)) {
+        const glm::vec2 scale(float(width) / float(session->screen->x), float(height) / float(session->screen->y));
+        for (ar::SessionEntry& e : session->entries)
+            if (e.kind == ar::SessionEntryKind::Tap && e.position) *e.position *= scale;
+    }
     std::unique_ptr<CameraFeed> feed;
     if (session && !session->camera.empty()) {
         feed = CameraFeed::Open(session->cameraPath, error);

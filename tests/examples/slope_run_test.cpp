@@ -1,0 +1,116 @@
+// The slope example played from its recorded walk: in-process on the
+// recording device (the whole walk, frame by frame, reading the behaviours'
+// state), and through the `vuruz` program for its first seconds on the GL
+// device.
+#include <gmock/gmock.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <map>
+
+#include "overlay/ui_controller_script.h"
+#include "platform/ar/image_target.h"
+#include "slope/slope_controller.h"
+#include "slope_example.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using vztest::SlopeExampleTest;
+
+// Appends `value` unless it repeats the last one: the course of a state.
+template <class T>
+void Track(std::vector<T>& course, const T& value) {
+    if (course.empty() || course.back() != value) course.push_back(value);
+}
+
+TEST_F(SlopeExampleTest, TheWalkShowsEveryPicturesSceneInTurnAndReplaysThem) {
+    const engine::ar::Session session = LoadSceneWithWalk();
+    auto* controller = world->FindObjectOfType<SlopeController>();
+    auto* overlay = world->FindObjectOfType<UIcontrollerScript>();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_NE(overlay, nullptr);
+
+    std::vector<std::string> scenes;  // the current scene's class, "none" while the world is hidden
+    std::vector<float> pages;
+    std::map<std::string, int> replays, ends;
+    bool extendedWhileShown = false;
+    size_t logLines = 0;
+    const int frames = int(std::ceil(session.EndTime() * 30 - 1e-6));
+    for (int f = 1; f <= frames; ++f) {
+        world->Step(kDt);
+        const ASlopeSceneController* scene = controller->currentScene();
+        const std::string current = scene                                   ? scene->ClassName()
+                                    : controller->worldObject->activeSelf() ? ""
+                                                                            : "none";
+        if (!current.empty()) Track(scenes, current);
+        Track(pages, overlay->UIsceneNo);
+        const auto& lines = world->log().lines();
+        for (; logLines < lines.size(); ++logLines) {
+            if (lines[logLines].text == "========2") ++replays[current];
+            if (lines[logLines].text == "---OnEnd---") ++ends[current];
+        }
+        // The brief look away from picture 2: extended tracking keeps its scene.
+        for (auto* target : world->FindObjectsOfType<engine::ar::ImageTarget>())
+            if (target->targetName == "slope02" &&
+                target->status() == engine::ar::TrackingStatus::ExtendedTracked &&
+                current == "SlopeB_2_1SceneController")
+                extendedWhileShown = true;
+    }
+
+    EXPECT_THAT(scenes,
+                ElementsAre("none", "SlopeA_1_1SceneController", "SlopeB_2_1SceneController",
+                            "SlopeB_3_1SceneController", "SlopeA_4_1SceneController",
+                            "SlopeC_1_1SceneController", "none", "SlopeA_3_1SceneController"));
+    // Taps through the pages, the button back to the first page, one more tap,
+    // then the hand-over to AR when picture 1 is found.
+    EXPECT_THAT(pages, ElementsAre(2.0f, 3.1f, 3.2f, 3.3f, 4.0f, 2.0f, 3.1f, 5.0f));
+    EXPECT_GE(replays["SlopeA_1_1SceneController"], 2) << "the rest at picture 1 shows two replays";
+    EXPECT_GE(replays["SlopeB_2_1SceneController"], 1);
+    EXPECT_EQ(ends["SlopeC_1_1SceneController"], 0) << "a group C scene never ends";
+    EXPECT_TRUE(extendedWhileShown);
+    // The overlay is gone: every page faded out.
+    for (engine::Ref<engine::Node>* page :
+         {&overlay->twoUI, &overlay->threeOneUI, &overlay->threeTwoUI, &overlay->threeThreeUI,
+          &overlay->fourUI, &overlay->bg})
+        EXPECT_EQ((*page)->GetComponent<engine::UIImage>()->color.a, 0.0f) << (*page)->name;
+    int warnings = 0;
+    std::string problems;
+    for (const engine::LogLine& l : world->log().lines())
+        if (l.level != engine::LogLevel::Info) ++warnings, problems += l.text + "\n";
+    EXPECT_EQ(warnings, 0) << problems;
+}
+
+// The player on the GL device, for the walk's first 17.5 seconds: the intro,
+// picture 1 found, its scene played to its end and replayed.
+TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
+    const fs::path player = fs::read_symlink("/proc/self/exe").parent_path() / "vuruz";
+    ASSERT_TRUE(fs::exists(player)) << player << " is not built";
+    const fs::path tmp = fs::temp_directory_path() / ("vuruz-slope-" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    const fs::path example = vztest::SlopeExample();
+    auto quote = [](const fs::path& p) { return "'" + p.string() + "'"; };
+    const std::string command = quote(player) + " play " + quote(example) + " --session " +
+                                quote(example / vztest::SLOPE_SESSION) +
+                                " --seconds 17.5 --size 540x960 --out " + quote(tmp / "slope.mp4") +
+                                " --log " + quote(tmp / "slope.log") + " >" +
+                                quote(tmp / "out.txt") + " 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    std::ifstream in(tmp / "slope.log");
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream outIn(tmp / "out.txt");
+    const std::string out((std::istreambuf_iterator<char>(outIn)),
+                          std::istreambuf_iterator<char>());
+    std::error_code ec;
+    fs::remove_all(tmp, ec);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_THAT(log, HasSubstr("info: ---OnEnd---"));
+    EXPECT_THAT(log, HasSubstr("info: ========2"));
+    EXPECT_THAT(log, HasSubstr("525 frames"));
+    EXPECT_THAT(log, HasSubstr(" 0 errors logged"));
+}
+
+}  // namespace
