@@ -34,8 +34,12 @@ class Mp4Sink : public FrameSink {
         : _file(std::move(file)), _width(width), _height(height) {}
     bool Open(double fps, std::string& error) {
         if (!MakeParent(_file, error)) return false;
-        _writer.open(_file.string(), cv::VideoWriter::fourcc('m', 'p', '4', 'v'), fps,
-                     cv::Size(_width, _height));
+        // H.264 where the machine's encoder offers it (a tenth of the size at
+        // the same look), else MPEG-4 part 2, which every OpenCV build writes.
+        for (int codec : {cv::VideoWriter::fourcc('a', 'v', 'c', '1'), cv::VideoWriter::fourcc('m', 'p', '4', 'v')}) {
+            _writer.open(_file.string(), codec, fps, cv::Size(_width, _height));
+            if (_writer.isOpened()) break;
+        }
         if (!_writer.isOpened())
             return error = "cannot write the video '" + _file.string() + "'", false;
         return true;

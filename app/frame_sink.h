@@ -1,5 +1,5 @@
 #pragma once
-// Where the rendered frames go: an MP4 file (OpenCV's writer, mp4v) or a
+// Where the rendered frames go: an MP4 file (OpenCV's writer, H.264 or mp4v) or a
 // folder of numbered PNG pictures.
 #include <filesystem>
 #include <memory>

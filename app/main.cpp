@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     playCmd->add_option("--root", play.root, "the content root (default: found from SCENE)");
     playCmd->add_option("--session", play.session,
                         "recorded AR session (JSON) that drives tracking and input");
-    auto* out = playCmd->add_option("--out", play.out, "write the frames as an MP4 video (mp4v)");
+    auto* out = playCmd->add_option("--out", play.out, "write the frames as an MP4 video (H.264, else mp4v)");
     auto* frames =
         playCmd->add_option("--frames", play.frames, "write the frames as PNG pictures into DIR");
     out->excludes(frames);
