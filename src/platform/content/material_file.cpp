@@ -43,11 +43,11 @@ struct MaterialReader {
         if (!s.is_string())
             return Fail("/shader", "\"shader\" is a string, not " + Describe(s)), nullptr;
         const std::string name = s.get<std::string>();
-        if (name.rfind("Engine/", 0) == 0) {
-            Shader* builtin = render::BuiltinShader(name);
-            if (!builtin) Fail("/shader", "there is no engine shader named '" + name + "'");
-            return builtin;
-        }
+        // Engine shaders ("Engine/Lit") and the effects' shaders ("Effects/noise")
+        // are built in; anything else is a .glsl file of the content root.
+        if (Shader* builtin = render::BuiltinShader(name)) return builtin;
+        if (name.rfind("Engine/", 0) == 0 || name.rfind("Effects/", 0) == 0)
+            return Fail("/shader", "there is no engine shader named '" + name + "'"), nullptr;
         Object* o = assets.Load(
             name, problems, [&](const std::string& reason) { return file.At("/shader", reason); });
         if (!o) return nullptr;

@@ -133,14 +133,26 @@ void main() {
 }
 )";
 
-Shader* BuiltinShader(const std::string& name) {
-    static PerWorld<std::map<std::string, Ref<Shader>>> made;
-    static const std::map<std::string, const char*> sources = {
+namespace {
+std::map<std::string, const char*>& Sources() {
+    static std::map<std::string, const char*> sources = {
         {"Engine/Copy", COPY_SHADER},
         {"Engine/Unlit", UNLIT_SHADER},
         {"Engine/Lit", LIT_SHADER},
         {"Engine/Bloom", BLOOM_SHADER},
     };
+    return sources;
+}
+}  // namespace
+
+bool RegisterBuiltinShader(const std::string& name, const char* source) {
+    Sources()[name] = source;
+    return true;
+}
+
+Shader* BuiltinShader(const std::string& name) {
+    static PerWorld<std::map<std::string, Ref<Shader>>> made;
+    const auto& sources = Sources();
     auto source = sources.find(name);
     if (source == sources.end()) return nullptr;
     Ref<Shader>& ref = made.get()[name];

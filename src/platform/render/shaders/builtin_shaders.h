@@ -16,9 +16,14 @@ extern const char* const LIT_SHADER;    // "Engine/Lit": (_AmbientColor + _Light
 extern const char* const BLOOM_SHADER;  // "Engine/Bloom": passes below
 enum BloomPass { BLOOM_PREFILTER = 0, BLOOM_DOWNSAMPLE = 1, BLOOM_UPSAMPLE = 2, BLOOM_COMPOSITE = 3 };
 
-// The engine shader of that name ("Engine/Unlit", ...), made once per World;
-// nullptr for another name.
+// The engine shader of that name ("Engine/Unlit", ..., or one a module has
+// registered, such as "Effects/noise"), made once per World; nullptr for
+// another name.
 Shader* BuiltinShader(const std::string& name);
+
+// Adds a named shader (pass format source) to the built-in ones; modules call
+// it during static initialisation. Returns true, for use in an initialiser.
+bool RegisterBuiltinShader(const std::string& name, const char* source);
 
 // The engine's vertex shaders, which the device puts before a pass's fragment
 // shader when the pass has no #vertex (without a #version line).
