@@ -10,11 +10,34 @@ void PostFxStack::Start() {
     tempTexture2 = MakeScreenTarget("tempTexture2");
 }
 
+bool PostFxStack::FirstOnIsDestroyed() {
+    std::vector<std::pair<engine::ObjectId, bool>> seen;
+    bool firstFound = false, firstDestroyed = false;
+    for (const engine::Ref<Fx>& entry : fxStack) {
+        if (entry.id().IsEmpty()) continue;
+        bool on = false;
+        if (const Fx* fx = entry.get()) {
+            on = fx->on;
+        } else {
+            for (const auto& [id, was] : _seenOn)
+                if (id == entry.id()) on = was;
+        }
+        seen.emplace_back(entry.id(), on);
+        if (on && !firstFound) {
+            firstFound = true;
+            firstDestroyed = !entry.get();
+        }
+    }
+    _seenOn = std::move(seen);
+    return firstDestroyed;
+}
+
 void PostFxStack::OnRenderImage(engine::Texture* source, engine::RenderTexture* destination) {
     // A stack added during a frame can get that frame's camera image pass
     // before its Start has made the working images: it shows the picture as it
     // is, as with nothing on, rather than failing the pass.
-    if (!tempTexture1 || !tempTexture2 || !FirstFxOn(fxStack)) {
+    const bool firstOnDestroyed = FirstOnIsDestroyed();
+    if (!tempTexture1 || !tempTexture2 || firstOnDestroyed || !FirstFxOn(fxStack)) {
         engine::Graphics::Blit(source, destination);
         return;
     }

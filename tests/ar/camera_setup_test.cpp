@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ar/tovenik_vuforia_camera_setup.h"
+#include "ar/tovenik_ar_camera_setup.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/replay/session_replay.h"
 #include "support/world_fixture.h"
@@ -13,16 +13,16 @@ using engine::ar::FocusMode;
 class CameraSetup : public WorldTest {};
 
 TEST_F(CameraSetup, BeforeTheFirstFrameItPublishesItselfAndSetsThirtyFramesPerSecond) {
-    auto* first = Node("First")->AddComponent<TovenikVuforiaCameraSetup>();
-    EXPECT_FALSE(TovenikVuforiaCameraSetup::instance.get());
+    auto* first = Node("First")->AddComponent<TovenikARCameraSetup>();
+    EXPECT_FALSE(TovenikARCameraSetup::instance.get());
     EXPECT_NE(engine::Application::targetFrameRate(), 30);
     Frame();
-    EXPECT_EQ(TovenikVuforiaCameraSetup::instance.get().get(), first);
+    EXPECT_EQ(TovenikARCameraSetup::instance.get().get(), first);
     EXPECT_EQ(engine::Application::targetFrameRate(), 30);
-    auto* second = Node("Second")->AddComponent<TovenikVuforiaCameraSetup>();
-    EXPECT_EQ(TovenikVuforiaCameraSetup::instance.get().get(), first) << "only once it has started";
+    auto* second = Node("Second")->AddComponent<TovenikARCameraSetup>();
+    EXPECT_EQ(TovenikARCameraSetup::instance.get().get(), first) << "only once it has started";
     Frame();
-    EXPECT_EQ(TovenikVuforiaCameraSetup::instance.get().get(), second);
+    EXPECT_EQ(TovenikARCameraSetup::instance.get().get(), second);
 }
 
 TEST_F(CameraSetup, KeepsContinuousAutoFocusAcrossStartPauseAndResume) {
@@ -35,7 +35,7 @@ TEST_F(CameraSetup, KeepsContinuousAutoFocusAcrossStartPauseAndResume) {
     for (const Case& c : std::vector<Case>{{"with the set-up", true, FocusMode::ContinuousAuto},
                                            {"without", false, FocusMode::Normal}}) {
         engine::World w;
-        if (c.withSetup) w.CreateNode("ARCamera")->AddComponent<TovenikVuforiaCameraSetup>();
+        if (c.withSetup) w.CreateNode("ARCamera")->AddComponent<TovenikARCameraSetup>();
         auto& replay = engine::ar::SessionReplay::Attach(
             w, engine::ar::ParseSession(R"({"entries": [{"time": 0, "kind": "arStarted"},
                                                         {"time": 1, "kind": "pause"},
@@ -52,7 +52,7 @@ TEST_F(CameraSetup, KeepsContinuousAutoFocusAcrossStartPauseAndResume) {
 }
 
 TEST_F(CameraSetup, APauseLeavesTheFocusAlone) {
-    Node("ARCamera")->AddComponent<TovenikVuforiaCameraSetup>();
+    Node("ARCamera")->AddComponent<TovenikARCameraSetup>();
     Frame();
     ArSession& session = ArSession::Of(world);
     session.RaiseARStarted();

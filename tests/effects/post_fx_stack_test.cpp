@@ -48,7 +48,7 @@ void PrintTo(const StackCase& c, std::ostream* os) {
 }
 
 class PostFxStackTest : public FxTest, public ::testing::WithParamInterface<StackCase> {
-protected:
+  protected:
     StackProbe* stack = nullptr;
 
     void SetUp() override {
@@ -102,7 +102,11 @@ TEST_P(PostFxStackTest, CopiesInOrder) {
     Frame();  // Start: the working images
     Name("T1", stack->tempTexture1.get());
     Name("T2", stack->tempTexture2.get());
-    for (engine::Object* o : toDestroy) world.Destroy(o);
+    if (!toDestroy.empty()) {
+        // The effects were in use: the stack has seen their switches.
+        ASSERT_TRUE(ImagePass(stack));
+        for (engine::Object* o : toDestroy) world.Destroy(o);
+    }
 
     ASSERT_TRUE(ImagePass(stack)) << log().lines().back().text;
     EXPECT_EQ(Copies(), c.copies);
@@ -127,14 +131,22 @@ INSTANTIATE_TEST_SUITE_P(
         StackCase{"OnAloneDecidesNotTheEnabledFlag",
                   {{Kind::Glitch, true, true}, {Kind::Noise, false}},
                   Through({"fx0#0"})},
-        // An entry that tests false has no `on` to read: it counts as off.
         StackCase{"EmptyEntrySkipped",
                   {{Kind::Empty}, {Kind::Glitch, true}, {Kind::Empty}},
                   Through({"fx1#0"})},
-        StackCase{"DestroyedEntrySkipped",
+        // The first effect on has been destroyed: one plain copy, nothing applied,
+        // although a later effect is on.
+        StackCase{"FirstOnDestroyedIsAPlainCopy",
                   {{Kind::Glitch, true, false, true}, {Kind::Noise, true}},
+                  {"S>D"}},
+        StackCase{"OnlyEffectOnDestroyed", {{Kind::Glitch, true, false, true}}, {"S>D"}},
+        // A destroyed effect that was off is passed over in the search.
+        StackCase{"DestroyedOffEntryPassedOver",
+                  {{Kind::Glitch, false, false, true}, {Kind::Noise, true}},
                   Through({"fx1#0"})},
-        StackCase{"OnlyEffectOnDestroyed", {{Kind::Glitch, true, false, true}}, {"S>D"}}),
+        StackCase{"DestroyedFurtherDownSkipped",
+                  {{Kind::Glitch, true}, {Kind::Noise, true, false, true}, {Kind::Plain, true}},
+                  Through({"fx0#0", ""})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An effect that empties the stack's list while it draws: the pass reads the

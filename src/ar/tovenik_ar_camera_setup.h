@@ -3,13 +3,13 @@
 // auto-focus, once AR has started and after every resume from a pause.
 #include "platform/core/engine.h"
 
-class TovenikVuforiaCameraSetup : public engine::Behaviour {
-    VZ_BEHAVIOUR(TovenikVuforiaCameraSetup)
-public:
+class TovenikARCameraSetup : public engine::Behaviour {
+    VZ_BEHAVIOUR(TovenikARCameraSetup)
+  public:
     // The last camera set-up that has passed its before-the-first-frame step.
-    static inline engine::PerWorld<engine::Ref<TovenikVuforiaCameraSetup>> instance;
+    static inline engine::PerWorld<engine::Ref<TovenikARCameraSetup>> instance;
 
     void Start() override;
-    void OnVuforiaStarted();
+    void OnARStarted();
     void OnPaused(bool paused);
 };
