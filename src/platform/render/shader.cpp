@@ -1,5 +1,7 @@
 #include "platform/render/shader.h"
 
+#include <algorithm>
+#include <cctype>
 #include <sstream>
 
 namespace engine {
@@ -48,7 +50,83 @@ struct PassBuild {
 
 enum class Stage { Common, Vertex, Fragment };
 
+bool IsIdentifierStart(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsIdentifierChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The words and punctuation of GLSL text, without comments and preprocessor lines.
+std::vector<std::string> Tokens(const std::string& glsl) {
+    std::vector<std::string> tokens;
+    const size_t n = glsl.size();
+    bool lineStart = true;
+    size_t i = 0;
+    while (i < n) {
+        const char c = glsl[i];
+        if (c == '\n') {
+            lineStart = true, ++i;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (glsl.compare(i, 2, "//") == 0 || (lineStart && c == '#')) {
+            i = std::min(n, glsl.find('\n', i));
+        } else if (glsl.compare(i, 2, "/*") == 0) {
+            const size_t end = glsl.find("*/", i + 2);
+            i = end == std::string::npos ? n : end + 2;
+        } else {
+            lineStart = false;
+            size_t j = i + 1;
+            if (IsIdentifierChar(c))
+                while (j < n && (IsIdentifierChar(glsl[j]) || glsl[j] == '.')) ++j;
+            tokens.push_back(glsl.substr(i, j - i));
+            i = j;
+        }
+    }
+    return tokens;
+}
+
 }  // namespace
+
+std::vector<Shader::Uniform> Shader::DeclaredUniforms(const std::string& glsl) {
+    const std::vector<std::string> tokens = Tokens(glsl);
+    std::vector<Uniform> out;
+    auto add = [&](const std::string& name, const std::string& type) {
+        for (const Uniform& u : out)
+            if (u.name == name) return;
+        out.push_back({name, type});
+    };
+    const size_t n = tokens.size();
+    for (size_t t = 0; t < n; ++t) {
+        if (tokens[t] != "uniform") continue;
+        size_t k = t + 1;
+        while (k < n && (tokens[k] == "lowp" || tokens[k] == "mediump" || tokens[k] == "highp"))
+            ++k;
+        if (k + 1 >= n) break;
+        const std::string& type = tokens[k++];
+        if (tokens[k] == "{") {  // a uniform block: its members are not set by name
+            while (k < n && tokens[k] != "}") ++k;
+            t = k;
+            continue;
+        }
+        // Names, each with an optional array size, separated by commas.
+        bool expectName = true;
+        int depth = 0;
+        for (; k < n && !(depth == 0 && tokens[k] == ";"); ++k) {
+            const std::string& w = tokens[k];
+            if (w == "[")
+                ++depth;
+            else if (w == "]")
+                --depth;
+            else if (depth == 0 && w == ",")
+                expectName = true;
+            else if (depth == 0 && expectName && IsIdentifierStart(w[0]))
+                add(w, type), expectName = false;
+        }
+        t = k;
+    }
+    return out;
+}
 
 Shader* Shader::FromSource(const std::string& source, const std::string& name) {
     auto fail = [&](int line, const std::string& reason) -> EngineError {
@@ -74,7 +152,8 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
 
         if (token == "#pass") {
             for (const PassBuild& b : builds)
-                if (!rest.empty() && b.name == rest) throw fail(lineNumber, "a second pass named '" + rest + "'");
+                if (!rest.empty() && b.name == rest)
+                    throw fail(lineNumber, "a second pass named '" + rest + "'");
             builds.push_back(PassBuild{rest, lineNumber});
             inPass = true;
             stage = Stage::Common;
@@ -89,25 +168,29 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
             bool& seen = vertex ? b.hasVertex : b.hasFragment;
             if (seen)
                 throw fail(lineNumber, "a second " + token + " in pass " +
-                                           (b.name.empty() ? std::to_string(builds.size() - 1) : "'" + b.name + "'"));
+                                           (b.name.empty() ? std::to_string(builds.size() - 1)
+                                                           : "'" + b.name + "'"));
             seen = true;
             stage = vertex ? Stage::Vertex : Stage::Fragment;
         } else if (token == "#default") {
             std::istringstream words(rest);
             std::string uniform;
             words >> uniform;
-            if (uniform.empty()) throw fail(lineNumber, "#default needs a uniform name and 1 to 4 numbers");
+            if (uniform.empty())
+                throw fail(lineNumber, "#default needs a uniform name and 1 to 4 numbers");
             glm::vec4 value(0.0f);
             int n = 0;
             std::string word;
             while (words >> word) {
-                if (n == 4) throw fail(lineNumber, "#default " + uniform + " has more than 4 numbers");
+                if (n == 4)
+                    throw fail(lineNumber, "#default " + uniform + " has more than 4 numbers");
                 try {
                     size_t used = 0;
                     value[n] = std::stof(word, &used);
                     if (used != word.size()) throw std::invalid_argument(word);
                 } catch (const std::exception&) {
-                    throw fail(lineNumber, "#default " + uniform + ": '" + word + "' is not a number");
+                    throw fail(lineNumber,
+                               "#default " + uniform + ": '" + word + "' is not a number");
                 }
                 ++n;
             }
@@ -115,13 +198,17 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
             defaults[uniform] = value;
         } else if (token == "#version") {
             if (rest != "300 es" && rest != "310 es" && rest != "320 es")
-                throw fail(lineNumber, "unsupported #version '" + rest + "' (use 300 es, 310 es or 320 es)");
+                throw fail(lineNumber,
+                           "unsupported #version '" + rest + "' (use 300 es, 310 es or 320 es)");
             (inPass ? builds.back().version : sharedVersion) = rest;
         } else if (!inPass) {
             shared.Add(raw, lineNumber);
         } else {
             PassBuild& b = builds.back();
-            (stage == Stage::Vertex ? b.vertex : stage == Stage::Fragment ? b.fragment : b.common).Add(raw, lineNumber);
+            (stage == Stage::Vertex     ? b.vertex
+             : stage == Stage::Fragment ? b.fragment
+                                        : b.common)
+                .Add(raw, lineNumber);
         }
     }
 
@@ -138,15 +225,20 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
     for (size_t i = 0; i < builds.size(); ++i) {
         PassBuild& b = builds[i];
         const std::string label = b.name.empty() ? std::to_string(i) : "'" + b.name + "'";
-        if (b.hasVertex && !b.hasFragment) throw fail(b.line, "pass " + label + " has #vertex but no #fragment");
+        if (b.hasVertex && !b.hasFragment)
+            throw fail(b.line, "pass " + label + " has #vertex but no #fragment");
         const std::string own = b.common.text + (b.hasFragment ? b.fragment.text : "");
-        if (IsBlank(own) || (b.hasVertex && IsBlank(b.vertex.text))) throw fail(b.line, "pass " + label + " is empty");
+        if (IsBlank(own) || (b.hasVertex && IsBlank(b.vertex.text)))
+            throw fail(b.line, "pass " + label + " is empty");
         Pass p;
         p.name = b.name;
         p.line = b.line;
-        p.version = !b.version.empty() ? b.version : !sharedVersion.empty() ? sharedVersion : "300 es";
+        p.version = !b.version.empty()       ? b.version
+                    : !sharedVersion.empty() ? sharedVersion
+                                             : "300 es";
         p.fragment = shared.text + own;
         if (b.hasVertex) p.vertex = shared.text + b.common.text + b.vertex.text;
+        p.uniforms = DeclaredUniforms(p.vertex + "\n" + p.fragment);
         passes.push_back(std::move(p));
     }
     Shader* shader = World::Require().CreateObject<Shader>();

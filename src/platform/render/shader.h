@@ -24,10 +24,10 @@
 // `_LightColor` (colour * intensity), `_AmbientColor` (vec4). A mesh pass
 // without `#vertex` gets the engine's mesh vertex shader, which passes
 // `in vec2 uv; in vec3 worldNormal; in vec3 worldPosition;` to the fragment.
-// Uniforms the material lacks take the shader's default, given anywhere in the
-// file as `#default NAME x [y z w]` (`#default _Color 1 1 1 1`), else the
-// device's global of that name, else 0 (samplers: a white texture).
-// Material properties reach the shader as uniforms of the same name; enabled
+// A uniform's default is given anywhere in the file as `#default NAME x [y z w]`
+// (`#default _Color 1 1 1 1`). Material properties reach the shader as uniforms
+// of the same name, and a uniform the material lacks takes that default, else a
+// global: UniformResolver (uniform_resolver.h) holds the whole rule. Enabled
 // keywords become `#define KEYWORD` lines before the source.
 #include <map>
 #include <string>
@@ -38,14 +38,24 @@
 namespace engine {
 
 class Shader : public Object {
-public:
+  public:
     const char* ClassName() const override { return "Shader"; }
+    // A uniform as GLSL text declares it: `uniform <type> <name>;`.
+    struct Uniform {
+        std::string name;  // without an array size
+        std::string type;  // "float", "vec4", "sampler2D", ...
+        friend bool operator==(const Uniform&, const Uniform&) = default;
+    };
     struct Pass {
         std::string name;
-        std::string vertex;    // empty: the engine's full-screen vertex shader
+        std::string vertex;  // empty: the engine's full-screen vertex shader
         std::string fragment;
         std::string version = "300 es";
         int line = 1;  // where the pass starts in the file
+        // The uniforms its vertex and fragment text declare, each once (those
+        // inside `#if` blocks whatever the keywords; not the engine's vertex
+        // shader's).
+        std::vector<Uniform> uniforms;
     };
     // Parses the pass format above; throws EngineError with the line and reason.
     static Shader* FromSource(const std::string& source, const std::string& name);
@@ -53,8 +63,11 @@ public:
     int passCount() const { return static_cast<int>(_passes.size()); }
     // Values of the `#default` lines (a float uniform reads x).
     const std::map<std::string, glm::vec4>& defaults() const { return _defaults; }
+    // The uniforms a GLSL text declares, in order, each name once; comments,
+    // preprocessor lines and uniform blocks are passed over.
+    static std::vector<Uniform> DeclaredUniforms(const std::string& glsl);
 
-private:
+  private:
     std::vector<Pass> _passes;
     std::map<std::string, glm::vec4> _defaults;
 };

@@ -8,6 +8,8 @@
 // Pictures are kept the GL way up (row 0 at the bottom): uploads and readbacks
 // flip rows so that an Image's row 0 is always the top, and uv (0, 0) is the
 // bottom-left of a picture in every shader.
+#include <GLES3/gl31.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -15,17 +17,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include <GLES3/gl31.h>
-
 #include "platform/core/object.h"
 #include "platform/render/device.h"
 #include "platform/render/gl/egl_context.h"
 #include "platform/render/gl/gl_program.h"
+#include "platform/render/uniform_resolver.h"
 
 namespace engine::render {
 
 class GlDevice : public Device {
-public:
+  public:
     // Throws EngineError when no EGL context can be made.
     GlDevice();
     ~GlDevice() override;
@@ -37,34 +38,10 @@ public:
     std::string Describe() const;
     int CompiledPrograms() const { return static_cast<int>(_programs.size()); }
 
-    TextureId CreateTexture(const Image& image) override;
-    void UploadTexture(TextureId texture, const Image& image) override;
-    void SetTextureSampling(TextureId texture, bool linear, bool repeat) override;
-    void DestroyTexture(TextureId texture) override;
-    TargetId CreateTarget(int width, int height, int depthBits) override;
-    TextureId TargetTexture(TargetId target) const override;
-    void DestroyTarget(TargetId target) override;
-    void PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords,
-                        bool meshPass) override;
+    VZ_DEVICE_OPERATIONS(VZ_DEVICE_DECLARE_OVERRIDE)
     using Device::Copy;
-    void Copy(TextureId source, TargetId destination, const Material* material, int pass, BlendMode blend) override;
-    MeshId CreateMesh(const MeshData& data) override;
-    void UpdateMesh(MeshId mesh, const MeshData& data) override;
-    void DestroyMesh(MeshId mesh) override;
-    void DrawMesh(const DrawCall& call) override;
-    BufferId CreateBuffer(int bytes, bool indirectArguments) override;
-    void UpdateBuffer(BufferId buffer, const std::vector<uint32_t>& data) override;
-    void DestroyBuffer(BufferId buffer) override;
-    void DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOffset) override;
-    void SetGlobalVector(const std::string& name, const glm::vec4& value) override;
-    void SetGlobalFloat(const std::string& name, float value) override;
-    void Clear(TargetId target, const Color& colour, bool clearDepth) override;
-    Image ReadPixels(TargetId target) override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void Finish() override;
 
-private:
+  private:
     struct Texture {
         GLuint name = 0;
         int width = 0, height = 0;
@@ -92,13 +69,12 @@ private:
 
     const Texture& TextureAt(TextureId id, const char* what) const;
     const Target& TargetAt(TargetId id, const char* what) const;
-    const GlProgram& Program(const Shader& shader, int pass, const std::vector<std::string>& keywords, bool meshPass);
+    const GlProgram& Program(const Shader& shader, int pass,
+                             const std::vector<std::string>& keywords, bool meshPass);
     void BindTarget(const Target& t);
     void SetBlend(BlendMode blend);
-    // Sets every uniform of `program` for a draw with `material`; `source` is
-    // bound as "_MainTex" when given.
-    void ApplyUniforms(const GlProgram& program, const Material* material, TextureId source,
-                       const glm::mat4* objectToWorld, const glm::mat4* matrixVP);
+    // Sets every uniform of `program` to the value the resolver gives it.
+    void ApplyUniforms(const GlProgram& program, const UniformInputs& inputs);
     void FillMesh(Mesh& mesh, const MeshData& data);
     void FreeMesh(Mesh& mesh);
     void PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub);
@@ -106,12 +82,16 @@ private:
 
     EglContext _egl;
     uint32_t _next = 1;
-    std::unordered_map<uint32_t, Texture> _textures;
-    std::unordered_map<uint32_t, Target> _targets;
-    std::unordered_map<uint32_t, Mesh> _meshes;
-    std::unordered_map<uint32_t, Buffer> _buffers;
+    std::unordered_map<TextureId, Texture> _textures;
+    std::unordered_map<TargetId, Target> _targets;
+    std::unordered_map<MeshId, Mesh> _meshes;
+    std::unordered_map<BufferId, Buffer> _buffers;
     std::map<ProgramKey, GlProgram> _programs;
-    std::map<std::string, glm::vec4> _globals;
+    UniformResolver _uniforms{[this](TextureId id) {
+        auto it = _textures.find(id);
+        return it == _textures.end() ? glm::ivec2(0)
+                                     : glm::ivec2(it->second.width, it->second.height);
+    }};
     GlProgram _copyExact, _copyScaled;
     GLuint _emptyVao = 0, _white = 0;
     std::vector<uint8_t> _scratch;  // row flips

@@ -32,7 +32,8 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 
 }  // namespace
 
-GlProgram LinkProgram(const std::string& vertex, const std::string& fragment, const std::string& label) {
+GlProgram LinkProgram(const std::string& vertex, const std::string& fragment,
+                      const std::string& label) {
     GLuint vs = Compile(GL_VERTEX_SHADER, vertex, label);
     GLuint fs = 0;
     try {
@@ -80,17 +81,10 @@ GlProgram LinkProgram(const std::string& vertex, const std::string& fragment, co
         u.location = glGetUniformLocation(p.id, u.name.c_str());
         if (u.location < 0) continue;
         u.type = type;
-        if (type == GL_SAMPLER_2D) {
-            u.role = GlUniform::Role::Sampler;
+        u.role = UniformRoleOf(u.name, type == GL_SAMPLER_2D);
+        if (u.role == UniformRole::Sampler) {
             u.unit = unit++;
             glUniform1i(u.location, u.unit);
-        } else if (u.name == "_ObjectToWorld") {
-            u.role = GlUniform::Role::ObjectToWorld;
-        } else if (u.name == "_MatrixVP") {
-            u.role = GlUniform::Role::MatrixVP;
-        } else if (EndsWith(u.name, "_TexelSize")) {
-            u.role = GlUniform::Role::TexelSize;
-            u.textureName = u.name.substr(0, u.name.size() - 10);
         }
         p.uniforms.push_back(std::move(u));
     }

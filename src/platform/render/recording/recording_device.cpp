@@ -6,35 +6,18 @@
 #include "platform/core/errors.h"
 #include "platform/render/material.h"
 #include "platform/render/shader.h"
+#include "platform/render/shaders/builtin_shaders.h"
 #include "platform/render/texture.h"
 
 namespace engine::render {
 
 const char* KindName(RecordedCommand::Kind kind) {
-    using K = RecordedCommand::Kind;
     switch (kind) {
-        case K::CreateTexture: return "CreateTexture";
-        case K::UploadTexture: return "UploadTexture";
-        case K::SetTextureSampling: return "SetTextureSampling";
-        case K::DestroyTexture: return "DestroyTexture";
-        case K::CreateTarget: return "CreateTarget";
-        case K::DestroyTarget: return "DestroyTarget";
-        case K::PrepareProgram: return "PrepareProgram";
-        case K::Copy: return "Copy";
-        case K::CreateMesh: return "CreateMesh";
-        case K::UpdateMesh: return "UpdateMesh";
-        case K::DestroyMesh: return "DestroyMesh";
-        case K::DrawMesh: return "DrawMesh";
-        case K::CreateBuffer: return "CreateBuffer";
-        case K::UpdateBuffer: return "UpdateBuffer";
-        case K::DestroyBuffer: return "DestroyBuffer";
-        case K::DrawMeshIndirect: return "DrawMeshIndirect";
-        case K::SetGlobal: return "SetGlobal";
-        case K::Clear: return "Clear";
-        case K::ReadPixels: return "ReadPixels";
-        case K::BeginFrame: return "BeginFrame";
-        case K::EndFrame: return "EndFrame";
-        case K::Finish: return "Finish";
+#define VZ_RECORDED_KIND_NAME(Result, Name, Parameters, Qualifier) \
+    case RecordedCommand::Kind::Name:                              \
+        return #Name;
+        VZ_DEVICE_COMMANDS(VZ_RECORDED_KIND_NAME)
+#undef VZ_RECORDED_KIND_NAME
     }
     return "?";
 }
@@ -54,7 +37,9 @@ void CopyNearest(const Image& from, Image& to) {
         }
 }
 
-uint8_t Channel(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t Channel(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 
 }  // namespace
 
@@ -66,13 +51,15 @@ std::vector<RecordedCommand> RecordingDevice::Commands(Kind kind) const {
 }
 
 int RecordingDevice::Count(Kind kind) const {
-    return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](auto& c) { return c.kind == kind; }));
+    return static_cast<int>(
+        std::count_if(commands.begin(), commands.end(), [&](auto& c) { return c.kind == kind; }));
 }
 
 std::vector<RecordedCommand> RecordingDevice::DrawCommands() const {
     std::vector<RecordedCommand> out;
     for (const auto& c : commands)
-        if (c.kind == Kind::Copy || c.kind == Kind::DrawMesh || c.kind == Kind::DrawMeshIndirect || c.kind == Kind::Clear)
+        if (c.kind == Kind::Copy || c.kind == Kind::DrawMesh || c.kind == Kind::DrawMeshIndirect ||
+            c.kind == Kind::Clear)
             out.push_back(c);
     return out;
 }
@@ -86,59 +73,84 @@ RecordedCommand& RecordingDevice::Record(Kind kind) {
     return commands.back();
 }
 
-void RecordingDevice::Snapshot(RecordedCommand& c, const Material* material) const {
-    if (!material) return;
+void RecordingDevice::Snapshot(RecordedCommand& c, const UniformInputs& inputs, int pass,
+                               bool meshPass) const {
+    const Material* material = inputs.material;
+    if (!material || !recordCommands) return;
     c.material = material->name;
-    if (const Shader* s = material->shader.get()) c.shader = s->name;
     c.floats = material->floats();
     c.ints = material->ints();
     c.vectors = material->vectors();
-    for (const auto& [name, ref] : material->textures()) {
-        const Texture* t = ref.get();
-        c.textures[name] = t ? t->deviceTexture() : TextureId{};
-    }
+    for (const auto& [name, ref] : material->textures())
+        c.textures[name] = _uniforms.TextureFor(name, inputs);
+    if (inputs.copySource)
+        c.textures[COPY_SOURCE_UNIFORM] = _uniforms.TextureFor(COPY_SOURCE_UNIFORM, inputs);
     c.keywords = material->shaderKeywords();
+
+    const Shader* shader = material->shader.get();
+    if (!shader) return;
+    c.shader = shader->name;
+    if (pass < 0 || pass >= shader->passCount()) return;
+    const Shader::Pass& p = shader->passes()[static_cast<size_t>(pass)];
+    auto resolve = [&](const std::vector<Shader::Uniform>& declared) {
+        for (const Shader::Uniform& u : declared)
+            c.uniforms[u.name] =
+                _uniforms.Resolve(u.name, UniformRoleOf(u.name, u.type == "sampler2D"), inputs);
+    };
+    if (p.vertex.empty()) {
+        static const std::vector<Shader::Uniform> fullScreen =
+            Shader::DeclaredUniforms(FULLSCREEN_VERTEX);
+        static const std::vector<Shader::Uniform> mesh = Shader::DeclaredUniforms(MESH_VERTEX);
+        resolve(meshPass ? mesh : fullScreen);
+    }
+    resolve(p.uniforms);
 }
 
 RecordingDevice::TextureData& RecordingDevice::TextureAt(TextureId texture, const char* what) {
-    auto it = _textures.find(texture.id);
+    auto it = _textures.find(texture);
     if (it == _textures.end())
-        throw EngineError(std::string("recording device, ") + what + ": unknown texture " + std::to_string(texture.id));
+        throw EngineError(std::string("recording device, ") + what + ": unknown texture " +
+                          std::to_string(texture.id));
     TextureData& t = it->second;
     if (t.image.empty()) t.image = Image(t.width, t.height);
     return t;
 }
 
-const RecordingDevice::TargetData& RecordingDevice::TargetAt(TargetId target, const char* what) const {
-    auto it = _targets.find(target.id);
+const RecordingDevice::TargetData& RecordingDevice::TargetAt(TargetId target,
+                                                             const char* what) const {
+    auto it = _targets.find(target);
     if (it == _targets.end())
         throw EngineError(std::string("recording device, ") + what + ": unknown render target " +
                           std::to_string(target.id));
     return it->second;
 }
 
-Image& RecordingDevice::Pixels(TextureId texture) { return TextureAt(texture, "Pixels").image; }
+Image& RecordingDevice::Pixels(TextureId texture) {
+    return TextureAt(texture, "Pixels").image;
+}
 
 void RecordingDevice::Fill(TextureId texture, const Color& colour) {
     Image& image = Pixels(texture);
-    const uint8_t px[4] = {Channel(colour.r), Channel(colour.g), Channel(colour.b), Channel(colour.a)};
+    const uint8_t px[4] = {Channel(colour.r), Channel(colour.g), Channel(colour.b),
+                           Channel(colour.a)};
     for (size_t i = 0; i < image.rgba.size(); i += 4) std::memcpy(&image.rgba[i], px, 4);
 }
 
 glm::ivec2 RecordingDevice::TextureSize(TextureId texture) const {
-    auto it = _textures.find(texture.id);
+    auto it = _textures.find(texture);
     return it == _textures.end() ? glm::ivec2(0) : glm::ivec2(it->second.width, it->second.height);
 }
 
 const std::vector<uint32_t>& RecordingDevice::BufferData(BufferId buffer) const {
-    auto it = _buffers.find(buffer.id);
-    if (it == _buffers.end()) throw EngineError("recording device: unknown buffer " + std::to_string(buffer.id));
+    auto it = _buffers.find(buffer);
+    if (it == _buffers.end())
+        throw EngineError("recording device: unknown buffer " + std::to_string(buffer.id));
     return it->second;
 }
 
 TextureId RecordingDevice::CreateTexture(const Image& image) {
     const TextureId id{_next++};
-    _textures[id.id] = TextureData{image.width, image.height, image};
+    _textures[id] = TextureData{image.width, image.height, image};
     auto& c = Record(Kind::CreateTexture);
     c.source = id, c.width = image.width, c.height = image.height;
     return id;
@@ -157,48 +169,52 @@ void RecordingDevice::SetTextureSampling(TextureId texture, bool, bool) {
 }
 
 void RecordingDevice::DestroyTexture(TextureId texture) {
-    _textures.erase(texture.id);
+    _textures.erase(texture);
     Record(Kind::DestroyTexture).source = texture;
 }
 
 TargetId RecordingDevice::CreateTarget(int width, int height, int depthBits) {
     const TextureId colour{_next++};
     const TargetId id{_next++};
-    _textures[colour.id] = TextureData{width, height, {}};
-    _targets[id.id] = TargetData{colour, depthBits};
+    _textures[colour] = TextureData{width, height, {}};
+    _targets[id] = TargetData{colour, depthBits};
     auto& c = Record(Kind::CreateTarget);
-    c.destination = id, c.source = colour, c.width = width, c.height = height, c.depthBits = depthBits;
+    c.destination = id, c.source = colour, c.width = width, c.height = height,
+    c.depthBits = depthBits;
     return id;
 }
 
-TextureId RecordingDevice::TargetTexture(TargetId target) const { return TargetAt(target, "TargetTexture").colour; }
+TextureId RecordingDevice::TargetTexture(TargetId target) const {
+    return TargetAt(target, "TargetTexture").colour;
+}
 
 void RecordingDevice::DestroyTarget(TargetId target) {
-    if (auto it = _targets.find(target.id); it != _targets.end()) {
-        _textures.erase(it->second.colour.id);
+    if (auto it = _targets.find(target); it != _targets.end()) {
+        _textures.erase(it->second.colour);
         _targets.erase(it);
     }
     Record(Kind::DestroyTarget).destination = target;
 }
 
-void RecordingDevice::PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords, bool) {
+void RecordingDevice::PrepareProgram(const Shader& shader, int pass,
+                                     const std::vector<std::string>& keywords, bool) {
     if (pass < 0 || pass >= shader.passCount())
-        throw OutOfRangeError("shader '" + shader.name + "': pass " + std::to_string(pass) + " of " +
-                              std::to_string(shader.passCount()));
+        throw OutOfRangeError("shader '" + shader.name + "': pass " + std::to_string(pass) +
+                              " of " + std::to_string(shader.passCount()));
     auto& c = Record(Kind::PrepareProgram);
     c.shader = shader.name, c.pass = pass, c.keywords = keywords;
 }
 
-void RecordingDevice::Copy(TextureId source, TargetId destination, const Material* material, int pass,
-                           BlendMode blend) {
+void RecordingDevice::Copy(TextureId source, TargetId destination, const Material* material,
+                           int pass, BlendMode blend) {
     const TextureId to = TargetAt(destination, "Copy").colour;
-    if (to == source) throw EngineError("recording device, Copy: the source is the destination's own picture");
+    if (to == source)
+        throw EngineError("recording device, Copy: the source is the destination's own picture");
     auto& c = Record(Kind::Copy);
     c.source = source, c.destination = destination, c.blend = blend;
     if (material) {
         c.pass = pass;
-        Snapshot(c, material);
-        c.textures["_MainTex"] = source;
+        Snapshot(c, UniformInputs{material, source}, pass, false);
     }
     const Image& from = TextureAt(source, "Copy").image;
     CopyNearest(from, TextureAt(to, "Copy").image);
@@ -206,18 +222,18 @@ void RecordingDevice::Copy(TextureId source, TargetId destination, const Materia
 
 MeshId RecordingDevice::CreateMesh(const MeshData& data) {
     const MeshId id{_next++};
-    _meshes[id.id] = static_cast<int>(data.submeshes.size());
+    _meshes[id] = static_cast<int>(data.submeshes.size());
     Record(Kind::CreateMesh).mesh = id;
     return id;
 }
 
 void RecordingDevice::UpdateMesh(MeshId mesh, const MeshData& data) {
-    _meshes[mesh.id] = static_cast<int>(data.submeshes.size());
+    _meshes[mesh] = static_cast<int>(data.submeshes.size());
     Record(Kind::UpdateMesh).mesh = mesh;
 }
 
 void RecordingDevice::DestroyMesh(MeshId mesh) {
-    _meshes.erase(mesh.id);
+    _meshes.erase(mesh);
     Record(Kind::DestroyMesh).mesh = mesh;
 }
 
@@ -227,28 +243,31 @@ void RecordingDevice::DrawMesh(const DrawCall& call) {
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.instanceCount = call.instanceCount;
-    Snapshot(c, call.material);
+    Snapshot(c, UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP},
+             call.pass, true);
 }
 
 BufferId RecordingDevice::CreateBuffer(int bytes, bool) {
     const BufferId id{_next++};
-    _buffers[id.id].assign(static_cast<size_t>(bytes) / 4, 0u);
+    _buffers[id].assign(static_cast<size_t>(bytes) / 4, 0u);
     auto& c = Record(Kind::CreateBuffer);
     c.buffer = id, c.width = bytes;
     return id;
 }
 
 void RecordingDevice::UpdateBuffer(BufferId buffer, const std::vector<uint32_t>& data) {
-    auto it = _buffers.find(buffer.id);
-    if (it == _buffers.end()) throw EngineError("recording device: unknown buffer " + std::to_string(buffer.id));
-    std::copy(data.begin(), data.begin() + static_cast<long>(std::min(data.size(), it->second.size())),
+    auto it = _buffers.find(buffer);
+    if (it == _buffers.end())
+        throw EngineError("recording device: unknown buffer " + std::to_string(buffer.id));
+    std::copy(data.begin(),
+              data.begin() + static_cast<long>(std::min(data.size(), it->second.size())),
               it->second.begin());
     auto& c = Record(Kind::UpdateBuffer);
     c.buffer = buffer, c.words = data;
 }
 
 void RecordingDevice::DestroyBuffer(BufferId buffer) {
-    _buffers.erase(buffer.id);
+    _buffers.erase(buffer);
     Record(Kind::DestroyBuffer).buffer = buffer;
 }
 
@@ -262,18 +281,19 @@ void RecordingDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int 
     const size_t o = static_cast<size_t>(argsOffset) / 4;
     for (size_t i = o; i < o + 5 && i < data.size(); ++i) c.words.push_back(data[i]);
     if (c.words.size() > 1) c.instanceCount = static_cast<int>(c.words[1]);
-    Snapshot(c, call.material);
+    Snapshot(c, UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP},
+             call.pass, true);
 }
 
 void RecordingDevice::SetGlobalVector(const std::string& name, const glm::vec4& value) {
-    _globals[name] = value;
-    auto& c = Record(Kind::SetGlobal);
+    _uniforms.SetGlobal(name, value);
+    auto& c = Record(Kind::SetGlobalVector);
     c.name = name, c.vectors[name] = value;
 }
 
 void RecordingDevice::SetGlobalFloat(const std::string& name, float value) {
-    _globals[name] = glm::vec4(value, 0, 0, 0);
-    auto& c = Record(Kind::SetGlobal);
+    _uniforms.SetGlobal(name, value);
+    auto& c = Record(Kind::SetGlobalFloat);
     c.name = name, c.floats[name] = value;
 }
 
@@ -288,8 +308,14 @@ Image RecordingDevice::ReadPixels(TargetId target) {
     return Pixels(TargetAt(target, "ReadPixels").colour);
 }
 
-void RecordingDevice::BeginFrame() { Record(Kind::BeginFrame); }
-void RecordingDevice::EndFrame() { Record(Kind::EndFrame); }
-void RecordingDevice::Finish() { Record(Kind::Finish); }
+void RecordingDevice::BeginFrame() {
+    Record(Kind::BeginFrame);
+}
+void RecordingDevice::EndFrame() {
+    Record(Kind::EndFrame);
+}
+void RecordingDevice::Finish() {
+    Record(Kind::Finish);
+}
 
 }  // namespace engine::render

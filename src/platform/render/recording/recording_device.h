@@ -19,40 +19,21 @@
 #include <vector>
 
 #include "platform/render/device.h"
+#include "platform/render/uniform_resolver.h"
 
 namespace engine::render {
 
 struct RecordedCommand {
-    enum class Kind {
-        CreateTexture,
-        UploadTexture,
-        SetTextureSampling,
-        DestroyTexture,
-        CreateTarget,
-        DestroyTarget,
-        PrepareProgram,
-        Copy,
-        CreateMesh,
-        UpdateMesh,
-        DestroyMesh,
-        DrawMesh,
-        CreateBuffer,
-        UpdateBuffer,
-        DestroyBuffer,
-        DrawMeshIndirect,
-        SetGlobal,
-        Clear,
-        ReadPixels,
-        BeginFrame,
-        EndFrame,
-        Finish,
-    };
+    // One kind per device command, named after it.
+#define VZ_RECORDED_KIND(Result, Name, Parameters, Qualifier) Name,
+    enum class Kind { VZ_DEVICE_COMMANDS(VZ_RECORDED_KIND) };
+#undef VZ_RECORDED_KIND
     Kind kind;
-    TextureId source;        // Copy; the texture of texture commands
-    TargetId destination;    // Copy, Clear, ReadPixels, draws; the target of target commands
-    std::string material;    // the material's name, for material copies and draws
-    std::string shader;      // its shader's name
-    int pass = -1;           // -1: a plain copy
+    TextureId source;      // Copy; the texture of texture commands
+    TargetId destination;  // Copy, Clear, ReadPixels, draws; the target of target commands
+    std::string material;  // the material's name, for material copies and draws
+    std::string shader;    // its shader's name
+    int pass = -1;         // -1: a plain copy
     BlendMode blend = BlendMode::Off;
     int width = 0, height = 0, depthBits = 0;  // CreateTexture, UploadTexture, CreateTarget
     MeshId mesh;
@@ -62,20 +43,24 @@ struct RecordedCommand {
     std::vector<uint32_t> words;  // UpdateBuffer: the data; DrawMeshIndirect: the five arguments
     glm::mat4 objectToWorld{1.0f}, matrixVP{1.0f};
     bool depthTest = true, depthWrite = true;
-    Color colour;       // Clear
-    std::string name;   // SetGlobal
+    Color colour;      // Clear
+    std::string name;  // SetGlobalVector, SetGlobalFloat
     // Material snapshot ("_MainTex" is the copy's source).
     std::map<std::string, float> floats;
     std::map<std::string, int> ints;
     std::map<std::string, glm::vec4> vectors;
     std::map<std::string, TextureId> textures;
     std::vector<std::string> keywords;
+    // Material copies and draws: every uniform the pass declares (its own text
+    // and the engine's vertex shader it gets) with the value the shader
+    // receives, as UniformResolver decides it.
+    std::map<std::string, UniformValue> uniforms;
 };
 
 const char* KindName(RecordedCommand::Kind kind);
 
 class RecordingDevice : public Device {
-public:
+  public:
     using Kind = RecordedCommand::Kind;
     std::vector<RecordedCommand> commands;
     // Off for long runs (a whole scene played on this device): pictures are
@@ -102,37 +87,13 @@ public:
     int LiveTextures() const { return static_cast<int>(_textures.size()); }
     int LiveTargets() const { return static_cast<int>(_targets.size()); }
     int LiveBuffers() const { return static_cast<int>(_buffers.size()); }
-    const std::map<std::string, glm::vec4>& globals() const { return _globals; }
+    const std::map<std::string, glm::vec4>& globals() const { return _uniforms.globals(); }
 
     // ----- Device
-    TextureId CreateTexture(const Image& image) override;
-    void UploadTexture(TextureId texture, const Image& image) override;
-    void SetTextureSampling(TextureId texture, bool linear, bool repeat) override;
-    void DestroyTexture(TextureId texture) override;
-    TargetId CreateTarget(int width, int height, int depthBits) override;
-    TextureId TargetTexture(TargetId target) const override;
-    void DestroyTarget(TargetId target) override;
-    void PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords,
-                        bool meshPass) override;
+    VZ_DEVICE_OPERATIONS(VZ_DEVICE_DECLARE_OVERRIDE)
     using Device::Copy;
-    void Copy(TextureId source, TargetId destination, const Material* material, int pass, BlendMode blend) override;
-    MeshId CreateMesh(const MeshData& data) override;
-    void UpdateMesh(MeshId mesh, const MeshData& data) override;
-    void DestroyMesh(MeshId mesh) override;
-    void DrawMesh(const DrawCall& call) override;
-    BufferId CreateBuffer(int bytes, bool indirectArguments) override;
-    void UpdateBuffer(BufferId buffer, const std::vector<uint32_t>& data) override;
-    void DestroyBuffer(BufferId buffer) override;
-    void DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOffset) override;
-    void SetGlobalVector(const std::string& name, const glm::vec4& value) override;
-    void SetGlobalFloat(const std::string& name, float value) override;
-    void Clear(TargetId target, const Color& colour, bool clearDepth) override;
-    Image ReadPixels(TargetId target) override;
-    void BeginFrame() override;
-    void EndFrame() override;
-    void Finish() override;
 
-private:
+  private:
     struct TextureData {
         int width = 0, height = 0;
         Image image;  // allocated on first use
@@ -142,15 +103,17 @@ private:
         int depthBits = 0;
     };
     RecordedCommand& Record(Kind kind);
-    void Snapshot(RecordedCommand& c, const Material* material) const;
+    // The material's properties and keywords, and the resolved uniforms of its
+    // shader's pass `pass` (mesh passes also get the engine's mesh vertex shader).
+    void Snapshot(RecordedCommand& c, const UniformInputs& inputs, int pass, bool meshPass) const;
     TextureData& TextureAt(TextureId texture, const char* what);
     const TargetData& TargetAt(TargetId target, const char* what) const;
     uint32_t _next = 1;
-    std::unordered_map<uint32_t, TextureData> _textures;
-    std::unordered_map<uint32_t, TargetData> _targets;
-    std::unordered_map<uint32_t, std::vector<uint32_t>> _buffers;
-    std::unordered_map<uint32_t, int> _meshes;  // submesh counts
-    std::map<std::string, glm::vec4> _globals;
+    std::unordered_map<TextureId, TextureData> _textures;
+    std::unordered_map<TargetId, TargetData> _targets;
+    std::unordered_map<BufferId, std::vector<uint32_t>> _buffers;
+    std::unordered_map<MeshId, int> _meshes;  // submesh counts
+    UniformResolver _uniforms{[this](TextureId id) { return TextureSize(id); }};
     RecordedCommand _discard{Kind::Finish};  // filled and dropped when not recording
 };
 

@@ -12,17 +12,17 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_processing.h"
+#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
 #include "platform/render/shaders/builtin_shaders.h"
-#include "render_fixture.h"
 
 using namespace engine;
 
 namespace {
 
 class GlPictureTest : public vztest::GlRenderTest {
-protected:
+  protected:
     // A picture whose every pixel differs: r = x, g = y, b = x ^ y, a = 255 - x.
     static Image Gradient(int w, int h) {
         Image image(w, h);
@@ -118,9 +118,35 @@ void main() {
     EXPECT_EQ(vztest::PixelText(target->ReadPixels(), 1, 1), "100,50,25,16");
 }
 
+TEST_F(GlPictureTest, GlobalsAndScaleOffsetDefaultsReachTheShaderUnlessTheMaterialHasAValue) {
+    Shader* shader = Shader::FromSource(R"(
+#default _Gain 0.5
+uniform vec4 _Tint;
+uniform vec4 _MainTex_ST;
+uniform float _Gain;
+uniform int _Steps;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(_Tint.r * _Gain, _MainTex_ST.x * 0.6, _MainTex_ST.z + float(_Steps) * 0.2, 1.0);
+}
+)",
+                                        "Globals");
+    Texture* source = Texture::Create(vztest::SolidImage(4, 4, 0, 0, 0));
+    RenderTexture* target = RenderTexture::Create(4, 4, 0);
+    Material* m = Material::Create(shader);
+    m->SetInt("_Steps", 2);
+    device->SetGlobalVector("_Tint", {0.8f, 0, 0, 0});
+    device->SetGlobalFloat("_Gain", 0.1f);  // the shader's default comes first
+    Graphics::Blit(source, target, m);
+    EXPECT_EQ(vztest::PixelText(target->ReadPixels(), 2, 2), "102,153,102,255");
+    m->SetFloat("_Gain", 1.0f);
+    Graphics::Blit(source, target, m);
+    EXPECT_EQ(vztest::PixelText(target->ReadPixels(), 2, 2), "204,153,102,255");
+}
+
 TEST_F(GlPictureTest, BlendModesMixWithTheDestination) {
-    Shader* shader = Shader::FromSource("uniform vec4 _C;\nout vec4 fragColor;\nvoid main() { fragColor = _C; }\n",
-                                        "Constant");
+    Shader* shader = Shader::FromSource(
+        "uniform vec4 _C;\nout vec4 fragColor;\nvoid main() { fragColor = _C; }\n", "Constant");
     Material* m = Material::Create(shader);
     m->SetColor("_C", {1.0f, 1.0f, 1.0f, 0.5f});
     Texture* source = Texture::Create(vztest::SolidImage(2, 2, 0, 0, 0));
@@ -134,12 +160,14 @@ TEST_F(GlPictureTest, BlendModesMixWithTheDestination) {
                           Case{render::BlendMode::Additive, "255,255,255,255"}}) {
         target->Clear({0.0f, 0.0f, 0.4f, 1.0f});
         device->Copy(source->deviceTexture(), target->deviceTarget(), m, 0, c.blend);
-        EXPECT_EQ(vztest::PixelText(target->ReadPixels(), 2, 2), c.expected) << static_cast<int>(c.blend);
+        EXPECT_EQ(vztest::PixelText(target->ReadPixels(), 2, 2), c.expected)
+            << static_cast<int>(c.blend);
     }
 }
 
 TEST_F(GlPictureTest, CompileErrorNamesShaderPassAndDriverLog) {
-    Shader* shader = Shader::FromSource("#pass Broken\nout vec4 fragColor;\nvoid main() { fragColor = nope; }\n", "Bad");
+    Shader* shader = Shader::FromSource(
+        "#pass Broken\nout vec4 fragColor;\nvoid main() { fragColor = nope; }\n", "Bad");
     Texture* source = Texture::Create(vztest::SolidImage(2, 2, 0, 0, 0));
     RenderTexture* target = RenderTexture::Create(2, 2, 0);
     try {
@@ -147,7 +175,8 @@ TEST_F(GlPictureTest, CompileErrorNamesShaderPassAndDriverLog) {
         FAIL() << "compiled";
     } catch (const EngineError& e) {
         const std::string text = e.what();
-        EXPECT_NE(text.find("shader 'Bad' pass 0 'Broken' (fragment shader)"), std::string::npos) << text;
+        EXPECT_NE(text.find("shader 'Bad' pass 0 'Broken' (fragment shader)"), std::string::npos)
+            << text;
         EXPECT_NE(text.find("nope"), std::string::npos) << text;
         EXPECT_NE(text.find(":3"), std::string::npos) << "the file's own line: " << text;
     }
@@ -179,7 +208,8 @@ void main() { fragColor = vec4(1.0); }
 
     for (int instances : {3, 5}) {
         SCOPED_TRACE(instances);
-        args->SetData({static_cast<uint32_t>(quad->GetIndexCount(0)), static_cast<uint32_t>(instances), 0, 0, 0});
+        args->SetData({static_cast<uint32_t>(quad->GetIndexCount(0)),
+                       static_cast<uint32_t>(instances), 0, 0, 0});
         target->Clear({0, 0, 0, 1});
         render::DrawCall call;
         call.mesh = quad->DeviceMesh(*device);
@@ -198,7 +228,7 @@ void main() { fragColor = vec4(1.0); }
 // A frame renderer over a small screen, with a default camera at the origin
 // looking along +z.
 class GlFrameTest : public GlPictureTest {
-protected:
+  protected:
     static constexpr int W = 64, H = 96;
     std::unique_ptr<FrameRenderer> renderer;
     Camera* camera = nullptr;
@@ -213,7 +243,8 @@ protected:
         renderer.reset();
         GlPictureTest::TearDown();
     }
-    MeshRenderer* Add(const std::string& name, Mesh* mesh, Material* material, const glm::vec3& position) {
+    MeshRenderer* Add(const std::string& name, Mesh* mesh, Material* material,
+                      const glm::vec3& position) {
         Node* n = world->CreateNode(name);
         n->SetPosition(position);
         auto* r = n->AddComponent<MeshRenderer>();
@@ -280,7 +311,8 @@ TEST_F(GlFrameTest, BloomBrightensAroundAHighlightAndLeavesDarkAreasAlone) {
     grey->SetLocalScale({0.3f, 0.3f, 1});
 
     const Image before = Frame();
-    const glm::ivec2 highlight(W / 2, H / 2 - 16), nearby(W / 2 + 9, H / 2 - 16), grey_(W / 2, H / 2 + 28);
+    const glm::ivec2 highlight(W / 2, H / 2 - 16), nearby(W / 2 + 9, H / 2 - 16),
+        grey_(W / 2, H / 2 + 28);
     ASSERT_EQ(Brightness(before, highlight.x, highlight.y), 765);
     ASSERT_EQ(Brightness(before, nearby.x, nearby.y), 0) << "just outside the highlight";
     ASSERT_GT(Brightness(before, grey_.x, grey_.y), 0);
