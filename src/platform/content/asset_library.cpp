@@ -10,12 +10,14 @@
 #include "platform/content/image_file.h"
 #include "platform/content/json_file.h"
 #include "platform/content/material_file.h"
+#include "platform/content/timeline_file.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/wav_reader.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
+#include "platform/timeline/timeline_asset.h"
 
 namespace engine::content {
 
@@ -187,11 +189,13 @@ Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& p
     };
     try {
         if (EndsWith(rel, ".material.json") || EndsWith(rel, ".clip.json") ||
-            EndsWith(rel, ".controller.json")) {
+            EndsWith(rel, ".controller.json") || EndsWith(rel, ".timeline.json")) {
             JsonFile file = JsonFile::Load(path.absolute, display);
             problems.insert(problems.end(), file.problems().begin(), file.problems().end());
             if (EndsWith(rel, ".material.json"))
                 return ReadMaterialFile(*this, file, name, problems);
+            if (EndsWith(rel, ".timeline.json"))
+                return ReadTimelineFile(*this, file, name, problems);
             if (!file.root().is_object())
                 return problems.push_back(file.At(
                            "", "an asset file holds an object, not " + Describe(file.root()))),
@@ -247,9 +251,10 @@ Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& p
     } catch (const EngineError& e) {
         return fileProblem(e.what());
     }
-    return reason = "unknown asset kind of '" + rel +
-                    "' (known: .material.json, .clip.json, .controller.json, .glsl, .png, .jpg, "
-                    ".gltf, .glb, .wav)",
+    return reason =
+               "unknown asset kind of '" + rel +
+               "' (known: .material.json, .clip.json, .controller.json, .timeline.json, .glsl, "
+               ".png, .jpg, .gltf, .glb, .wav)",
            nullptr;
 }
 

@@ -5,6 +5,7 @@
 //     *.material.json    Material (material_file.h)
 //     *.clip.json        AnimationClip (its described fields)
 //     *.controller.json  AnimatorController (its described fields)
+//     *.timeline.json    TimelineAsset (timeline_file.h)
 //     *.glsl             Shader (the pass format of render/shader.h)
 //     *.png *.jpg *.jpeg Texture
 //     *.gltf *.glb       Mesh (the first mesh of the file, gltf_mesh.h)

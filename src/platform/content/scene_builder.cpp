@@ -4,6 +4,7 @@
 
 #include "platform/content/asset_references.h"
 #include "platform/content/content_loader.h"
+#include "platform/core/authored_check.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/field_list.h"
 #include "platform/core/type_registry.h"
@@ -163,7 +164,21 @@ void SceneBuilder::ReadFields() {
     for (const Pending& p : _pending)
         reader.ReadFields(CollectFields(*p.behaviour), *p.fields, p.pointer,
                           p.behaviour->ClassName());
+    // Once every field of the file is set: fields that must agree with each
+    // other or with the assets they name.
+    for (const Pending& p : _pending)
+        if (const auto* check = dynamic_cast<const AuthoredCheck*>(p.behaviour))
+            for (const AuthoredFieldProblem& problem : check->CheckAuthored())
+                Fail(NearestWritten(p.pointer, problem.field), problem.reason);
     _pending.clear();
+}
+
+std::string SceneBuilder::NearestWritten(const std::string& fields,
+                                         const std::string& field) const {
+    std::string pointer = field.empty() ? fields : fields + "/" + field;
+    while (pointer.size() > fields.size() && !_file.root().contains(Json::json_pointer(pointer)))
+        pointer.erase(pointer.rfind('/'));
+    return pointer;
 }
 
 Node* SceneBuilder::FindPath(const Json& value, const std::string& pointer) {

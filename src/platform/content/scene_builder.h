@@ -47,6 +47,9 @@ class SceneBuilder : public ReferenceResolver {
     void Fail(const std::string& pointer, std::string reason, bool atKey = false);
     void ReadTransform(const Json& node, const std::string& pointer, Node* n);
     void BuildComponent(const Json& component, const std::string& pointer, Node* n);
+    // `fields` + "/" + `field` (a slash path below a component's fields), or the
+    // nearest part of it that the file writes.
+    std::string NearestWritten(const std::string& fields, const std::string& field) const;
     // The node at a slash path from the file's roots, or nullptr after a problem.
     Node* FindPath(const Json& path, const std::string& pointer);
     Behaviour* PickComponent(Node* node, const Json& reference, const std::string& pointer,

@@ -1,0 +1,37 @@
+#include "facade/bubble/bubble_explosion_manager.h"
+
+#include "facade/bubble/timeline_frame_rate.h"
+#include "platform/timeline/timeline_frame.h"
+
+namespace Dudera2020Bubble {
+
+static const engine::BehaviourRegistrar<BubbleExplosionManager> registrar(
+    BubbleExplosionManager::CLASS_NAME);
+
+void BubbleExplosionManager::Describe(engine::FieldVisitor& v) {
+    Behaviour::Describe(v);
+    v.Field("baseTimeline", baseTimeline);
+    v.Field("bubbleExplosionParticle", bubbleExplosionParticle);
+}
+
+void BubbleExplosionManager::Awake() {
+    bubbleExplosionData.clear();
+    for (const BubbleExplosionData& record : BubbleExplosionTable())
+        bubbleExplosionData.push_back(record);
+}
+
+void BubbleExplosionManager::Update() {
+    const int frame = engine::TimelineFrame(baseTimeline->time, TIMELINE_FRAME_RATE);
+    if (frame != _prevFrame) {
+        engine::Node& particle = *bubbleExplosionParticle;
+        for (const BubbleExplosionData& record : bubbleExplosionData) {
+            if (record.frame + 1 != frame) continue;
+            engine::Node* copy = world()->Instantiate(&particle, glm::vec3(1.0f, 1.0f, 1.0f),
+                                                      glm::quat(1, 0, 0, 0), node());
+            copy->SetLocalPosition(record.position);
+        }
+    }
+    _prevFrame = frame;
+}
+
+}  // namespace Dudera2020Bubble

@@ -1,0 +1,18 @@
+#include "misc/test_animation_player.h"
+
+#include "platform/input/input.h"
+
+VZ_REGISTER_BEHAVIOUR(TestAnimationPlayer)
+
+void TestAnimationPlayer::Describe(engine::FieldVisitor& v) {
+    Behaviour::Describe(v);
+    v.Field("animationPlayer", animationPlayer);
+}
+
+void TestAnimationPlayer::Start() {
+    engine::Application::SetTargetFrameRate(30);
+}
+
+void TestAnimationPlayer::Update() {
+    if (engine::Input::GetKeyDown("p")) animationPlayer->play();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// TimelineAsset: tracks of clips on one time line, shared by every director
+// that plays it (timeline files: docs/timeline-format.md). Tracks are named;
+// a director binds each name to a scene object of its own:
+//  - activation: its bound node is active while the time lies in one of the
+//    track's clips, inactive otherwise;
+//  - animation: plays the clip's AnimationClip on the bound animator's node
+//    (or the bound node), `clipIn` seconds into it at the clip's start;
+//  - audio: plays the clip's AudioClip through the bound AudioSource while the
+//    playing director is inside the clip (from the sound's start);
+//  - custom: clips of a registered class (timeline_clip_registry.h), which get
+//    play, pause and frame notifications; the binding is optional.
+// A clip covers [start, start + duration); one that ends with the timeline
+// also covers its last instant, so a director that holds at the end shows it.
+// Clips of a track lie in time order and do not overlap.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/ref.h"
+#include "platform/timeline/timeline_clip_asset.h"
+
+namespace engine {
+
+class AnimationClip;
+class AudioClip;
+
+enum class TrackKind { Activation, Animation, Audio, Custom };
+// "activation", "animation", "audio", "custom": as timeline files write them.
+const char* TrackKindName(TrackKind kind);
+
+struct TimelineClip {
+    double start = 0;     // seconds on the timeline
+    double duration = 0;  // seconds
+    double clipIn = 0;    // seconds into the source at the clip's start (animation, custom)
+    Ref<AnimationClip> animation;               // animation tracks
+    Ref<AudioClip> audio;                       // audio tracks
+    std::shared_ptr<TimelineClipAsset> custom;  // custom tracks
+    double end() const { return start + duration; }
+};
+
+struct TimelineTrack {
+    std::string name;
+    TrackKind kind = TrackKind::Activation;
+    std::vector<TimelineClip> clips;
+    // Activation, animation and audio tracks act on a bound object; custom
+    // tracks may have one.
+    bool needsBinding() const { return kind != TrackKind::Custom; }
+    TimelineClip& AddClip(double start, double duration);
+};
+
+class TimelineAsset : public Object {
+  public:
+    const char* ClassName() const override { return "TimelineAsset"; }
+    std::vector<TimelineTrack> tracks;
+
+    // Seconds: the duration set, or else the end of the latest clip.
+    double duration() const;
+    void SetDuration(double seconds) { _duration = seconds; }
+    bool hasFixedDuration() const { return _duration >= 0; }
+    double ClipsEnd() const;
+
+    TimelineTrack& AddTrack(std::string name, TrackKind kind);
+    // The track of that name, or nullptr.
+    const TimelineTrack* FindTrack(const std::string& name) const;
+    // "Character, Walk, Music" for messages.
+    std::string TrackNames() const;
+
+  private:
+    double _duration = -1;
+};
+
+}  // namespace engine
