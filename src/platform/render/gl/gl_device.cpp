@@ -47,8 +47,10 @@ bool EndsWith(const std::string& s, const char* tail) {
 
 GlDevice::GlDevice() {
     const std::string header = Header("300 es", {});
-    _copyExact = LinkProgram(header + FULLSCREEN_VERTEX, header + COPY_EXACT_FRAGMENT, "engine copy");
-    _copyScaled = LinkProgram(header + FULLSCREEN_VERTEX, header + COPY_SCALED_FRAGMENT, "engine scaled copy");
+    _copyExact =
+        LinkProgram(header + FULLSCREEN_VERTEX, header + COPY_EXACT_FRAGMENT, "engine copy");
+    _copyScaled = LinkProgram(header + FULLSCREEN_VERTEX, header + COPY_SCALED_FRAGMENT,
+                              "engine scaled copy");
     glGenVertexArrays(1, &_emptyVao);
     glGenTextures(1, &_white);
     glBindTexture(GL_TEXTURE_2D, _white);
@@ -96,22 +98,23 @@ std::unique_ptr<GlDevice> GlDevice::TryCreate(std::string* why) {
 std::string GlDevice::Describe() const {
     const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return std::string(renderer ? renderer : "?") + ", " + (version ? version : "?") + ", " + _egl.platform();
+    return std::string(renderer ? renderer : "?") + ", " + (version ? version : "?") + ", " +
+           _egl.platform();
 }
 
 const GlDevice::Texture& GlDevice::TextureAt(TextureId id, const char* what) const {
     auto it = _textures.find(id.id);
     if (it == _textures.end())
-        throw MissingReferenceError(std::string("GL device, ") + what + ": texture " + std::to_string(id.id) +
-                                    " does not exist");
+        throw MissingReferenceError(std::string("GL device, ") + what + ": texture " +
+                                    std::to_string(id.id) + " does not exist");
     return it->second;
 }
 
 const GlDevice::Target& GlDevice::TargetAt(TargetId id, const char* what) const {
     auto it = _targets.find(id.id);
     if (it == _targets.end())
-        throw MissingReferenceError(std::string("GL device, ") + what + ": render target " + std::to_string(id.id) +
-                                    " does not exist");
+        throw MissingReferenceError(std::string("GL device, ") + what + ": render target " +
+                                    std::to_string(id.id) + " does not exist");
     return it->second;
 }
 
@@ -122,13 +125,15 @@ void GlDevice::UploadPixels(GLuint texture, const Image& image, bool resize) {
     const size_t row = static_cast<size_t>(image.width) * 4;
     _scratch.resize(row * static_cast<size_t>(image.height));
     for (int y = 0; y < image.height; ++y)
-        std::memcpy(&_scratch[row * static_cast<size_t>(image.height - 1 - y)], image.at(0, y), row);
+        std::memcpy(&_scratch[row * static_cast<size_t>(image.height - 1 - y)], image.at(0, y),
+                    row);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (resize)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     _scratch.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, _scratch.data());
     else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, _scratch.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, _scratch.data());
 }
 
 TextureId GlDevice::CreateTexture(const Image& image) {
@@ -150,7 +155,9 @@ TextureId GlDevice::CreateTexture(const Image& image) {
 void GlDevice::UploadTexture(TextureId texture, const Image& image) {
     _egl.MakeCurrent();
     auto it = _textures.find(texture.id);
-    if (it == _textures.end()) throw MissingReferenceError("GL device, UploadTexture: no texture " + std::to_string(texture.id));
+    if (it == _textures.end())
+        throw MissingReferenceError("GL device, UploadTexture: no texture " +
+                                    std::to_string(texture.id));
     Texture& t = it->second;
     const bool sameSize = t.width == image.width && t.height == image.height;
     if (t.ownedByTarget && !sameSize)
@@ -162,7 +169,8 @@ void GlDevice::UploadTexture(TextureId texture, const Image& image) {
 void GlDevice::SetTextureSampling(TextureId texture, bool linear, bool repeat) {
     _egl.MakeCurrent();
     glBindTexture(GL_TEXTURE_2D, TextureAt(texture, "SetTextureSampling").name);
-    const GLint filter = linear ? GL_LINEAR : GL_NEAREST, wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST,
+                wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -181,7 +189,8 @@ void GlDevice::DestroyTexture(TextureId texture) {
 
 TargetId GlDevice::CreateTarget(int width, int height, int depthBits) {
     _egl.MakeCurrent();
-    if (width <= 0 || height <= 0) throw EngineError("GL device: render target size must be positive");
+    if (width <= 0 || height <= 0)
+        throw EngineError("GL device: render target size must be positive");
     Target t;
     t.width = width, t.height = height, t.depthBits = depthBits;
     Texture colour;
@@ -199,7 +208,8 @@ TargetId GlDevice::CreateTarget(int width, int height, int depthBits) {
     if (depthBits > 0) {
         glGenRenderbuffers(1, &t.depth);
         glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
+        glRenderbufferStorage(GL_RENDERBUFFER,
+                              depthBits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
                               height);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
@@ -224,7 +234,9 @@ TargetId GlDevice::CreateTarget(int width, int height, int depthBits) {
     return id;
 }
 
-TextureId GlDevice::TargetTexture(TargetId target) const { return TargetAt(target, "TargetTexture").colour; }
+TextureId GlDevice::TargetTexture(TargetId target) const {
+    return TargetAt(target, "TargetTexture").colour;
+}
 
 void GlDevice::DestroyTarget(TargetId target) {
     auto it = _targets.find(target.id);
@@ -252,7 +264,8 @@ void GlDevice::SetBlend(BlendMode blend) {
             break;
         case BlendMode::Alpha:
             glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                                GL_ONE_MINUS_SRC_ALPHA);
             break;
         case BlendMode::Additive:
             glEnable(GL_BLEND);
@@ -263,28 +276,46 @@ void GlDevice::SetBlend(BlendMode blend) {
 
 // ----- programs
 
-const GlProgram& GlDevice::Program(const Shader& shader, int pass, const std::vector<std::string>& keywords,
-                                   bool meshPass) {
+const GlProgram* GlDevice::Program(const Shader& shader, int pass,
+                                   const std::vector<std::string>& keywords, bool meshPass,
+                                   bool forDraw) {
     if (pass < 0 || pass >= shader.passCount())
-        throw OutOfRangeError("shader '" + shader.name + "': pass " + std::to_string(pass) + " of " +
-                              std::to_string(shader.passCount()));
+        throw OutOfRangeError("shader '" + shader.name + "': pass " + std::to_string(pass) +
+                              " of " + std::to_string(shader.passCount()));
     std::string joined;
     for (const std::string& k : keywords) joined += k + ' ';
     ProgramKey key{shader.id().slot, shader.id().generation, pass, meshPass, std::move(joined)};
-    if (auto it = _programs.find(key); it != _programs.end()) return it->second;
+    if (auto it = _programs.find(key); it != _programs.end()) return &it->second;
+    // A program that did not compile is not tried again. A draw reports it once
+    // (the World logs the throw) and is skipped from then on.
+    if (auto it = _failedPrograms.find(key); it != _failedPrograms.end()) {
+        if (!forDraw) throw EngineError(it->second.message);
+        if (it->second.drawn) return nullptr;
+        it->second.drawn = true;
+        ++_failedDraws;
+        throw EngineError(it->second.message);
+    }
 
     const Shader::Pass& p = shader.passes()[static_cast<size_t>(pass)];
     const std::string header = Header(p.version, keywords);
-    const std::string vertex = header + (p.vertex.empty() ? (meshPass ? MESH_VERTEX : FULLSCREEN_VERTEX) : p.vertex);
+    const std::string vertex =
+        header + (p.vertex.empty() ? (meshPass ? MESH_VERTEX : FULLSCREEN_VERTEX) : p.vertex);
     const std::string label = "shader '" + shader.name + "' pass " + std::to_string(pass) +
                               (p.name.empty() ? "" : " '" + p.name + "'");
-    GlProgram program = LinkProgram(vertex, header + p.fragment, label);
-    return _programs.emplace(std::move(key), std::move(program)).first->second;
+    try {
+        GlProgram program = LinkProgram(vertex, header + p.fragment, label);
+        return &_programs.emplace(std::move(key), std::move(program)).first->second;
+    } catch (const EngineError& e) {
+        _failedPrograms[key] = FailedProgram{e.what(), forDraw};
+        if (forDraw) ++_failedDraws;
+        throw;
+    }
 }
 
-void GlDevice::PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords, bool meshPass) {
+void GlDevice::PrepareProgram(const Shader& shader, int pass,
+                              const std::vector<std::string>& keywords, bool meshPass) {
     _egl.MakeCurrent();
-    Program(shader, pass, keywords, meshPass);
+    Program(shader, pass, keywords, meshPass, false);
 }
 
 void GlDevice::ApplyUniforms(const GlProgram& program, const Material* material, TextureId source,
@@ -313,15 +344,18 @@ void GlDevice::ApplyUniforms(const GlProgram& program, const Material* material,
             }
             case GlUniform::Role::TexelSize: {
                 const Texture* t = textureFor(u.textureName);
-                const float w = t ? static_cast<float>(t->width) : 1.0f, h = t ? static_cast<float>(t->height) : 1.0f;
+                const float w = t ? static_cast<float>(t->width) : 1.0f,
+                            h = t ? static_cast<float>(t->height) : 1.0f;
                 glUniform4f(u.location, 1.0f / w, 1.0f / h, w, h);
                 continue;
             }
             case GlUniform::Role::ObjectToWorld:
-                glUniformMatrix4fv(u.location, 1, GL_FALSE, &(objectToWorld ? *objectToWorld : glm::mat4(1.0f))[0][0]);
+                glUniformMatrix4fv(u.location, 1, GL_FALSE,
+                                   &(objectToWorld ? *objectToWorld : glm::mat4(1.0f))[0][0]);
                 continue;
             case GlUniform::Role::MatrixVP:
-                glUniformMatrix4fv(u.location, 1, GL_FALSE, &(matrixVP ? *matrixVP : glm::mat4(1.0f))[0][0]);
+                glUniformMatrix4fv(u.location, 1, GL_FALSE,
+                                   &(matrixVP ? *matrixVP : glm::mat4(1.0f))[0][0]);
                 continue;
             case GlUniform::Role::Value:
                 break;
@@ -335,13 +369,16 @@ void GlDevice::ApplyUniforms(const GlProgram& program, const Material* material,
             if (auto it = material->floats().find(u.name); it != material->floats().end()) {
                 v.x = it->second, found = true;
             } else if (auto i = material->ints().find(u.name); i != material->ints().end()) {
-                intValue = i->second, v.x = static_cast<float>(i->second), isInt = true, found = true;
-            } else if (auto vec = material->vectors().find(u.name); vec != material->vectors().end()) {
+                intValue = i->second, v.x = static_cast<float>(i->second), isInt = true,
+                found = true;
+            } else if (auto vec = material->vectors().find(u.name);
+                       vec != material->vectors().end()) {
                 v = vec->second, found = true;
             }
         }
         if (!found && shader) {
-            if (auto d = shader->defaults().find(u.name); d != shader->defaults().end()) v = d->second, found = true;
+            if (auto d = shader->defaults().find(u.name); d != shader->defaults().end())
+                v = d->second, found = true;
         }
         if (!found) {
             if (auto g = _globals.find(u.name); g != _globals.end()) v = g->second, found = true;
@@ -349,28 +386,49 @@ void GlDevice::ApplyUniforms(const GlProgram& program, const Material* material,
         if (!found && EndsWith(u.name, "_ST")) v = glm::vec4(1, 1, 0, 0);  // tiling 1, offset 0
         const int asInt = isInt ? intValue : static_cast<int>(v.x);
         switch (u.type) {
-            case GL_FLOAT: glUniform1f(u.location, v.x); break;
-            case GL_FLOAT_VEC2: glUniform2f(u.location, v.x, v.y); break;
-            case GL_FLOAT_VEC3: glUniform3f(u.location, v.x, v.y, v.z); break;
-            case GL_FLOAT_VEC4: glUniform4f(u.location, v.x, v.y, v.z, v.w); break;
+            case GL_FLOAT:
+                glUniform1f(u.location, v.x);
+                break;
+            case GL_FLOAT_VEC2:
+                glUniform2f(u.location, v.x, v.y);
+                break;
+            case GL_FLOAT_VEC3:
+                glUniform3f(u.location, v.x, v.y, v.z);
+                break;
+            case GL_FLOAT_VEC4:
+                glUniform4f(u.location, v.x, v.y, v.z, v.w);
+                break;
             case GL_INT:
-            case GL_BOOL: glUniform1i(u.location, asInt); break;
-            case GL_UNSIGNED_INT: glUniform1ui(u.location, static_cast<GLuint>(std::max(0, asInt))); break;
-            case GL_INT_VEC2: glUniform2i(u.location, int(v.x), int(v.y)); break;
-            case GL_INT_VEC3: glUniform3i(u.location, int(v.x), int(v.y), int(v.z)); break;
-            case GL_INT_VEC4: glUniform4i(u.location, int(v.x), int(v.y), int(v.z), int(v.w)); break;
-            default: break;  // matrices and other kinds have no material property
+            case GL_BOOL:
+                glUniform1i(u.location, asInt);
+                break;
+            case GL_UNSIGNED_INT:
+                glUniform1ui(u.location, static_cast<GLuint>(std::max(0, asInt)));
+                break;
+            case GL_INT_VEC2:
+                glUniform2i(u.location, int(v.x), int(v.y));
+                break;
+            case GL_INT_VEC3:
+                glUniform3i(u.location, int(v.x), int(v.y), int(v.z));
+                break;
+            case GL_INT_VEC4:
+                glUniform4i(u.location, int(v.x), int(v.y), int(v.z), int(v.w));
+                break;
+            default:
+                break;  // matrices and other kinds have no material property
         }
     }
 }
 
 // ----- copies
 
-void GlDevice::Copy(TextureId source, TargetId destination, const Material* material, int pass, BlendMode blend) {
+void GlDevice::Copy(TextureId source, TargetId destination, const Material* material, int pass,
+                    BlendMode blend) {
     _egl.MakeCurrent();
     const Target& target = TargetAt(destination, "Copy");
     const Texture& from = TextureAt(source, "Copy");
-    if (source == target.colour) throw EngineError("GL device, Copy: the source is the destination's own picture");
+    if (source == target.colour)
+        throw EngineError("GL device, Copy: the source is the destination's own picture");
     BindTarget(target);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -382,11 +440,14 @@ void GlDevice::Copy(TextureId source, TargetId destination, const Material* mate
         glBindTexture(GL_TEXTURE_2D, from.name);
     } else {
         const Shader* shader = material->shader.get();
-        if (!shader) throw MissingReferenceError("GL device, Copy: material '" + material->name + "' has no shader");
+        if (!shader)
+            throw MissingReferenceError("GL device, Copy: material '" + material->name +
+                                        "' has no shader");
         _keywordScratch.assign(material->keywords().begin(), material->keywords().end());
-        const GlProgram& program = Program(*shader, pass, _keywordScratch, false);
-        glUseProgram(program.id);
-        ApplyUniforms(program, material, source, nullptr, nullptr);
+        const GlProgram* program = Program(*shader, pass, _keywordScratch, false, true);
+        if (!program) return;
+        glUseProgram(program->id);
+        ApplyUniforms(*program, material, source, nullptr, nullptr);
     }
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -405,8 +466,8 @@ void GlDevice::FillMesh(Mesh& mesh, const MeshData& data) {
     }
     glGenBuffers(1, &mesh.vertices);
     glBindBuffer(GL_ARRAY_BUFFER, mesh.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)), interleaved.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
     // One vertex array per submesh, each with its own index buffer, so that an
     // indirect draw's start index counts from its submesh.
     for (const auto& indices : data.submeshes) {
@@ -423,7 +484,8 @@ void GlDevice::FillMesh(Mesh& mesh, const MeshData& data) {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(24));
         glGenBuffers(1, &s.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<size_t>(indices.size(), 1) * 4),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(std::max<size_t>(indices.size(), 1) * 4),
                      indices.empty() ? nullptr : indices.data(), GL_STATIC_DRAW);
         mesh.submeshes.push_back(s);
     }
@@ -449,7 +511,8 @@ MeshId GlDevice::CreateMesh(const MeshData& data) {
 void GlDevice::UpdateMesh(MeshId mesh, const MeshData& data) {
     _egl.MakeCurrent();
     auto it = _meshes.find(mesh.id);
-    if (it == _meshes.end()) throw MissingReferenceError("GL device, UpdateMesh: no mesh " + std::to_string(mesh.id));
+    if (it == _meshes.end())
+        throw MissingReferenceError("GL device, UpdateMesh: no mesh " + std::to_string(mesh.id));
     FreeMesh(it->second);
     FillMesh(it->second, data);
 }
@@ -462,18 +525,22 @@ void GlDevice::DestroyMesh(MeshId mesh) {
     _meshes.erase(it);
 }
 
-void GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub) {
+bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub) {
     auto it = _meshes.find(call.mesh.id);
-    if (it == _meshes.end()) throw MissingReferenceError("GL device, draw: no mesh " + std::to_string(call.mesh.id));
+    if (it == _meshes.end())
+        throw MissingReferenceError("GL device, draw: no mesh " + std::to_string(call.mesh.id));
     if (call.submesh < 0 || call.submesh >= static_cast<int>(it->second.submeshes.size()))
         throw OutOfRangeError("GL device, draw: submesh " + std::to_string(call.submesh) + " of " +
                               std::to_string(it->second.submeshes.size()));
     sub = &it->second.submeshes[static_cast<size_t>(call.submesh)];
     if (!call.material) throw MissingReferenceError("GL device, draw: no material");
     const Shader* shader = call.material->shader.get();
-    if (!shader) throw MissingReferenceError("GL device, draw: material '" + call.material->name + "' has no shader");
+    if (!shader)
+        throw MissingReferenceError("GL device, draw: material '" + call.material->name +
+                                    "' has no shader");
     _keywordScratch.assign(call.material->keywords().begin(), call.material->keywords().end());
-    const GlProgram& program = Program(*shader, call.pass, _keywordScratch, true);
+    const GlProgram* program = Program(*shader, call.pass, _keywordScratch, true, true);
+    if (!program) return false;
     BindTarget(target);
     if (call.depthTest && target.depth) {
         glEnable(GL_DEPTH_TEST);
@@ -483,9 +550,10 @@ void GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
     }
     glDepthMask(call.depthWrite ? GL_TRUE : GL_FALSE);
     SetBlend(call.blend);
-    glUseProgram(program.id);
-    ApplyUniforms(program, call.material, TextureId{}, &call.objectToWorld, &call.matrixVP);
+    glUseProgram(program->id);
+    ApplyUniforms(*program, call.material, TextureId{}, &call.objectToWorld, &call.matrixVP);
     glBindVertexArray(sub->vao);
+    return true;
 }
 
 void GlDevice::DrawMesh(const DrawCall& call) {
@@ -494,8 +562,7 @@ void GlDevice::DrawMesh(const DrawCall& call) {
     _egl.MakeCurrent();
     const Target& target = TargetAt(call.target, "DrawMesh");
     const Submesh* sub = nullptr;
-    PrepareMeshDraw(call, target, sub);
-    if (sub->count == 0 || call.instanceCount <= 0) return;
+    if (!PrepareMeshDraw(call, target, sub) || sub->count == 0 || call.instanceCount <= 0) return;
     glDrawElementsInstanced(GL_TRIANGLES, sub->count, GL_UNSIGNED_INT, nullptr, call.instanceCount);
 }
 
@@ -519,7 +586,9 @@ BufferId GlDevice::CreateBuffer(int bytes, bool indirectArguments) {
 void GlDevice::UpdateBuffer(BufferId buffer, const std::vector<uint32_t>& data) {
     _egl.MakeCurrent();
     auto it = _buffers.find(buffer.id);
-    if (it == _buffers.end()) throw MissingReferenceError("GL device, UpdateBuffer: no buffer " + std::to_string(buffer.id));
+    if (it == _buffers.end())
+        throw MissingReferenceError("GL device, UpdateBuffer: no buffer " +
+                                    std::to_string(buffer.id));
     const Buffer& b = it->second;
     const auto bytes = std::min<GLsizeiptr>(static_cast<GLsizeiptr>(data.size() * 4), b.bytes);
     glBindBuffer(b.binding, b.name);
@@ -538,16 +607,20 @@ void GlDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOff
     if (!call.target) return;
     _egl.MakeCurrent();
     auto it = _buffers.find(args.id);
-    if (it == _buffers.end()) throw MissingReferenceError("GL device, indirect draw: no buffer " + std::to_string(args.id));
+    if (it == _buffers.end())
+        throw MissingReferenceError("GL device, indirect draw: no buffer " +
+                                    std::to_string(args.id));
     const Buffer& b = it->second;
     if (b.binding != GL_DRAW_INDIRECT_BUFFER)
-        throw EngineError("GL device, indirect draw: the buffer is not of the indirect-arguments kind");
+        throw EngineError(
+            "GL device, indirect draw: the buffer is not of the indirect-arguments kind");
     if (argsOffset < 0 || argsOffset % 4 != 0 || argsOffset + INDIRECT_ARGS_BYTES > b.bytes)
-        throw OutOfRangeError("GL device, indirect draw: arguments at byte " + std::to_string(argsOffset) +
-                              " of a buffer of " + std::to_string(b.bytes));
+        throw OutOfRangeError("GL device, indirect draw: arguments at byte " +
+                              std::to_string(argsOffset) + " of a buffer of " +
+                              std::to_string(b.bytes));
     const Target& target = TargetAt(call.target, "DrawMeshIndirect");
     const Submesh* sub = nullptr;
-    PrepareMeshDraw(call, target, sub);
+    if (!PrepareMeshDraw(call, target, sub)) return;
     glBindBuffer(GL_DRAW_INDIRECT_BUFFER, b.name);
     glDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<intptr_t>(argsOffset)));
@@ -556,8 +629,12 @@ void GlDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOff
 
 // ----- globals, clears, readback, frames
 
-void GlDevice::SetGlobalVector(const std::string& name, const glm::vec4& value) { _globals[name] = value; }
-void GlDevice::SetGlobalFloat(const std::string& name, float value) { _globals[name] = glm::vec4(value, 0, 0, 0); }
+void GlDevice::SetGlobalVector(const std::string& name, const glm::vec4& value) {
+    _globals[name] = value;
+}
+void GlDevice::SetGlobalFloat(const std::string& name, float value) {
+    _globals[name] = glm::vec4(value, 0, 0, 0);
+}
 
 void GlDevice::Clear(TargetId target, const Color& colour, bool clearDepth) {
     _egl.MakeCurrent();
@@ -586,7 +663,9 @@ Image GlDevice::ReadPixels(TargetId target) {
     return image;
 }
 
-void GlDevice::BeginFrame() { _egl.MakeCurrent(); }
+void GlDevice::BeginFrame() {
+    _egl.MakeCurrent();
+}
 
 void GlDevice::EndFrame() {
     _egl.MakeCurrent();

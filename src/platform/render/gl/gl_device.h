@@ -8,14 +8,14 @@
 // Pictures are kept the GL way up (row 0 at the bottom): uploads and readbacks
 // flip rows so that an Image's row 0 is always the top, and uv (0, 0) is the
 // bottom-left of a picture in every shader.
+#include <GLES3/gl31.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
-
-#include <GLES3/gl31.h>
 
 #include "platform/core/object.h"
 #include "platform/render/device.h"
@@ -25,7 +25,7 @@
 namespace engine::render {
 
 class GlDevice : public Device {
-public:
+  public:
     // Throws EngineError when no EGL context can be made.
     GlDevice();
     ~GlDevice() override;
@@ -36,6 +36,9 @@ public:
     // GL_RENDERER and the EGL platform, for logs ("llvmpipe ..., surfaceless").
     std::string Describe() const;
     int CompiledPrograms() const { return static_cast<int>(_programs.size()); }
+    // Programs that draws needed and that did not compile. Each one threw once,
+    // at its first draw; the draws that needed it were skipped.
+    int FailedDrawPrograms() const { return _failedDraws; }
 
     TextureId CreateTexture(const Image& image) override;
     void UploadTexture(TextureId texture, const Image& image) override;
@@ -47,7 +50,8 @@ public:
     void PrepareProgram(const Shader& shader, int pass, const std::vector<std::string>& keywords,
                         bool meshPass) override;
     using Device::Copy;
-    void Copy(TextureId source, TargetId destination, const Material* material, int pass, BlendMode blend) override;
+    void Copy(TextureId source, TargetId destination, const Material* material, int pass,
+              BlendMode blend) override;
     MeshId CreateMesh(const MeshData& data) override;
     void UpdateMesh(MeshId mesh, const MeshData& data) override;
     void DestroyMesh(MeshId mesh) override;
@@ -64,7 +68,7 @@ public:
     void EndFrame() override;
     void Finish() override;
 
-private:
+  private:
     struct Texture {
         GLuint name = 0;
         int width = 0, height = 0;
@@ -92,7 +96,11 @@ private:
 
     const Texture& TextureAt(TextureId id, const char* what) const;
     const Target& TargetAt(TargetId id, const char* what) const;
-    const GlProgram& Program(const Shader& shader, int pass, const std::vector<std::string>& keywords, bool meshPass);
+    // The program of a pass, compiled on first use; throws when it does not
+    // compile. For a draw (`forDraw`), nullptr when that failure was reported
+    // to a draw before.
+    const GlProgram* Program(const Shader& shader, int pass,
+                             const std::vector<std::string>& keywords, bool meshPass, bool forDraw);
     void BindTarget(const Target& t);
     void SetBlend(BlendMode blend);
     // Sets every uniform of `program` for a draw with `material`; `source` is
@@ -101,7 +109,8 @@ private:
                        const glm::mat4* objectToWorld, const glm::mat4* matrixVP);
     void FillMesh(Mesh& mesh, const MeshData& data);
     void FreeMesh(Mesh& mesh);
-    void PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub);
+    // False when the draw is skipped (its program failed before).
+    bool PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub);
     void UploadPixels(GLuint texture, const Image& image, bool resize);
 
     EglContext _egl;
@@ -110,7 +119,13 @@ private:
     std::unordered_map<uint32_t, Target> _targets;
     std::unordered_map<uint32_t, Mesh> _meshes;
     std::unordered_map<uint32_t, Buffer> _buffers;
+    struct FailedProgram {
+        std::string message;
+        bool drawn = false;  // a draw has reported it
+    };
     std::map<ProgramKey, GlProgram> _programs;
+    std::map<ProgramKey, FailedProgram> _failedPrograms;
+    int _failedDraws = 0;
     std::map<std::string, glm::vec4> _globals;
     GlProgram _copyExact, _copyScaled;
     GLuint _emptyVao = 0, _white = 0;
