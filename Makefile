@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test demo bench format clean
+.PHONY: all bootstrap configure build test demo bench format clean classes-doc
 
 all: build
 
@@ -21,6 +21,10 @@ test: build
 
 demo: build
 	@bash scripts/demo $(BUILD)
+
+# docs/classes.md: the classes scene files can name, from the program itself.
+classes-doc: build
+	@$(BUILD)/vuruz classes --markdown > docs/classes.md
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
