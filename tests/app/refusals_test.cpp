@@ -155,9 +155,10 @@ TEST_F(PlayerTest, AnUnknownClassIsReportedOnceWithTheNearestName) {
     EXPECT_THAT(r.err, HasSubstr("1 problem in 1 file checked"));
 }
 
-// Broken shader content: `program` writes a shader file and the scene that
-// uses it as the camera's image pass.
-struct ShaderContent {
+// Content whose camera shows its picture through one shader, as an image
+// pass (a full-screen pass).
+class ShaderTest : public PlayerTest {
+  protected:
     static constexpr const char* SYNTAX_ERROR =
         "#pass Wave\n#fragment\nin vec2 uv;\nout vec4 fragColor;\n"
         "void main() {\n    fragColor = vec4(uv, 0.0 1.0);\n}\n";
@@ -165,16 +166,24 @@ struct ShaderContent {
     static constexpr const char* MESH_ONLY =
         "in vec3 worldNormal;\nout vec4 fragColor;\n"
         "void main() { fragColor = vec4(worldNormal * 0.5 + 0.5, 1.0); }\n";
+
+    fs::path root;
+    // Writes the shader `name`.glsl, its material and the scene; returns the scene.
+    fs::path SceneThrough(const std::string& name, const char* source) {
+        root = tmp / "content";
+        Write(root / (name + ".glsl"), source);
+        Write(root / (name + ".material.json"), "{\"shader\": \"" + name + ".glsl\"}");
+        Write(root / "scene.json",
+              R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"},
+                  {"class": "PostFxNoise", "fields": {"material": {"asset": ")" +
+                  name + R"(.material.json"}}}]}]})");
+        return root / "scene.json";
+    }
 };
 
-TEST_F(PlayerTest, AShaderThatDoesNotCompileIsAContentProblem) {
-    const fs::path root = tmp / "content";
-    Write(root / "wave.glsl", ShaderContent::SYNTAX_ERROR);
-    Write(root / "wave.material.json", R"({"shader": "wave.glsl"})");
-    Write(root / "scene.json",
-          R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"},
-              {"class": "PostFxNoise", "fields": {"material": {"asset": "wave.material.json"}}}]}]})");
-    const Outcome check = Vuruz("check " + Quote((root / "scene.json").string()));
+TEST_F(ShaderTest, AShaderThatDoesNotCompileIsAContentProblem) {
+    const fs::path scene = SceneThrough("wave", SYNTAX_ERROR);
+    const Outcome check = Vuruz("check " + Quote(scene.string()));
     if (check.err.find("no GL device") != std::string::npos) GTEST_SKIP() << check.err;
     EXPECT_EQ(check.code, 1);
     const std::string problem =
@@ -183,22 +192,17 @@ TEST_F(PlayerTest, AShaderThatDoesNotCompileIsAContentProblem) {
     EXPECT_THAT(check.out, HasSubstr("syntax error"));
 
     const fs::path frames = tmp / "frames";
-    const Outcome play = Vuruz("play " + Quote((root / "scene.json").string()) + " --frames " +
-                               Quote(frames.string()));
+    const Outcome play =
+        Vuruz("play " + Quote(scene.string()) + " --frames " + Quote(frames.string()));
     EXPECT_EQ(play.code, 1) << play.err;
     EXPECT_EQ(Count(play.err, problem), 1) << play.err;
     EXPECT_FALSE(fs::exists(frames));
 }
 
-TEST_F(PlayerTest, AShaderThatFailsWhileRunningIsLoggedOnceAndEndsWithOne) {
-    const fs::path root = tmp / "content";
-    Write(root / "normals.glsl", ShaderContent::MESH_ONLY);
-    Write(root / "normals.material.json", R"({"shader": "normals.glsl"})");
-    Write(root / "scene.json",
-          R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"},
-              {"class": "PostFxNoise", "fields": {"material": {"asset": "normals.material.json"}}}]}]})");
+TEST_F(ShaderTest, AShaderThatFailsWhileRunningIsLoggedOnceAndEndsWithOne) {
+    const fs::path scene = SceneThrough("normals", MESH_ONLY);
     const fs::path frames = tmp / "frames";
-    const Outcome play = Vuruz("play " + Quote((root / "scene.json").string()) +
+    const Outcome play = Vuruz("play " + Quote(scene.string()) +
                                " --seconds 0.5 --size 64x64 --frames " + Quote(frames.string()));
     if (WithoutGl(play)) GTEST_SKIP() << play.err;
     EXPECT_EQ(play.code, 1) << play.err;
