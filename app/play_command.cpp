@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <opencv2/core/utils/logger.hpp>
@@ -100,6 +101,14 @@ bool CanWrite(const fs::path& target, bool folder, std::string& error) {
     return false;
 }
 
+// The video and picture libraries print their own complaints on stderr; the
+// player says what went wrong itself, once. OpenCV's FFmpeg back end takes its
+// level from the environment (a level the user set wins, for debugging).
+void QuietLibraries() {
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);  // AV_LOG_QUIET
+}
+
 void PrintProblems(const std::vector<content::Problem>& problems) {
     for (const content::Problem& p : problems) std::cerr << p.ToString() << "\n";
 }
@@ -107,9 +116,7 @@ void PrintProblems(const std::vector<content::Problem>& problems) {
 }  // namespace
 
 int RunPlay(const PlayOptions& o) {
-    // The video and picture libraries print their own complaints on stderr;
-    // the player says what went wrong itself.
-    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    QuietLibraries();
 
     // ----- the command line
     int width = 0, height = 0;

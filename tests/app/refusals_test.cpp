@@ -98,6 +98,17 @@ TEST_F(PlayerTest, AnOutputThatCannotBeWrittenGivesTheSystemsReason) {
     EXPECT_EQ(Count(mp4.err, "\n"), 2) << mp4.err;  // the run's first line, then ours
 }
 
+TEST_F(PlayerTest, ACameraFileThatIsNoVideoIsRefusedInOurWordsOnly) {
+    Write(tmp / "cam.mp4", "not a video");
+    Write(tmp / "session.json", R"({"camera": "cam.mp4", "entries": []})");
+    const Outcome r =
+        Vuruz("play " + Quote(Example()) + " --session " + Quote((tmp / "session.json").string()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err.rfind((tmp / "session.json").string() + ": ", 0), 0u) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("cam.mp4"));
+    EXPECT_EQ(Count(r.err, "\n"), 1) << r.err;
+}
+
 // A scenes index is checked as an index: its entries (missing, escaping,
 // the start scene), and every scene it lists, as a scene.
 TEST_F(PlayerTest, TheScenesIndexIsCheckedAsAnIndex) {
