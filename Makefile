@@ -1,9 +1,10 @@
 # The README's commands. Each one installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+EXAMPLE ?= slope
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test demo bench format clean
+.PHONY: all bootstrap configure build test demo bench format clean classes-doc
 
 all: build
 
@@ -19,8 +20,13 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# make demo plays the slope; make demo EXAMPLE=hello plays hello.
 demo: build
-	@bash scripts/demo $(BUILD)
+	@bash scripts/demo $(BUILD) $(EXAMPLE)
+
+# docs/classes.md: the classes scene files can name, from the program itself.
+classes-doc: build
+	@$(BUILD)/vuruz classes --markdown > docs/classes.md
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks

@@ -1,13 +1,17 @@
 #include "check_command.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "content_location.h"
 #include "exit_codes.h"
+#include "offline_world.h"
 #include "platform/content/content_loader.h"
-#include "platform/core/world.h"
+#include "platform/render/gl/gl_device.h"
 #include "platform/render/recording/recording_device.h"
+#include "shader_compile.h"
 
 namespace vuruz {
 
@@ -22,7 +26,8 @@ namespace {
 struct Job {
     fs::path root;
     std::vector<std::string> files;  // root-relative
-    bool index = false;              // check the root's scenes index too
+    bool index = false;              // the root's scenes index, and every scene it lists
+    std::vector<Problem> found;      // problems found while locating the argument
 };
 
 }  // namespace
@@ -32,40 +37,72 @@ int RunCheck(const CheckOptions& options) {
     for (const std::string& arg : options.files) {
         std::error_code ec;
         if (fs::is_directory(arg, ec) && options.root.empty()) {
-            jobs.push_back({arg, {}, true});
+            jobs.push_back({arg, {}, true, {}});
             continue;
         }
         std::string error;
-        auto where = Locate(arg, options.root, error);
+        std::optional<ContentLocation> where;
+        try {
+            where = Locate(arg, options.root, error);
+        } catch (const ContentError& e) {
+            // A scene named by --root whose index has problems.
+            jobs.push_back({options.root, {}, false, e.problems()});
+            continue;
+        }
         if (!where) {
             std::cerr << "vuruz check: " << error << "\n";
             return EXIT_USAGE;
         }
-        jobs.push_back({where->root, {where->scene}, false});
+        if (where->scene == ContentLoader::INDEX_FILE)
+            jobs.push_back({where->root, {}, true, {}});
+        else
+            jobs.push_back({where->root, {where->scene}, false, {}});
     }
+
+    // Shaders are compiled on the GL device when there is one; the recording
+    // device only takes them (their pass format is checked as they load).
+    std::string noGl;
+    std::unique_ptr<engine::render::Device> device = engine::render::GlDevice::TryCreate(&noGl);
+    if (!device) {
+        std::cerr << "vuruz check: shaders are not compiled, only read: no GL device: " << noGl
+                  << "\n";
+        device = std::make_unique<engine::render::RecordingDevice>();
+    }
+    // One World for every job: the GL device keeps compiled programs by shader
+    // object, and objects of another World could reuse their ids.
+    OfflineWorld offline(*device);
+
     size_t problems = 0, files = 0;
     auto print = [&](const std::vector<Problem>& list) {
         for (const Problem& p : list) std::cout << p.ToString() << "\n";
         problems += list.size();
     };
     for (Job& job : jobs) {
-        engine::render::RecordingDevice device;
-        engine::World world;
-        world.SetService<engine::render::Device>(&device);
-        ContentLoader loader(world, job.root);
+        if (!job.found.empty()) {
+            ++files;
+            print(job.found);
+            continue;
+        }
+        ContentLoader loader(offline.world, job.root);
+        const ContentLoader::Inspection compile = [&](std::vector<Problem>& list) {
+            CompileContentShaders(loader.assets(), *device, list);
+        };
         if (job.index) {
             ++files;
-            try {
-                for (const auto& [name, file] : loader.ReadIndex().scenes)
+            std::vector<Problem> found;
+            for (const auto& [name, file] : loader.ReadIndex(found).scenes)
+                if (std::find(job.files.begin(), job.files.end(), file) == job.files.end())
                     job.files.push_back(file);
-            } catch (const ContentError& e) {
-                print(e.problems());
-                continue;
+            print(engine::content::SortProblems(std::move(found)));
+            for (const std::string& f : job.files) {
+                ++files;
+                print(loader.CheckScene(f, compile));
             }
+            continue;
         }
         for (const std::string& f : job.files) {
             ++files;
-            print(loader.Check(f));
+            print(loader.Check(f, compile));
         }
     }
     if (problems > 0) {

@@ -11,23 +11,30 @@ using engine::content::ContentLoader;
 namespace {
 
 // The index's entries, read without a World's loader (only the file is parsed).
+// A folder without an index is no content root (nullopt, `error` set); a bad
+// index throws ContentError, a content fault like any other.
 std::optional<engine::content::SceneIndex> ReadIndex(const fs::path& root, std::string& error) {
+    std::error_code ec;
+    if (!fs::is_regular_file(root / ContentLoader::INDEX_FILE, ec))
+        return error = "'" + root.string() + "' holds no scenes index (" +
+                       ContentLoader::INDEX_FILE + ")",
+               std::nullopt;
     engine::World world;
     ContentLoader loader(world, root);
-    try {
-        return loader.ReadIndex();
-    } catch (const std::exception& e) {
-        error = e.what();
-        return std::nullopt;
-    }
+    return loader.ReadIndex();
 }
 
+// The scene's name for the World: its index entry when the index is good,
+// else the file's stem (the index's faults are reported where it is used).
 std::string NameFor(const fs::path& root, const std::string& relative) {
-    std::string unused;
-    if (fs::exists(root / ContentLoader::INDEX_FILE))
-        if (auto index = ReadIndex(root, unused))
-            for (const auto& [name, file] : index->scenes)
-                if (file == relative) return name;
+    std::error_code ec;
+    if (fs::is_regular_file(root / ContentLoader::INDEX_FILE, ec)) {
+        engine::World world;
+        ContentLoader loader(world, root);
+        std::vector<engine::content::Problem> ignored;
+        for (const auto& [name, file] : loader.ReadIndex(ignored).scenes)
+            if (file == relative) return name;
+    }
     std::string stem = fs::path(relative).filename().string();
     return stem.substr(0, stem.find('.'));
 }
@@ -93,6 +100,14 @@ std::optional<ContentLocation> Locate(const std::string& scene, const std::strin
                std::nullopt;
     }
     return error = "no such file or folder '" + scene + "'", std::nullopt;
+}
+
+void CheckIndexOf(const fs::path& root) {
+    std::error_code ec;
+    if (!fs::is_regular_file(root / ContentLoader::INDEX_FILE, ec)) return;
+    engine::World world;
+    ContentLoader loader(world, root);
+    loader.ReadIndex();
 }
 
 }  // namespace vuruz

@@ -19,8 +19,14 @@ struct ContentLocation {
     std::string sceneName;  // the index's name for it, or the file's stem
 };
 
-// nullopt with `error` set when SCENE names nothing usable.
+// nullopt with `error` set when SCENE names nothing usable (a usage fault);
+// throws engine::content::ContentError when the scenes index it needs has
+// problems (a content fault).
 std::optional<ContentLocation> Locate(const std::string& scene, const std::string& root,
                                       std::string& error);
+
+// Throws engine::content::ContentError when `root` holds a scenes index with
+// problems; nothing when it holds none.
+void CheckIndexOf(const std::filesystem::path& root);
 
 }  // namespace vuruz

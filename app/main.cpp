@@ -1,9 +1,12 @@
 // vuruz: plays authored AR scenes headless and checks content files.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 
 #include "check_command.h"
+#include "classes_command.h"
 #include "exit_codes.h"
+#include "platform/content/nearest_name.h"
 #include "play_command.h"
 
 namespace {
@@ -19,6 +22,30 @@ Exit codes:
 A SCENE is a scene file (its content root is the nearest folder above it that
 holds scenes.json, else its own folder), a content folder (its scenes.json's
 start scene), or with --root a scene name from that root's scenes.json.)";
+
+// The first word must be a command: say which word it was and which commands
+// there are, before CLI11 takes the word for a stray argument.
+bool RefuseBadCommand(int argc, char** argv, const CLI::App& app) {
+    if (argc >= 2 && argv[1][0] == '-') return false;  // --help, or an error CLI11 reports
+    std::vector<std::string> names;
+    for (const CLI::App* sub : app.get_subcommands({})) names.push_back(sub->get_name());
+    auto list = [&](const char* last) {
+        std::string out;
+        for (size_t i = 0; i < names.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+        return out;
+    };
+    if (argc < 2) {
+        std::cerr << "vuruz: name a command: " << list(" or ") << " (vuruz --help tells more)\n";
+        return true;
+    }
+    const std::string word = argv[1];
+    if (std::find(names.begin(), names.end(), word) != names.end()) return false;
+    std::cerr << "vuruz: unknown command '" << word << "'"
+              << engine::content::DidYouMean(word, names) << "; the commands are " << list(" and ")
+              << " (vuruz --help tells more)\n";
+    return true;
+}
 
 }  // namespace
 
@@ -36,14 +63,17 @@ int main(int argc, char** argv) {
     playCmd->add_option("--root", play.root, "the content root (default: found from SCENE)");
     playCmd->add_option("--session", play.session,
                         "recorded AR session (JSON) that drives tracking and input");
-    auto* out = playCmd->add_option("--out", play.out, "write the frames as an MP4 video (H.264, else mp4v)");
+    auto* out = playCmd->add_option("--out", play.out,
+                                    "write the frames as an MP4 video (H.264, else mp4v)");
     auto* frames =
         playCmd->add_option("--frames", play.frames, "write the frames as PNG pictures into DIR");
     out->excludes(frames);
     frames->excludes(out);
     playCmd->add_option("--size", play.size, "picture size WIDTHxHEIGHT")->capture_default_str();
     playCmd->add_option("--seconds", play.seconds,
-                        "seconds to run (default: the session's length, else 5)");
+                        "seconds of content to run, more than 0 and at most " +
+                            std::to_string(int(vuruz::MAX_SECONDS)) +
+                            " (24 hours; default: the session's length, else 5)");
     playCmd->add_option("--seed", play.seed, "seed of the World's random generator")
         ->capture_default_str();
     playCmd->add_option("--log", play.log, "also write the log to FILE");
@@ -59,6 +89,14 @@ int main(int argc, char** argv) {
         ->required();
     checkCmd->add_option("--root", check.root, "the content root (default: found from each file)");
 
+    vuruz::ClassesOptions classes;
+    CLI::App* classesCmd = app.add_subcommand(
+        "classes", "list the classes scene files can name, with their fields and handlers");
+    classesCmd->add_option("NAME", classes.name, "one class only");
+    classesCmd->add_flag("--markdown", classes.markdown,
+                         "write the reference as markdown (docs/classes.md is made so)");
+
+    if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -67,6 +105,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (*playCmd) return vuruz::RunPlay(play);
+        if (*classesCmd) return vuruz::RunClasses(classes);
         return vuruz::RunCheck(check);
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";

@@ -1,10 +1,16 @@
 #include "play_command.h"
 
+#include <unistd.h>
+
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <opencv2/core/utils/logger.hpp>
 #include <optional>
 
 #include "background_plane.h"
@@ -27,6 +33,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "progress_bar.h"
 #include "run_log.h"
+#include "shader_compile.h"
 
 namespace vuruz {
 
@@ -35,11 +42,34 @@ using namespace engine;
 
 namespace {
 
+// Digits only: no sign, no space, no second "x".
 bool ParseSize(const std::string& text, int& w, int& h) {
-    int used = 0;
-    if (std::sscanf(text.c_str(), "%dx%d%n", &w, &h, &used) != 2 || used != int(text.size()))
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto number = [](const char* first, const char* last, int& out) {
+        const auto r = std::from_chars(first, last, out);
+        return first != last && std::isdigit(static_cast<unsigned char>(*first)) &&
+               r.ec == std::errc() && r.ptr == last;
+    };
+    const char* begin = text.data();
+    if (!number(begin, begin + x, w) || !number(begin + x + 1, begin + text.size(), h))
         return false;
     return w >= 16 && h >= 16 && w <= 8192 && h <= 8192 && w % 2 == 0 && h % 2 == 0;
+}
+
+// A finite number of seconds in (0, MAX_SECONDS].
+bool ParseSeconds(const std::string& text, double& seconds) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto r = std::from_chars(begin, end, seconds);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(seconds) && seconds > 0 &&
+           seconds <= MAX_SECONDS;
+}
+
+bool EndsWithMp4(const std::string& file) {
+    std::string ext = fs::path(file).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".mp4";
 }
 
 int Usage(const std::string& message) {
@@ -47,20 +77,75 @@ int Usage(const std::string& message) {
     return EXIT_USAGE;
 }
 
+// Whether the run's output can be written, tried before a writer opens it, so
+// that the reason is the system's, in our words: "cannot write 'X': reason".
+bool CanWrite(const fs::path& target, bool folder, std::string& error) {
+    std::error_code ec, query;
+    const fs::path dir = folder ? target : target.parent_path();
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    if (!ec && !dir.empty() && !fs::is_directory(dir, query))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec && folder && ::access(dir.c_str(), W_OK) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    if (!ec && !folder) {
+        if (fs::is_directory(target, query)) {
+            ec = std::make_error_code(std::errc::is_a_directory);
+        } else if (std::FILE* f = std::fopen(target.c_str(), "ab")) {
+            std::fclose(f);
+        } else {
+            ec = std::error_code(errno, std::generic_category());
+        }
+    }
+    if (!ec) return true;
+    error = "cannot write '" + target.string() + "': " + ec.message();
+    return false;
+}
+
+// The video and picture libraries print their own complaints on stderr; the
+// player says what went wrong itself, once. OpenCV's FFmpeg back end takes its
+// level from the environment (a level the user set wins, for debugging).
+void QuietLibraries() {
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);  // AV_LOG_QUIET
+}
+
+void PrintProblems(const std::vector<content::Problem>& problems) {
+    for (const content::Problem& p : problems) std::cerr << p.ToString() << "\n";
+}
+
 }  // namespace
 
 int RunPlay(const PlayOptions& o) {
+    QuietLibraries();
+
     // ----- the command line
     int width = 0, height = 0;
     if (!ParseSize(o.size, width, height))
         return Usage("--size '" + o.size +
                      "' is not WIDTHxHEIGHT in even pixels from 16 to 8192, such as 720x1280");
+    double givenSeconds = 0;
+    if (!o.seconds.empty() && !ParseSeconds(o.seconds, givenSeconds))
+        return Usage("--seconds '" + o.seconds +
+                     "' is not a number of seconds more than 0 and at most " +
+                     std::to_string(int(MAX_SECONDS)) + " (24 hours)");
     if (!o.out.empty() && !o.frames.empty()) return Usage("--out and --frames exclude each other");
+    if (!o.out.empty() && !EndsWithMp4(o.out))
+        return Usage("--out '" + o.out +
+                     "': the video is written as MP4, name a file ending in .mp4 (or write "
+                     "pictures with --frames DIR)");
     float backdrop[4] = {0, 0, 0, 1};
     if (!content::FieldReader::ParseHexColour(o.backdrop, backdrop))
         return Usage("--backdrop '" + o.backdrop + "' is not a colour \"#RRGGBB\"");
     std::string error;
-    std::optional<ContentLocation> where = Locate(o.scene, o.root, error);
+    std::optional<ContentLocation> where;
+    try {
+        where = Locate(o.scene, o.root, error);
+        // Scenes load others by name while they run: the index is part of the content.
+        if (where) CheckIndexOf(where->root);
+    } catch (const content::ContentError& e) {
+        PrintProblems(e.problems());
+        return EXIT_CONTENT;
+    }
     if (!where) return Usage(error);
     if (where->scene.empty())
         return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
@@ -80,8 +165,10 @@ int RunPlay(const PlayOptions& o) {
     }
     // Taps were recorded on the session's screen: put them where the same
     // point lies on the picture of --size.
-    if (session && session->screen && (session->screen->x != width || session->screen->y != height)) {
-        const glm::vec2 scale(float(width) / float(session->screen->x), float(height) / float(session->screen->y));
+    if (session && session->screen &&
+        (session->screen->x != width || session->screen->y != height)) {
+        const glm::vec2 scale(float(width) / float(session->screen->x),
+                              float(height) / float(session->screen->y));
         for (ar::SessionEntry& e : session->entries)
             if (e.kind == ar::SessionEntryKind::Tap && e.position) *e.position *= scale;
     }
@@ -96,8 +183,10 @@ int RunPlay(const PlayOptions& o) {
         feed = CameraFeed::Solid(Color{backdrop[0], backdrop[1], backdrop[2], 1}, width / 8,
                                  height / 8);
     }
-    const double seconds = o.seconds >= 0 ? o.seconds : session ? session->EndTime() : 5.0;
-    const int frameCount = std::max(0, int(std::ceil(seconds * FRAMES_PER_SECOND - 1e-6)));
+    const double seconds = !o.seconds.empty() ? givenSeconds : session ? session->EndTime() : 5.0;
+    // A given length runs at least one frame.
+    const int frameCount =
+        std::max(o.seconds.empty() ? 0 : 1, int(std::ceil(seconds * FRAMES_PER_SECOND - 1e-6)));
 
     ProgressBar bar(frameCount);
     RunLog log(bar, o.log, error);
@@ -148,10 +237,13 @@ int RunPlay(const PlayOptions& o) {
         loader.InstallSceneLoader();
         try {
             loader.LoadScene(where->scene);
+            std::vector<content::Problem> shaders;
+            CompileContentShaders(loader.assets(), *device, shaders);
+            if (!shaders.empty()) throw content::ContentError(content::SortProblems(shaders));
             if (session) ar::SessionReplay::Attach(world, *session);
         } catch (const content::ContentError& e) {
             bar.Finish();
-            for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+            PrintProblems(e.problems());
             return EXIT_CONTENT;
         } catch (const ar::SessionError& e) {
             bar.Finish();
@@ -160,10 +252,13 @@ int RunPlay(const PlayOptions& o) {
         }
 
         std::unique_ptr<FrameSink> sink;
-        std::string target;
-        if (!o.out.empty())
-            sink = FrameSink::Mp4(target = o.out, width, height, FRAMES_PER_SECOND, error);
-        if (!o.frames.empty()) sink = FrameSink::Pngs(target = o.frames, error);
+        const std::string target = !o.out.empty() ? o.out : o.frames;
+        if (!target.empty() && CanWrite(target, o.out.empty(), error)) {
+            if (!o.out.empty())
+                sink = FrameSink::Mp4(target, width, height, FRAMES_PER_SECOND, error);
+            else
+                sink = FrameSink::Pngs(target, error);
+        }
         if (!target.empty() && !sink) {
             log.Note(error);
             return EXIT_RUNTIME;
@@ -195,6 +290,13 @@ int RunPlay(const PlayOptions& o) {
         log.Note(std::string(summary) +
                  (target.empty() ? ", nothing written" : ", written to " + target) + ", " +
                  std::to_string(world.log().ErrorCount()) + " errors logged");
+        // Logged once each as they failed; the content is at fault.
+        if (const int failed = device->FailedDrawPrograms(); failed > 0) {
+            log.Note(std::to_string(failed) +
+                     (failed == 1 ? " shader program" : " shader programs") +
+                     " could not be built (logged above)");
+            if (exitCode == EXIT_OK) exitCode = EXIT_CONTENT;
+        }
     }
     return exitCode;
 }

@@ -14,13 +14,15 @@ struct PlayOptions {
     std::string out;      // --out FILE.mp4
     std::string frames;   // --frames DIR
     std::string size = "720x1280";
-    double seconds = -1;  // --seconds; < 0: the session's length, else 5 s
+    std::string seconds;  // --seconds; "": the session's length, else 5 s
     uint32_t seed = 0;
     std::string log;                   // --log FILE
     std::string backdrop = "#303030";  // camera picture when the session names none
 };
 
 inline constexpr double FRAMES_PER_SECOND = 30.0;
+// The longest run --seconds accepts: 24 hours of content.
+inline constexpr double MAX_SECONDS = 24 * 60 * 60;
 
 // Returns the exit code.
 int RunPlay(const PlayOptions& options);

@@ -1,73 +1,18 @@
 // The `vuruz` program end to end: the hello example played to pictures, and
 // the exit codes and messages of play and check.
-#include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
+
+#include "app/player_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-
-struct Outcome {
-    int code = -1;
-    std::string out, err;
-};
-
-class PlayerTest : public ::testing::Test {
-  protected:
-    fs::path tmp;
-    void SetUp() override {
-        tmp = fs::temp_directory_path() /
-              ("vuruz-player-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(tmp);
-        fs::create_directories(tmp);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(tmp, ec);
-    }
-    // The program sits next to the test program in the build folder.
-    static fs::path Player() { return fs::read_symlink("/proc/self/exe").parent_path() / "vuruz"; }
-    static std::string Quote(const std::string& s) { return "'" + s + "'"; }
-    Outcome Vuruz(const std::string& args) {
-        const fs::path out = tmp / "stdout.txt", err = tmp / "stderr.txt";
-        const std::string command = Quote(Player().string()) + " " + args + " >" +
-                                    Quote(out.string()) + " 2>" + Quote(err.string()) +
-                                    " </dev/null";
-        Outcome r;
-        const int status = std::system(command.c_str());
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = Slurp(out);
-        r.err = Slurp(err);
-        return r;
-    }
-    static std::string Slurp(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    void Write(const fs::path& p, const std::string& text) {
-        fs::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << text;
-    }
-    static std::string Example() { return std::string(VUZ_SOURCE_DIR) + "/examples/hello"; }
-};
-
-// "line:column" of the first `anchor` in `text`.
-std::string PlaceOf(const std::string& text, const std::string& anchor) {
-    const size_t at = text.find(anchor);
-    int line = 1, column = 1;
-    for (size_t i = 0; i < at && i < text.size(); ++i)
-        text[i] == '\n' ? (++line, column = 1) : ++column;
-    return std::to_string(line) + ":" + std::to_string(column);
-}
+using vztest::Outcome;
+using vztest::PlaceOf;
+using vztest::PlayerTest;
 
 // Mean absolute difference of two pictures, per channel value, over a region.
 double Difference(const cv::Mat& a, const cv::Mat& b, cv::Rect region) {
@@ -234,7 +179,7 @@ TEST_F(PlayerTest, CheckPrintsEveryProblemAndExitsByTheResult) {
         {"check /no/such/file.json", "no such file or folder '/no/such/file.json'"},
         {"play", "SCENE is required"},
         {"play x.json --size 100", "is not WIDTHxHEIGHT"},
-        {"frobnicate", "subcommand"},
+        {"frobnicate", "unknown command 'frobnicate'"},
     };
     for (const Usage& u : usages) {
         SCOPED_TRACE(u.args);

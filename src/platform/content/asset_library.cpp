@@ -113,6 +113,13 @@ Mesh* AssetLibrary::Primitive(const std::string& name) {
     return m;
 }
 
+std::vector<std::pair<std::string, Object*>> AssetLibrary::Loaded() const {
+    std::vector<std::pair<std::string, Object*>> out;
+    for (const auto& [path, id] : _byPath)
+        if (Object* o = _world.Resolve(id)) out.emplace_back(path, o);
+    return out;
+}
+
 std::string AssetLibrary::PathOf(const Object* asset) const {
     if (!asset) return "";
     for (const auto& [path, id] : _byPath)

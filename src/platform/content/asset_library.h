@@ -18,6 +18,7 @@
 // (Rollback), so a refused scene leaves no trace in the World.
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/content/content_root.h"
@@ -53,6 +54,9 @@ class AssetLibrary {
     Mesh* Primitive(const std::string& name);
     static const std::vector<std::string>& PrimitiveNames();
 
+    // Every asset loaded from a file and still alive, with its root-relative
+    // path, in path order.
+    std::vector<std::pair<std::string, Object*>> Loaded() const;
     // The root-relative path an asset was loaded from, or "" (writers use it).
     std::string PathOf(const Object* asset) const;
     // The primitive name of a shared primitive mesh, or "".

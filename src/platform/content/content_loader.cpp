@@ -191,7 +191,10 @@ Node* ContentLoader::TemplateFor(const std::string& authored, std::vector<Proble
         return problems.push_back(
                    refused("missing template '" + path.relative + "': no such file")),
                nullptr;
-    return BuildTemplate(path.relative, problems);
+    // A template with problems is reported in its own file; the references to it
+    // would only repeat them.
+    Node* root = BuildTemplate(path.relative, problems);
+    return _failedTemplates.count(path.relative) ? nullptr : root;
 }
 
 Node* ContentLoader::LoadTemplate(const std::string& path) {
@@ -237,13 +240,23 @@ std::vector<Node*> ContentLoader::LoadScene(const std::string& path, Scene& scen
     return live;
 }
 
-std::vector<Problem> ContentLoader::Check(const std::string& path) {
+std::vector<Problem> ContentLoader::Check(const std::string& path, const Inspection& inspect) {
+    return CheckAs(path, false, inspect);
+}
+
+std::vector<Problem> ContentLoader::CheckScene(const std::string& path, const Inspection& inspect) {
+    return CheckAs(path, true, inspect);
+}
+
+std::vector<Problem> ContentLoader::CheckAs(const std::string& path, bool sceneOnly,
+                                            const Inspection& inspect) {
     std::vector<Problem> problems;
     const ResolvedPath resolved = _root.Resolve(path);
     if (!resolved.ok) return {FileProblem(path, resolved.reason)};
     Begin();
     ObjectId previous;
-    const FileKind kind = KindOf(resolved.relative, problems);
+    FileKind kind = KindOf(resolved.relative, problems);
+    if (sceneOnly && kind == FileKind::Template) kind = FileKind::Scene;
     if (kind == FileKind::Template) {
         // Checked afresh even when loaded before: the file may have changed.
         if (auto cached = _templates.find(resolved.relative); cached != _templates.end()) {
@@ -255,6 +268,7 @@ std::vector<Problem> ContentLoader::Check(const std::string& path) {
         Node* staging = nullptr;
         StageScene(resolved.relative, problems, staging);
     }
+    if (inspect && kind != FileKind::Unknown) inspect(problems);
     Rollback();
     if (!previous.IsEmpty()) _templates[resolved.relative] = previous;
     return SortProblems(std::move(problems));
@@ -262,13 +276,21 @@ std::vector<Problem> ContentLoader::Check(const std::string& path) {
 
 SceneIndex ContentLoader::ReadIndex() const {
     std::vector<Problem> problems;
+    SceneIndex index = ReadIndex(problems);
+    if (!problems.empty()) Throw(std::move(problems));
+    return index;
+}
+
+SceneIndex ContentLoader::ReadIndex(std::vector<Problem>& problems) const {
     std::optional<JsonFile> file;
-    if (!LoadJson(_root, INDEX_FILE, problems, file)) Throw(std::move(problems));
     SceneIndex index;
+    if (!LoadJson(_root, INDEX_FILE, problems, file)) return index;
     const Json& j = file->root();
-    if (!j.is_object())
-        Throw({file->At("", "the scenes index holds an object {\"scenes\": {name: file}}, not " +
-                                Describe(j))});
+    if (!j.is_object()) {
+        problems.push_back(file->At(
+            "", "the scenes index holds an object {\"scenes\": {name: file}}, not " + Describe(j)));
+        return index;
+    }
     for (const auto& [key, _] : j.items())
         if (key != "start" && key != "scenes")
             problems.push_back(file->At(
@@ -278,7 +300,7 @@ SceneIndex ContentLoader::ReadIndex() const {
         problems.push_back(
             file->At(j.contains("scenes") ? "/scenes" : "",
                      "the scenes index needs \"scenes\": an object of scene names and files"));
-        Throw(std::move(problems));
+        return index;
     }
     for (const auto& [name, value] : j["scenes"].items()) {
         const std::string at = JsonFile::Child("/scenes", name);
@@ -310,7 +332,6 @@ SceneIndex ContentLoader::ReadIndex() const {
         else
             index.start = s.get<std::string>();
     }
-    if (!problems.empty()) Throw(std::move(problems));
     return index;
 }
 

@@ -64,14 +64,22 @@ class ContentLoader {
     std::vector<Node*> LoadScene(const std::string& path);
     // A template file, once per path: its root node in the template store.
     Node* LoadTemplate(const std::string& path);
+    // Called by Check while what the file brought in is still loaded (assets
+    // are in assets()), to add problems of its own.
+    using Inspection = std::function<void(std::vector<Problem>&)>;
     // Loads a scene or template file with all it refers to, keeps nothing, and
     // returns every problem found (none: the file is fine). A file that is not
     // yet known is reported as such, so a caller can name files on the command
     // line.
-    std::vector<Problem> Check(const std::string& path);
+    std::vector<Problem> Check(const std::string& path, const Inspection& inspect = {});
+    // The same for a file that must be a scene file (one the scenes index lists).
+    std::vector<Problem> CheckScene(const std::string& path, const Inspection& inspect = {});
 
     // The scenes index; throws ContentError when it is missing or bad.
     SceneIndex ReadIndex() const;
+    // The same, adding its problems to `problems`: the entries that are fine
+    // are kept (none when the file cannot be read at all).
+    SceneIndex ReadIndex(std::vector<Problem>& problems) const;
     // World::LoadSceneAdditive(name) then loads the index's file for `name`.
     void InstallSceneLoader();
 
@@ -95,6 +103,8 @@ class ContentLoader {
                                   Node*& staging);
     Node* BuildTemplate(const std::string& relative, std::vector<Problem>& problems);
     FileKind KindOf(const std::string& relative, std::vector<Problem>& problems);
+    std::vector<Problem> CheckAs(const std::string& path, bool sceneOnly,
+                                 const Inspection& inspect);
     [[noreturn]] void Throw(std::vector<Problem> problems) const;
 
     World& _world;

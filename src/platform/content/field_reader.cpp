@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/content/nearest_name.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/math/math.h"
@@ -81,6 +82,14 @@ std::string Names(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
     return out.empty() ? "none" : out;
+}
+
+// " (did you mean 'x'?)" when one known name is close to `name`, else the list
+// of them all: " (<what>: a, b, c)".
+std::string Unknown(const std::string& name, const std::vector<std::string>& known,
+                    const char* what) {
+    const std::string near = DidYouMean(name, known);
+    return !near.empty() ? near : std::string(" (") + what + ": " + Names(known) + ")";
 }
 
 }  // namespace
@@ -214,7 +223,7 @@ void FieldReader::Read(const FieldType& type, void* member, const Json& value,
                 known.push_back(e.name);
             }
             return Fail(pointer, "unknown member '" + name + "' of enum " + type.name +
-                                     " (members: " + Names(known) + ")");
+                                     Unknown(name, known, "members"));
         }
         case FieldKind::Ref: {
             auto& ref = *static_cast<RefBase*>(member);
@@ -254,8 +263,7 @@ void FieldReader::ReadFields(const std::vector<FieldEntry>& fields, const Json& 
         if (!field) {
             std::vector<std::string> names;
             for (const FieldEntry& f : fields) names.push_back(f.name);
-            Fail(child,
-                 "unknown field '" + key + "' of " + owner + " (fields: " + Names(names) + ")",
+            Fail(child, "unknown field '" + key + "' of " + owner + Unknown(key, names, "fields"),
                  true);
             continue;
         }
@@ -329,7 +337,8 @@ void FieldReader::ReadEvent(void* member, const Json& value, const std::string& 
         const std::string handlerAt = JsonFile::Child(at, "handler");
         if (!handler) {
             Fail(handlerAt, "unknown handler '" + binding.handler + "' of " +
-                                behaviour->ClassName() + " (handlers: " + Names(names) + ")");
+                                behaviour->ClassName() +
+                                Unknown(binding.handler, names, "handlers"));
             ok = false;
             continue;
         }

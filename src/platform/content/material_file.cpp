@@ -1,6 +1,7 @@
 #include "platform/content/material_file.h"
 
 #include "platform/content/field_reader.h"
+#include "platform/content/nearest_name.h"
 #include "platform/render/material.h"
 #include "platform/render/shader.h"
 #include "platform/render/shaders/builtin_shaders.h"
@@ -47,7 +48,9 @@ struct MaterialReader {
         // are built in; anything else is a .glsl file of the content root.
         if (Shader* builtin = render::BuiltinShader(name)) return builtin;
         if (name.rfind("Engine/", 0) == 0 || name.rfind("Effects/", 0) == 0)
-            return Fail("/shader", "there is no engine shader named '" + name + "'"), nullptr;
+            return Fail("/shader", "there is no engine shader named '" + name + "'" +
+                                       DidYouMean(name, render::BuiltinShaderNames())),
+                   nullptr;
         Object* o = assets.Load(
             name, problems, [&](const std::string& reason) { return file.At("/shader", reason); });
         if (!o) return nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/content/asset_references.h"
 #include "platform/content/content_loader.h"
+#include "platform/content/nearest_name.h"
 #include "platform/core/authored_check.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/field_list.h"
@@ -144,7 +145,10 @@ void SceneBuilder::BuildComponent(const Json& component, const std::string& poin
     }
     const std::string cls = component["class"].get<std::string>();
     if (!TypeRegistry::Get().Find(cls)) {
-        Fail(pointer + "/class", "unknown component class '" + cls + "'");
+        Fail(pointer + "/class", "unknown component class '" + cls + "'" +
+                                     DidYouMean(cls, TypeRegistry::Get().Names()));
+        // Reported once: references to the missing component are not faults of their own.
+        _unknownClasses[n].push_back(cls);
         return;
     }
     Behaviour* b = _loader.world().AddComponentByName(n, cls);
@@ -251,6 +255,12 @@ Behaviour* SceneBuilder::PickComponent(Node* node, const Json& reference,
             matches.push_back(b);
     }
     if (matches.empty()) {
+        // A component of an unknown class is reported where it is written; a
+        // reference that may have meant it would only repeat that.
+        if (auto it = _unknownClasses.find(node); it != _unknownClasses.end())
+            if (cls.empty() ||
+                std::find(it->second.begin(), it->second.end(), cls) != it->second.end())
+                return nullptr;
         Fail(pointer, cls.empty() ? "no component on " + where + " fits " + type.name
                                   : "no component of class " + cls + " on " + where);
         return nullptr;

@@ -4,6 +4,7 @@
 // references can point anywhere in the file), then every component's fields.
 // Problems are collected, not thrown; the caller decides what happens to the
 // nodes (kept as a template, copied into a live scene, or destroyed).
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,8 @@ class SceneBuilder : public ReferenceResolver {
     std::vector<Problem>& _problems;
     std::vector<Node*> _roots;
     std::vector<Pending> _pending;
+    // Per node, the classes of components that could not be made.
+    std::map<const Node*, std::vector<std::string>> _unknownClasses;
 };
 
 }  // namespace engine::content

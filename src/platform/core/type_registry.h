@@ -19,16 +19,19 @@ class Behaviour;
 struct BehaviourClass {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> make;
+    // One line for `vuruz classes`: what the class is for; may be empty.
+    std::string summary;
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& Get();
-    void Register(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make);
+    void Register(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make,
+                  std::string summary = "");
     const BehaviourClass* Find(const std::string& name) const;
     std::vector<std::string> Names() const;
 
-private:
+  private:
     std::map<std::string, BehaviourClass> _classes;
 };
 
@@ -42,9 +45,11 @@ struct BehaviourRegistrar {
 }  // namespace engine
 
 // Inside the class body: the class name the engine reports and looks up.
-#define VZ_BEHAVIOUR(Class) \
-public:                     \
-    const char* ClassName() const override { return #Class; }
+#define VZ_BEHAVIOUR(Class)                  \
+  public:                                    \
+    const char* ClassName() const override { \
+        return #Class;                       \
+    }
 
 #define VZ_REGISTER_BEHAVIOUR_AS(Class, Name) \
     static const ::engine::BehaviourRegistrar<Class> vz_registrar_##Name(#Name);

@@ -155,6 +155,8 @@ TEST_F(ContentTest, ABrokenAssetNamesItsOwnFile) {
          ":1:35: unknown key 'node' in a reference (keys: \"asset\", \"primitive\")"},
         {"bad.material.json", R"({"shader": "Engine/Nope"})",
          ":1:12: there is no engine shader named 'Engine/Nope'"},
+        {"misspelt.material.json", R"({"shader": "Engine/Lti"})",
+         ":1:12: there is no engine shader named 'Engine/Lti' (did you mean 'Engine/Lit'?)"},
         {"bad.txt", "x", "unknown asset kind of 'bad.txt'"},
     };
     for (const Case& c : cases) {

@@ -270,15 +270,25 @@ void GlDevice::SetBlend(BlendMode blend) {
 
 // ----- programs
 
-const GlProgram& GlDevice::Program(const Shader& shader, int pass,
-                                   const std::vector<std::string>& keywords, bool meshPass) {
+const GlProgram* GlDevice::Program(const Shader& shader, int pass,
+                                   const std::vector<std::string>& keywords, bool meshPass,
+                                   bool forDraw) {
     if (pass < 0 || pass >= shader.passCount())
         throw OutOfRangeError("shader '" + shader.name + "': pass " + std::to_string(pass) +
                               " of " + std::to_string(shader.passCount()));
     std::string joined;
     for (const std::string& k : keywords) joined += k + ' ';
     ProgramKey key{shader.id().slot, shader.id().generation, pass, meshPass, std::move(joined)};
-    if (auto it = _programs.find(key); it != _programs.end()) return it->second;
+    if (auto it = _programs.find(key); it != _programs.end()) return &it->second;
+    // A program that did not compile is not tried again. A draw reports it once
+    // (the World logs the throw) and is skipped from then on.
+    if (auto it = _failedPrograms.find(key); it != _failedPrograms.end()) {
+        if (!forDraw) throw EngineError(it->second.message);
+        if (it->second.drawn) return nullptr;
+        it->second.drawn = true;
+        ++_failedDraws;
+        throw EngineError(it->second.message);
+    }
 
     const Shader::Pass& p = shader.passes()[static_cast<size_t>(pass)];
     const std::string header = Header(p.version, keywords);
@@ -286,14 +296,20 @@ const GlProgram& GlDevice::Program(const Shader& shader, int pass,
         header + (p.vertex.empty() ? (meshPass ? MESH_VERTEX : FULLSCREEN_VERTEX) : p.vertex);
     const std::string label = "shader '" + shader.name + "' pass " + std::to_string(pass) +
                               (p.name.empty() ? "" : " '" + p.name + "'");
-    GlProgram program = LinkProgram(vertex, header + p.fragment, label);
-    return _programs.emplace(std::move(key), std::move(program)).first->second;
+    try {
+        GlProgram program = LinkProgram(vertex, header + p.fragment, label);
+        return &_programs.emplace(std::move(key), std::move(program)).first->second;
+    } catch (const EngineError& e) {
+        _failedPrograms[key] = FailedProgram{e.what(), forDraw};
+        if (forDraw) ++_failedDraws;
+        throw;
+    }
 }
 
 void GlDevice::PrepareProgram(const Shader& shader, int pass,
                               const std::vector<std::string>& keywords, bool meshPass) {
     _egl.MakeCurrent();
-    Program(shader, pass, keywords, meshPass);
+    Program(shader, pass, keywords, meshPass, false);
 }
 
 void GlDevice::ApplyUniforms(const GlProgram& program, const UniformInputs& inputs) {
@@ -373,9 +389,10 @@ void GlDevice::Copy(TextureId source, TargetId destination, const Material* mate
             throw MissingReferenceError("GL device, Copy: material '" + material->name +
                                         "' has no shader");
         _keywordScratch.assign(material->keywords().begin(), material->keywords().end());
-        const GlProgram& program = Program(*shader, pass, _keywordScratch, false);
-        glUseProgram(program.id);
-        ApplyUniforms(program, UniformInputs{material, source});
+        const GlProgram* program = Program(*shader, pass, _keywordScratch, false, true);
+        if (!program) return;
+        glUseProgram(program->id);
+        ApplyUniforms(*program, UniformInputs{material, source});
     }
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
@@ -453,7 +470,7 @@ void GlDevice::DestroyMesh(MeshId mesh) {
     _meshes.erase(it);
 }
 
-void GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub) {
+bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub) {
     auto it = _meshes.find(call.mesh);
     if (it == _meshes.end())
         throw MissingReferenceError("GL device, draw: no mesh " + std::to_string(call.mesh.id));
@@ -467,7 +484,8 @@ void GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
         throw MissingReferenceError("GL device, draw: material '" + call.material->name +
                                     "' has no shader");
     _keywordScratch.assign(call.material->keywords().begin(), call.material->keywords().end());
-    const GlProgram& program = Program(*shader, call.pass, _keywordScratch, true);
+    const GlProgram* program = Program(*shader, call.pass, _keywordScratch, true, true);
+    if (!program) return false;
     BindTarget(target);
     if (call.depthTest && target.depth) {
         glEnable(GL_DEPTH_TEST);
@@ -477,10 +495,11 @@ void GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
     }
     glDepthMask(call.depthWrite ? GL_TRUE : GL_FALSE);
     SetBlend(call.blend);
-    glUseProgram(program.id);
-    ApplyUniforms(program,
+    glUseProgram(program->id);
+    ApplyUniforms(*program,
                   UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP});
     glBindVertexArray(sub->vao);
+    return true;
 }
 
 void GlDevice::DrawMesh(const DrawCall& call) {
@@ -489,7 +508,7 @@ void GlDevice::DrawMesh(const DrawCall& call) {
     _egl.MakeCurrent();
     const Target& target = TargetAt(call.target, "DrawMesh");
     const Submesh* sub = nullptr;
-    PrepareMeshDraw(call, target, sub);
+    if (!PrepareMeshDraw(call, target, sub)) return;
     if (sub->count == 0 || call.instanceCount <= 0) return;
     glDrawElementsInstanced(GL_TRIANGLES, sub->count, GL_UNSIGNED_INT, nullptr, call.instanceCount);
 }
@@ -548,7 +567,7 @@ void GlDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOff
                               std::to_string(b.bytes));
     const Target& target = TargetAt(call.target, "DrawMeshIndirect");
     const Submesh* sub = nullptr;
-    PrepareMeshDraw(call, target, sub);
+    if (!PrepareMeshDraw(call, target, sub)) return;
     glBindBuffer(GL_DRAW_INDIRECT_BUFFER, b.name);
     glDrawElementsIndirect(GL_TRIANGLES, GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(static_cast<intptr_t>(argsOffset)));

@@ -27,6 +27,9 @@ namespace engine::render {
 
 class GlDevice : public Device {
   public:
+    // Programs that draws needed and that did not compile. Each one threw once,
+    // at its first draw; the draws that needed it were skipped.
+    int FailedDrawPrograms() const { return _failedDraws; }
     // Throws EngineError when no EGL context can be made.
     GlDevice();
     ~GlDevice() override;
@@ -69,15 +72,25 @@ class GlDevice : public Device {
 
     const Texture& TextureAt(TextureId id, const char* what) const;
     const Target& TargetAt(TargetId id, const char* what) const;
-    const GlProgram& Program(const Shader& shader, int pass,
-                             const std::vector<std::string>& keywords, bool meshPass);
+    // The program of a pass, compiled on first use; throws when it does not
+    // compile. For a draw (`forDraw`), nullptr when that failure was reported
+    // to a draw before.
+    const GlProgram* Program(const Shader& shader, int pass,
+                             const std::vector<std::string>& keywords, bool meshPass, bool forDraw);
     void BindTarget(const Target& t);
     void SetBlend(BlendMode blend);
     // Sets every uniform of `program` to the value the resolver gives it.
     void ApplyUniforms(const GlProgram& program, const UniformInputs& inputs);
     void FillMesh(Mesh& mesh, const MeshData& data);
     void FreeMesh(Mesh& mesh);
-    void PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub);
+    // False when the draw is skipped (its program failed before).
+    bool PrepareMeshDraw(const DrawCall& call, const Target& target, const Submesh*& sub);
+    struct FailedProgram {
+        std::string message;
+        bool drawn = false;  // a draw has reported it
+    };
+    std::map<ProgramKey, FailedProgram> _failedPrograms;
+    int _failedDraws = 0;
     void UploadPixels(GLuint texture, const Image& image, bool resize);
 
     EglContext _egl;

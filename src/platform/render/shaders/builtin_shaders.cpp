@@ -150,6 +150,12 @@ bool RegisterBuiltinShader(const std::string& name, const char* source) {
     return true;
 }
 
+std::vector<std::string> BuiltinShaderNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, _] : Sources()) names.push_back(name);
+    return names;
+}
+
 Shader* BuiltinShader(const std::string& name) {
     static PerWorld<std::map<std::string, Ref<Shader>>> made;
     const auto& sources = Sources();

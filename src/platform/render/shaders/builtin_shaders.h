@@ -2,6 +2,7 @@
 // The engine's own shaders, compiled into the library so that it runs from any
 // folder: full-screen copy, unlit and lit mesh shaders, and the bloom passes.
 #include <string>
+#include <vector>
 
 namespace engine {
 class Shader;
@@ -12,14 +13,22 @@ namespace engine::render {
 // Sources in the pass format of shader.h.
 extern const char* const COPY_SHADER;   // "Engine/Copy": one full-screen pass
 extern const char* const UNLIT_SHADER;  // "Engine/Unlit": _MainTex * _Color
-extern const char* const LIT_SHADER;    // "Engine/Lit": (_AmbientColor + _LightColor * n.l) * _MainTex * _Color
+extern const char* const
+    LIT_SHADER;  // "Engine/Lit": (_AmbientColor + _LightColor * n.l) * _MainTex * _Color
 extern const char* const BLOOM_SHADER;  // "Engine/Bloom": passes below
-enum BloomPass { BLOOM_PREFILTER = 0, BLOOM_DOWNSAMPLE = 1, BLOOM_UPSAMPLE = 2, BLOOM_COMPOSITE = 3 };
+enum BloomPass {
+    BLOOM_PREFILTER = 0,
+    BLOOM_DOWNSAMPLE = 1,
+    BLOOM_UPSAMPLE = 2,
+    BLOOM_COMPOSITE = 3
+};
 
 // The engine shader of that name ("Engine/Unlit", ..., or one a module has
 // registered, such as "Effects/noise"), made once per World; nullptr for
 // another name.
 Shader* BuiltinShader(const std::string& name);
+// Every name BuiltinShader knows, sorted.
+std::vector<std::string> BuiltinShaderNames();
 
 // Adds a named shader (pass format source) to the built-in ones; modules call
 // it during static initialisation. Returns true, for use in an initialiser.

@@ -1,0 +1,17 @@
+#pragma once
+// A World that nothing steps, on a given render device: `vuruz check` loads
+// content into one and `vuruz classes` makes fresh components in one. The
+// World is current on this thread for as long as it lives.
+#include "platform/core/world.h"
+#include "platform/render/device.h"
+
+namespace vuruz {
+
+struct OfflineWorld {
+    explicit OfflineWorld(engine::render::Device& device) {
+        world.SetService<engine::render::Device>(&device);
+    }
+    engine::World world;
+};
+
+}  // namespace vuruz
