@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/content/json_file.h"
-#include "platform/content/live_copy.h"
 #include "platform/content/scene_builder.h"
 #include "platform/core/world.h"
 
@@ -224,7 +223,9 @@ std::vector<Node*> ContentLoader::LoadScene(const std::string& path, Scene& scen
     }
     std::vector<Node*> live;
     try {
-        live = CopyIntoScene(_world, staged, scene);
+        // Copied together, so that references between the roots hold; nothing
+        // wakes before the whole scene exists.
+        live = _world.CopyTrees(staged, nullptr, &scene);
     } catch (const std::exception& e) {
         Rollback();
         Throw({FileProblem(_root.Display(resolved.relative), e.what())});
@@ -233,7 +234,7 @@ std::vector<Node*> ContentLoader::LoadScene(const std::string& path, Scene& scen
     // Committed before anything wakes: a behaviour that loads content as it
     // wakes starts a load of its own, which must be able to roll back alone.
     Commit();
-    WakeRoots(_world, live);
+    for (Node* root : live) _world.WakeTree(root);
     return live;
 }
 

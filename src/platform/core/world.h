@@ -33,7 +33,7 @@ struct WorldOptions {
 };
 
 class World {
-public:
+  public:
     explicit World(WorldOptions options = {});
     ~World();
     World(const World&) = delete;
@@ -74,7 +74,17 @@ public:
     template <class T>
     T* FindObjectOfType() const;
 
-    // ----- cloning (see clone.cpp)
+    // ----- copying trees (see tree_copy.cpp)
+    // Copies `originals` together: nodes (name, activity, local placement) and
+    // behaviours (class, enabled flag, described fields). References that point
+    // inside any of the copied trees are redirected onto the copies; all others
+    // (assets, nodes outside) are kept. The copies become children of `parent`,
+    // or roots of `scene` when there is no parent. Nothing wakes: the caller
+    // finishes the copies (places them) and then wakes them with WakeTree. On an
+    // error the partial copies are destroyed, unwoken, and the error goes on.
+    std::vector<Node*> CopyTrees(const std::vector<Node*>& originals, Node* parent, Scene* scene);
+
+    // ----- cloning (see clone.cpp): one copied tree, woken at once.
     // Under `parent`, keeping the original's local placement relative to it.
     Node* Instantiate(Node* original, Node* parent = nullptr);
     // At a world pose, under `parent` (or at the root).
@@ -96,11 +106,20 @@ public:
     void SetSceneLoader(SceneLoader loader) { _sceneLoader = std::move(loader); }
     Scene* LoadSceneAdditive(const std::string& name);
     bool UnloadScene(const std::string& name);
-    // Scene files build whole trees, fields and references included, before
-    // any of it wakes: while a hold is on, new behaviours get no lifecycle
-    // calls; WakeTree then brings a finished root to life, as cloning does.
-    void HoldLifecycle() { ++_suppressLifecycle; }
-    void ReleaseLifecycle() { --_suppressLifecycle; }
+    // Whole trees are built, fields and references included, before any of it
+    // wakes: while a hold lives, new behaviours get no lifecycle calls; WakeTree
+    // then brings a finished root to life. Holds nest.
+    class [[nodiscard]] LifecycleHold {
+      public:
+        explicit LifecycleHold(World& world) : _world(world) { ++_world._suppressLifecycle; }
+        ~LifecycleHold() { --_world._suppressLifecycle; }
+        LifecycleHold(const LifecycleHold&) = delete;
+        LifecycleHold& operator=(const LifecycleHold&) = delete;
+
+      private:
+        World& _world;
+    };
+    LifecycleHold HoldLifecycle() { return LifecycleHold(*this); }
     void WakeTree(Node* root);
 
     // ----- frame
@@ -148,12 +167,10 @@ public:
     template <class F>
     void ForEachBehaviour(F&& f) const;
 
-private:
+  private:
     friend class Node;
     friend class Behaviour;
     Node* MakeNode(std::string name, Node* parent, Scene* scene);
-    using NodeMaker = Node* (World::*)(std::string, Node*, Scene*);
-    friend struct Cloner;
     void Attach(Node* node, std::unique_ptr<Behaviour> behaviour);
     bool IsLive(const Node* node) const;
     // Brings a behaviour's lifecycle in line with its node's activity and its own
