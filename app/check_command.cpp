@@ -51,7 +51,8 @@ int RunCheck(const CheckOptions& options) {
     for (Job& job : jobs) {
         engine::render::RecordingDevice device;
         engine::World world;
-        world.SetService<engine::render::Device>(&device);
+        const engine::Registration deviceLoan =
+            world.context().lend<engine::render::Device>(device);
         ContentLoader loader(world, job.root);
         if (job.index) {
             ++files;

@@ -64,16 +64,13 @@ std::string SceneIndex::FileOf(const std::string& name) const {
 }
 
 ContentLoader::ContentLoader(World& world, const std::filesystem::path& root)
-    : _world(world), _root(root), _assets(world, _root) {
-    _world.SetService<ContentLoader>(this);
-}
-
-ContentLoader::~ContentLoader() {
-    if (_world.GetService<ContentLoader>() == this) _world.SetService<ContentLoader>(nullptr);
-}
+    : _world(world),
+      _root(root),
+      _assets(world, _root),
+      _loan(world.context().lend<ContentLoader>(*this)) {}
 
 ContentLoader* ContentLoader::Of(const World& world) {
-    return world.GetService<ContentLoader>();
+    return world.context().find<ContentLoader>();
 }
 
 void ContentLoader::Begin() {

@@ -3,14 +3,18 @@
 // the behaviours. Facades (Time, Random, Debug, Tween, Application, ...) reach
 // the World that runs on this thread; making a World makes it the current one.
 //
-// Frame phases, in order: tracking and input events, before-first-frame calls,
-// physics steps, the per-frame steps, animation, routines, tweens, rendering,
-// end-of-frame destruction.
+// Frame phases, in order: Events systems (tracking, input), before-first-frame
+// calls (Start), physics steps, the per-frame steps (Update), routines, tweens,
+// Animation systems (animators, particles, audio), Render systems, EndOfFrame
+// systems, deferred destruction. Animation comes after routines and tweens, so
+// that what a routine or a tween's completion starts playing is posed in the
+// frame that draws it.
+//
+// Services: the World's context (world_context.h) holds them, owned or lent,
+// under one lifetime rule; systems (system_runner.h) are what the phases call.
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -19,13 +23,13 @@
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/core/system_runner.h"
 #include "platform/core/time_state.h"
+#include "platform/core/world_context.h"
 #include "platform/routine/scheduler.h"
 #include "platform/tween/tween.h"
 
 namespace engine {
-
-enum class FramePhase { Events, AfterUpdate, Render, EndOfFrame };
 
 struct WorldOptions {
     uint32_t seed = 0;
@@ -128,7 +132,9 @@ class World {
     void RunFrames(int count, double unscaledDelta);
     // Runs until `seconds` of unscaled time have passed.
     void RunSeconds(double seconds, double unscaledDelta);
-    void AddFrameHook(FramePhase phase, std::function<void(World&)> hook);
+    // A system of order 0 in `phase` (see SystemRunner); called until the
+    // returned handle goes.
+    Registration AddFrameHook(FramePhase phase, std::function<void(World&)> hook);
     // Sends the app-quit moment to every behaviour, once.
     void Quit();
     bool isQuitting() const { return _quitting; }
@@ -148,20 +154,10 @@ class World {
     TweenSystem& tweens() { return _tweens; }
     void Log(LogLevel level, std::string text);
 
-    bool splashFinished = true;
-    int vibrationCount = 0;
-    std::vector<uint64_t> vibrationFrames;
-
-    // ----- services the program installs (render device, tracker, input, ...)
-    template <class S>
-    void SetService(S* service) {
-        _services[std::type_index(typeid(S))] = service;
-    }
-    template <class S>
-    S* GetService() const {
-        auto it = _services.find(std::type_index(typeid(S)));
-        return it == _services.end() ? nullptr : static_cast<S*>(it->second);
-    }
+    // ----- services and systems
+    WorldContext& context() { return _context; }
+    const WorldContext& context() const { return _context; }
+    SystemRunner& systems() { return _systems; }
 
     // Behaviours of the live scenes, in creation order (for renderers and tools).
     template <class F>
@@ -180,7 +176,6 @@ class World {
     void DestroyRecursive(Object* object);
     void FlushDestroyed();
     void MergePendingUpdates();
-    void RunPhase(FramePhase phase);
     Node* CloneTree(Node* original, Node* parent, const std::function<void(Node*)>& place);
 
     uint64_t _serial;
@@ -202,8 +197,8 @@ class World {
     bool _updateListDirty = false;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::unique_ptr<Object>> _destroyed;
-    std::vector<std::pair<FramePhase, std::function<void(World&)>>> _hooks;
-    std::unordered_map<std::type_index, void*> _services;
+    SystemRunner _systems;
+    WorldContext _context;
     uint64_t _sequence = 0;
     bool _quitting = false;
     int _suppressLifecycle = 0;

@@ -15,8 +15,9 @@ using Kind = render::RecordedCommand::Kind;
 namespace {
 
 class RecordingTest : public vztest::RecordingRenderTest {
-protected:
-    Shader* twoPass = Shader::FromSource("#pass Mask\nvoid main(){}\n#pass Picture\nvoid main(){}\n", "Optical");
+  protected:
+    Shader* twoPass =
+        Shader::FromSource("#pass Mask\nvoid main(){}\n#pass Picture\nvoid main(){}\n", "Optical");
 };
 
 TEST_F(RecordingTest, BlitThroughAMaterialRecordsEveryPassWithAPropertySnapshot) {
@@ -64,7 +65,8 @@ TEST_F(RecordingTest, BlitThroughAMaterialRecordsEveryPassWithAPropertySnapshot)
         EXPECT_EQ(c.ints.at("_Frame"), 3);
         EXPECT_EQ(c.vectors.at("_Dir"), glm::vec4(1, 2, 3, 4));
         EXPECT_EQ(c.textures.at("_MaskTex"), mask->deviceTexture());
-        EXPECT_EQ(c.textures.at("_MainTex"), source->deviceTexture()) << "the source is the main texture";
+        EXPECT_EQ(c.textures.at("_MainTex"), source->deviceTexture())
+            << "the source is the main texture";
         EXPECT_EQ(c.keywords, std::vector<std::string>{"FAST"});
     }
 }
@@ -106,7 +108,7 @@ TEST_F(RecordingTest, BadBlitsAreEngineErrors) {
 
 class BlitsInUpdate : public Behaviour {
     VZ_BEHAVIOUR(BlitsInUpdate)
-public:
+  public:
     Ref<RenderTexture> target;
     int steps = 0;
     void Update() override {
@@ -161,10 +163,10 @@ TEST(RenderDeviceLifetime, ObjectsOutlivingTheirDeviceDoNotReachIt) {
     auto world = std::make_unique<World>();
     {
         render::RecordingDevice device;
-        world->SetService<render::Device>(&device);
+        Registration loan = world->context().lend<render::Device>(device);
         Texture::Create(vztest::SolidImage(2, 2, 0, 0, 0));
         RenderTexture* rt = RenderTexture::Create(2, 2);
-        world->SetService<render::Device>(nullptr);
+        loan.Reset();
         world->Destroy(rt);
         EXPECT_EQ(device.LiveTargets(), 1);
     }
@@ -198,7 +200,8 @@ struct IndirectCase {
     const char* error;  // nullptr: drawn
 };
 
-class IndirectArgsTest : public vztest::RecordingRenderTest, public ::testing::WithParamInterface<IndirectCase> {};
+class IndirectArgsTest : public vztest::RecordingRenderTest,
+                         public ::testing::WithParamInterface<IndirectCase> {};
 
 TEST_P(IndirectArgsTest, ChecksTheArgumentsAgainstTheMesh) {
     const IndirectCase& c = GetParam();
@@ -235,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IndirectCase{"second_record", {0, 0, 0, 0, 0, 3, 2, 3, 0, 0}, 0, 20, nullptr},
                       IndirectCase{"too_many_indices", {7, 1, 0, 0, 0}, 0, 0, "indices 0 to 7"},
                       IndirectCase{"start_past_the_end", {6, 1, 3, 0, 0}, 0, 0, "indices 3 to 9"},
-                      IndirectCase{"base_vertex_past_the_vertices", {6, 1, 0, 1, 0}, 0, 0, "base vertex 1"},
+                      IndirectCase{
+                          "base_vertex_past_the_vertices", {6, 1, 0, 1, 0}, 0, 0, "base vertex 1"},
                       IndirectCase{"start_instance", {6, 1, 0, 0, 2}, 0, 0, "start instance 2"},
                       IndirectCase{"missing_submesh", {6, 1, 0, 0, 0}, 1, 0, "submesh 1"},
                       IndirectCase{"offset_past_the_buffer", {6, 1, 0, 0, 0}, 0, 24, "byte 24"},
@@ -246,11 +250,15 @@ TEST_F(RecordingTest, IndirectDrawWithoutMeshOrBufferIsAMissingReference) {
     Material* m = Material::Create(twoPass);
     ComputeBuffer* args = ComputeBuffer::Create(1, 20, ComputeBufferType::IndirectArguments);
     const Bounds bounds;
-    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(nullptr, 0, m, bounds, args), MissingReferenceError);
-    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(Mesh::Quad(), 0, nullptr, bounds, args), MissingReferenceError);
-    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(Mesh::Quad(), 0, m, bounds, nullptr), MissingReferenceError);
+    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(nullptr, 0, m, bounds, args),
+                 MissingReferenceError);
+    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(Mesh::Quad(), 0, nullptr, bounds, args),
+                 MissingReferenceError);
+    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(Mesh::Quad(), 0, m, bounds, nullptr),
+                 MissingReferenceError);
     args->Release();
-    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(Mesh::Quad(), 0, m, bounds, args), MissingReferenceError);
+    EXPECT_THROW(Graphics::DrawMeshInstancedIndirect(Mesh::Quad(), 0, m, bounds, args),
+                 MissingReferenceError);
 }
 
 }  // namespace
