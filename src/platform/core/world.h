@@ -10,8 +10,15 @@
 // that what a routine or a tween's completion starts playing is posed in the
 // frame that draws it.
 //
-// Services: the World's context (world_context.h) holds them, owned or lent,
-// under one lifetime rule; systems (system_runner.h) are what the phases call.
+// Services live in the World's context (world_context.h) under one rule: what
+// the World runs with is emplaced there and owned by the World (the runners,
+// the input state, the AR session, the splash and hand-held state); what the
+// program owns (the render device, the frame renderer, the content loader) is
+// lent, and the Registration the loan returns withdraws it when its owner
+// goes. Frame hooks and systems (system_runner.h) follow the same rule: they
+// are called until their Registration goes. Nothing is made on first use:
+// InstallStandardServices (services/standard_services.h) installs what
+// behaviours need.
 #include <functional>
 #include <memory>
 #include <string>
