@@ -30,6 +30,7 @@
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/texture.h"
+#include "platform/services/standard_services.h"
 #include "platform/ui/ui_renderer.h"
 #include "progress_bar.h"
 #include "run_log.h"
@@ -205,7 +206,8 @@ int RunPlay(const PlayOptions& o) {
     {
         World world(WorldOptions{o.seed, where->sceneName});
         world.log().sink = [&](const LogLine& line) { log.World(line); };
-        world.SetService<render::Device>(device.get());
+        InstallStandardServices(world);
+        const Registration deviceLoan = world.context().lend<render::Device>(*device);
         log.Note("scene " + (where->root / where->scene).generic_string() + " on " +
                  device->Describe() + ", " + std::to_string(width) + "x" + std::to_string(height) +
                  ", camera " + feed->description());
@@ -216,7 +218,7 @@ int RunPlay(const PlayOptions& o) {
         const float pictureAspect = float(first.width) / float(first.height);
         // Before the frame renderer's own hook: the picture and the plane are
         // ready when the frame is drawn.
-        world.AddFrameHook(FramePhase::Render, [&](World& w) {
+        const Registration pictureHook = world.AddFrameHook(FramePhase::Render, [&](World& w) {
             bool fresh = false;
             const Image& image = feed->At(w.time().realtimeSinceStartup, fresh);
             if (fresh) picture->Upload(image);

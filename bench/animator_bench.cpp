@@ -5,11 +5,13 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/core/engine.h"
+#include "platform/services/standard_services.h"
 
 namespace {
 
 void BM_AnimatorsPoseRigs(benchmark::State& state) {
     engine::World world;
+    engine::InstallStandardServices(world);
     auto* clip = world.CreateObject<engine::AnimationClip>();
     clip->length = 2;
     clip->loop = true;

@@ -37,7 +37,7 @@ struct Env {
         return env;
     }
 
-private:
+  private:
     Env() { device = engine::render::GlDevice::TryCreate(&why); }
 };
 
@@ -102,6 +102,7 @@ Fx* MakeEffect(engine::World& w, Effect e) {
 // The World of one benchmark, with range(0) x range(1) pictures.
 struct Setup {
     engine::World world;
+    engine::Registration deviceLoan;
     engine::Texture* source = nullptr;
     engine::RenderTexture* destination = nullptr;
 };
@@ -112,7 +113,7 @@ bool Prepare(benchmark::State& state, Setup& s) {
         state.SkipWithError(("no EGL display: " + env.why).c_str());
         return false;
     }
-    s.world.SetService<engine::render::Device>(env.device.get());
+    s.deviceLoan = s.world.context().lend<engine::render::Device>(*env.device);
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     engine::Screen::SetSize(w, h);
     env.device->SetGlobalVector("_Time", {0.05f, 1.0f, 2.0f, 3.0f});

@@ -3,11 +3,13 @@
 
 #include "platform/core/engine.h"
 #include "platform/media/particle_system.h"
+#include "platform/services/standard_services.h"
 
 namespace {
 
 void BM_ParticleSteadyState(benchmark::State& state) {
     engine::World world;
+    engine::InstallStandardServices(world);
     auto* ps = world.CreateNode("fx")->AddComponent<engine::ParticleSystem>();
     ps->startLifetime = 1;
     ps->emissionRate = float(state.range(0));  // live count ≈ the rate
@@ -22,6 +24,7 @@ BENCHMARK(BM_ParticleSteadyState)->Arg(1000)->Arg(10000);
 
 void BM_CollectSprites(benchmark::State& state) {
     engine::World world;
+    engine::InstallStandardServices(world);
     auto* ps = world.CreateNode("fx")->AddComponent<engine::ParticleSystem>();
     ps->burstCount = int(state.range(0));
     ps->maxParticles = ps->burstCount;

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
-#include "platform/render/camera.h"
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
@@ -22,6 +22,7 @@ namespace {
 struct GlSetup {
     std::unique_ptr<engine::render::GlDevice> device;
     std::unique_ptr<engine::World> world;
+    engine::Registration deviceLoan;
     bool Make(benchmark::State& state) {
         std::string why;
         device = engine::render::GlDevice::TryCreate(&why);
@@ -30,7 +31,7 @@ struct GlSetup {
             return false;
         }
         world = std::make_unique<engine::World>();
-        world->SetService<engine::render::Device>(device.get());
+        deviceLoan = world->context().lend<engine::render::Device>(*device);
         return true;
     }
     ~GlSetup() { world.reset(); }
@@ -54,7 +55,11 @@ void BM_GlPlainCopy(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_GlPlainCopy)->Args({720, 1280})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlPlainCopy)
+    ->Args({720, 1280})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_GlMaterialCopy(benchmark::State& state) {
     GlSetup gl;
@@ -69,7 +74,11 @@ void BM_GlMaterialCopy(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(BM_GlMaterialCopy)->Args({720, 1280})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlMaterialCopy)
+    ->Args({720, 1280})
+    ->Args({1080, 1920})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // One frame of the frame renderer with an empty scene, with and without bloom.
 void BM_GlFrame(benchmark::State& state) {
@@ -90,7 +99,8 @@ BENCHMARK(BM_GlFrame)
     ->Args({720, 1280, 0})
     ->Args({720, 1280, 1})
     ->ArgNames({"w", "h", "bloom"})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reading the screen back for the video writer.
 void BM_GlReadPixels(benchmark::State& state) {

@@ -3,6 +3,7 @@
 #include "ar/tovenik_ar_camera_setup.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/replay/session_replay.h"
+#include "platform/services/standard_services.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -35,6 +36,7 @@ TEST_F(CameraSetup, KeepsContinuousAutoFocusAcrossStartPauseAndResume) {
     for (const Case& c : std::vector<Case>{{"with the set-up", true, FocusMode::ContinuousAuto},
                                            {"without", false, FocusMode::Normal}}) {
         engine::World w;
+        engine::InstallStandardServices(w);
         if (c.withSetup) w.CreateNode("ARCamera")->AddComponent<TovenikARCameraSetup>();
         auto& replay = engine::ar::SessionReplay::Attach(
             w, engine::ar::ParseSession(R"({"entries": [{"time": 0, "kind": "arStarted"},

@@ -13,7 +13,7 @@ namespace {
 using namespace fxtest;
 
 class CameraPassTest : public FxTest {
-protected:
+  protected:
     std::unique_ptr<engine::FrameRenderer> renderer;
     PostFxNoise* noise = nullptr;
     PostFxGlitch* glitch = nullptr;
@@ -79,11 +79,12 @@ TEST_F(FxTest, StackAddedDuringAFrameCopiesUntilItsStart) {
     glitch->material = MakeMaterial("glitch");
     glitch->on = true;
     bool added = false;
-    world.AddFrameHook(engine::FramePhase::AfterUpdate, [&](engine::World&) {
-        if (added) return;
-        added = true;
-        camera->AddComponent<PostFxStack>()->fxStack = {glitch};
-    });
+    const engine::Registration hook =
+        world.AddFrameHook(engine::FramePhase::Animation, [&](engine::World&) {
+            if (added) return;
+            added = true;
+            camera->AddComponent<PostFxStack>()->fxStack = {glitch};
+        });
 
     device.ClearCommands();
     Frame();

@@ -18,14 +18,14 @@ namespace fxtest {
 using engine::render::RecordedCommand;
 
 class FxTest : public vztest::WorldTest {
-protected:
+  protected:
     static constexpr int W = 32, H = 24;
     engine::render::RecordingDevice device;
+    engine::Registration deviceLoan = world.context().lend<engine::render::Device>(device);
     engine::Texture* source = nullptr;
     engine::RenderTexture* destination = nullptr;
 
     FxTest() {
-        world.SetService<engine::render::Device>(&device);
         engine::Screen::SetSize(W, H);
         engine::Image picture(W, H);
         for (int y = 0; y < H; ++y)
@@ -87,7 +87,7 @@ protected:
         Name("D", destination);
     }
 
-private:
+  private:
     std::map<std::string, engine::render::TextureId> _textures;
     std::map<std::string, engine::render::TargetId> _targets;
 };

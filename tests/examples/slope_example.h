@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/recording/recording_device.h"
 #include "platform/render/render_texture.h"
+#include "platform/services/standard_services.h"
 
 namespace vztest {
 
@@ -29,12 +30,13 @@ class SlopeExampleTest : public ::testing::Test {
     static constexpr double kDt = 1.0 / 30.0;
     engine::render::RecordingDevice device;
     std::unique_ptr<engine::World> world;
+    engine::Registration deviceLoan;
     std::unique_ptr<engine::content::ContentLoader> loader;
 
     void SetUp() override {
         world = std::make_unique<engine::World>();
-        world->SetService<engine::render::Device>(&device);
-        engine::ar::ArSession::Install(*world);
+        engine::InstallStandardServices(*world);
+        deviceLoan = world->context().lend<engine::render::Device>(device);
         loader = std::make_unique<engine::content::ContentLoader>(*world, SlopeExample());
     }
     void TearDown() override {

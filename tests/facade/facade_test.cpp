@@ -187,10 +187,12 @@ class FacadeSeq : public WorldTest {
     engine::UIText* text = nullptr;
     bool pressN = false;
 
+    engine::Registration _keys;
+
     void SetUp() override {
         world.SetSceneLoader(
             [](engine::World& w, engine::Scene& s) { w.CreateNodeInScene(s.name + "-root", &s); });
-        world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
+        _keys = world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
             if (pressN) engine::InputState::Of(w).PressKey("n");
         });
         engine::Node* tool = Node("Tool");

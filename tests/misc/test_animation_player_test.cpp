@@ -14,8 +14,10 @@ class AnimationPlayerTool : public WorldTest {
     engine::PlayableDirector* director = nullptr;
     bool pressP = false;
 
+    engine::Registration _keys;
+
     void SetUp() override {
-        world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
+        _keys = world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
             if (pressP) engine::InputState::Of(w).PressKey("p");
         });
         engine::Node* player = Node("Player");

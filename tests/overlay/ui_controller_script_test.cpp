@@ -1,22 +1,24 @@
+#include "overlay/ui_controller_script.h"
+
 #include <gtest/gtest.h>
 
-#include "overlay/ui_controller_script.h"
 #include "platform/anim/animator_controller.h"
+#include "platform/core/splash_screen_service.h"
 #include "platform/input/input_state.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
 
-
 // The overlay with five pages, a background, a button and three text
 // animations; SceneChangeTime T = 0.5 s = 15 frames.
 class Overlay : public WorldTest {
-protected:
+  protected:
     static constexpr int T = 15;
     UIcontrollerScript* ui = nullptr;
     engine::Node *two, *threeOne, *threeTwo, *threeThree, *four, *bg, *button;
     engine::Animator* anim[3];
     bool tapNext = false;
+    engine::Registration tapHook;
 
     engine::Node* Page(const std::string& name, bool active) {
         engine::Node* n = WorldTest::Node(name);
@@ -59,7 +61,7 @@ protected:
         ui->spriteanimation0301Animator = anim[0];
         ui->spriteanimation0302Animator = anim[1];
         ui->spriteanimation0303Animator = anim[2];
-        world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
+        tapHook = world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
             if (tapNext) engine::InputState::Of(w).PressPointer();
             tapNext = false;
         });
@@ -137,7 +139,7 @@ TEST_F(Overlay, TheLastTapBringsPageFourWithoutBackgroundAndTheButton) {
 }
 
 TEST_F(Overlay, DuringTheSplashTapsDoNothingButFadesAndTextColoursRun) {
-    world.splashFinished = false;
+    world.context().require<engine::SplashScreenService>().finished = false;
     ShowFirstPage();
     Tap();
     Frames(2 * T);
@@ -172,8 +174,8 @@ TEST_F(Overlay, HandOverFadesTheFullyShownPageAndTheBackground) {
 
 TEST_F(Overlay, HandOverWhileEveryPageFadesChangesNothing) {
     ShowFirstPage();
-    Tap();                                // page 2 fades out
-    ui->ActiveARIEnumeratorParent();      // comes T later, when 3.1 is fading in
+    Tap();                            // page 2 fades out
+    ui->ActiveARIEnumeratorParent();  // comes T later, when 3.1 is fading in
     Frames(T + 1);
     EXPECT_FLOAT_EQ(ui->UIsceneNo, 3.1f);
     Frames(T);

@@ -1,12 +1,14 @@
+#include "slope/slope_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "ar/extend_tracking_manager.h"
 #include "effects/post_fx_noise.h"
 #include "effects/post_processing_glitch_manager.h"
 #include "platform/ar/ar_session.h"
+#include "platform/core/handheld_service.h"
 #include "slope/scenes/slope_a_scene.h"
 #include "slope/scenes/slope_c_scene_controller.h"
-#include "slope/slope_controller.h"
 #include "slope/slope_display_reference.h"
 #include "support/overlay_builder.h"
 #include "support/scene_templates.h"
@@ -24,7 +26,7 @@ using engine::math::Euler;
 //   anchor 2 at display 1 with another template of anchor 0's scene class.
 // The overlay's fade time is 0.5 s; frames are 1/30 s.
 class Slope : public WorldTest {
-protected:
+  protected:
     SlopeController* slope = nullptr;
     engine::Node* worldNode = nullptr;
     PostProcessingGlitchManager* glitch = nullptr;
@@ -32,7 +34,8 @@ protected:
     UIcontrollerScript* ui = nullptr;
     SlopeImageAnchorV* anchor[3] = {};
     SlopeDisplayReference* displays = nullptr;
-    const Pose poses[3] = {{{10, 1, 5}, Euler(0, 90, 0)}, {{-3, 0, 8}, Euler(10, 0, 5)}, {{0, 2, 2}, Euler(0, 0, 0)}};
+    const Pose poses[3] = {
+        {{10, 1, 5}, Euler(0, 90, 0)}, {{-3, 0, 8}, Euler(10, 0, 5)}, {{0, 2, 2}, Euler(0, 0, 0)}};
 
     void SetUp() override {
         engine::Node* holder = WorldTest::Node("Displays");
@@ -72,7 +75,12 @@ protected:
         Frame();
     }
 
-    void Report(int i, TrackingStatus s) { engine::ar::ArSession::Of(world).ReportTarget("t" + std::to_string(i), s, poses[i]); }
+    const engine::HandheldService& handheld() {
+        return world.context().require<engine::HandheldService>();
+    }
+    void Report(int i, TrackingStatus s) {
+        engine::ar::ArSession::Of(world).ReportTarget("t" + std::to_string(i), s, poses[i]);
+    }
     ASlopeSceneController* scene() { return slope->currentScene(); }
     int ScenesUnderWorld() {
         int n = 0;
@@ -80,7 +88,9 @@ protected:
             if (c && c->GetComponent<ASlopeSceneController>()) ++n;
         return n;
     }
-    bool Playing(ASlopeSceneController* s) { return s->GetComponent<engine::Animator>()->enabled(); }
+    bool Playing(ASlopeSceneController* s) {
+        return s->GetComponent<engine::Animator>()->enabled();
+    }
     // The scene stands on anchor i's picture: its node's world pose is the target's.
     void ExpectOnPicture(ASlopeSceneController* s, int i) {
         engine::Node* target = anchor[i]->node();
@@ -101,7 +111,7 @@ TEST_F(Slope, TheRoadOfOneEvent) {
     Report(0, TrackingStatus::Tracked);
     Frame();  // frame 17: the hand-over, the switch, the glitch at 0.5, the alignment
     EXPECT_FALSE(engine::ar::ArSession::Of(world).deviceTrackerRunning());
-    EXPECT_EQ(world.vibrationFrames, std::vector<uint64_t>{17});
+    EXPECT_EQ(handheld().vibrationFrames(), std::vector<uint64_t>{17});
     ASSERT_NE(scene(), nullptr);
     EXPECT_EQ(scene()->node()->parent(), worldNode);
     EXPECT_FALSE(Playing(scene()));  // idle until the peak
@@ -126,7 +136,7 @@ TEST_F(Slope, TheRoadOfOneEvent) {
     EXPECT_FLOAT_EQ(ui->UIsceneNo, 2.0f);
     Frames(6);  // frame 32, T after the hand-over call: the shown page fades
     EXPECT_EQ(ui->UIsceneNo, 5.0f);
-    EXPECT_EQ(world.vibrationCount, 1);
+    EXPECT_EQ(handheld().vibrationCount(), 1);
     EXPECT_EQ(ScenesUnderWorld(), 1);
 }
 
@@ -150,7 +160,7 @@ TEST_F(Slope, ASameClassAnchorTakesOverWithoutATransition) {
     Report(2, TrackingStatus::Tracked);
     Frame();
     EXPECT_EQ(scene(), first);
-    EXPECT_EQ(world.vibrationCount, 1);
+    EXPECT_EQ(handheld().vibrationCount(), 1);
     EXPECT_FALSE(glitch->effectEnabled());
     EXPECT_EQ(scene()->displayId(), 1);
     ExpectOnPicture(scene(), 2);
@@ -163,7 +173,7 @@ TEST_F(Slope, ADifferentClassSwitchesUnderTheGlitch) {
     Report(0, TrackingStatus::NoPose);
     Report(1, TrackingStatus::Tracked);
     Frame();
-    EXPECT_EQ(world.vibrationCount, 2);
+    EXPECT_EQ(handheld().vibrationCount(), 2);
     EXPECT_EQ(slope->previousScene(), first);
     EXPECT_TRUE(Playing(first));  // the old scene plays on until the swap
     Frames(3);
@@ -194,7 +204,7 @@ TEST_F(Slope, AllLostClearsTheSceneAndAFindStartsOver) {
     Report(0, TrackingStatus::Tracked);
     Frame();
     EXPECT_TRUE(worldNode->activeSelf());
-    EXPECT_EQ(world.vibrationCount, 2);
+    EXPECT_EQ(handheld().vibrationCount(), 2);
     EXPECT_FALSE(engine::ar::ArSession::Of(world).deviceTrackerRunning());  // switched off again
     Frames(3);
     EXPECT_TRUE(Playing(scene()));
@@ -213,7 +223,10 @@ TEST_F(Slope, AnEndedSceneReplaysAtTheSameDisplay) {
     EXPECT_TRUE(glitch->effectEnabled());
     Frames(3);
     EXPECT_TRUE(Playing(s));
-    EXPECT_EQ(s->GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f);
+    // Replayed from the tween's completion in this frame, and posed in it too:
+    // one frame of the 1 s state has played.
+    EXPECT_NEAR(s->GetComponent<engine::Animator>()->GetCurrentAnimatorStateInfo(0).normalizedTime,
+                float(kDt), 1e-6f);
     EXPECT_EQ(s->displayId(), 2);
     EXPECT_EQ(scene(), s);
     Frames(6);

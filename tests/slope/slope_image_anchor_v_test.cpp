@@ -1,3 +1,5 @@
+#include "slope/slope_image_anchor_v.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,7 +9,7 @@
 
 #include "platform/ar/ar_session.h"
 #include "platform/ar/replay/session_replay.h"
-#include "slope/slope_image_anchor_v.h"
+#include "platform/services/standard_services.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -22,9 +24,12 @@ namespace {
 
 const char* Name(TS s) {
     switch (s) {
-        case TS::TRACKINGSTATUS_LOST: return "LOST";
-        case TS::TRACKINGSTATUS_TRACKED: return "TRACKED";
-        case TS::TRACKINGSTATUS_EXTENDTRACKED: return "EXTENDTRACKED";
+        case TS::TRACKINGSTATUS_LOST:
+            return "LOST";
+        case TS::TRACKINGSTATUS_TRACKED:
+            return "TRACKED";
+        case TS::TRACKINGSTATUS_EXTENDTRACKED:
+            return "EXTENDTRACKED";
     }
     return "?";
 }
@@ -33,6 +38,7 @@ const char* Name(TS s) {
 // stepped at 30 frames per second (frame k runs at k/30 s).
 struct Picture {
     explicit Picture(float timeout = 30) {
+        engine::InstallStandardServices(world);
         engine::Node* n = world.CreateNode("Anchor01");
         target = n->AddComponent<ImageTarget>();
         target->targetName = "slope01";
@@ -73,7 +79,8 @@ TEST(SlopeImageAnchorV, EachTrackingEventSetsTheStatusAndOnlyExtendedTrackingLea
         Picture p;
         p.anchor->OnTrackableStateChanged(TrackingStatus::Tracked, TrackingStatus::ExtendedTracked);
         // The previous status plays no part.
-        p.anchor->OnTrackableStateChanged(TrackingStatus::Detected, static_cast<TrackingStatus>(c.sdkStatus));
+        p.anchor->OnTrackableStateChanged(TrackingStatus::Detected,
+                                          static_cast<TrackingStatus>(c.sdkStatus));
         EXPECT_EQ(p.status(), c.expected) << c.sdkStatus;
         p.world.Step(Picture::kDt);
         EXPECT_EQ(p.world.routines().Count(), c.countdown ? 1u : 0u) << c.sdkStatus;
@@ -101,14 +108,20 @@ TEST(SlopeImageAnchorV, ExtendedTrackingFallsToLostAtTheFirstFrameAtOrAfterTheTi
         uint64_t framesToLost;
     };
     for (const Case& c : std::vector<Case>{
-             {30, 30, 900}, {63, 30, 900}, {70, 30, 900}, {100, 30, 900}, {1001, 30, 900},
-             {45, 2.5f, 75}, {45, 0.05f, 2}  // 0.05 s lies between frames: the later one
+             {30, 30, 900},
+             {63, 30, 900},
+             {70, 30, 900},
+             {100, 30, 900},
+             {1001, 30, 900},
+             {45, 2.5f, 75},
+             {45, 0.05f, 2}  // 0.05 s lies between frames: the later one
          }) {
         Picture p(c.timeout);
         p.ToFrame(c.eventFrame);
         p.Event(TrackingStatus::ExtendedTracked);
         p.ToFrame(c.eventFrame + c.framesToLost - 1);
-        EXPECT_EQ(p.status(), TS::TRACKINGSTATUS_EXTENDTRACKED) << c.eventFrame << " timeout " << c.timeout;
+        EXPECT_EQ(p.status(), TS::TRACKINGSTATUS_EXTENDTRACKED)
+            << c.eventFrame << " timeout " << c.timeout;
         p.world.Step(Picture::kDt);
         EXPECT_EQ(p.status(), TS::TRACKINGSTATUS_LOST) << c.eventFrame << " timeout " << c.timeout;
     }
@@ -146,7 +159,8 @@ TEST(SlopeImageAnchorV, LosingThePictureKeepsTheMomentItWasLastTracked) {
         p.Event(gone);
         EXPECT_EQ(p.status(), TS::TRACKINGSTATUS_LOST);
         // Recency of the tracked moment 5 s ago: 20 × (1 − 5/30).
-        EXPECT_NEAR(p.anchor->GetTrackingPoint(), 20.0f * (1.0f - 5.0f / 30.0f), 1e-3f) << StatusName(gone);
+        EXPECT_NEAR(p.anchor->GetTrackingPoint(), 20.0f * (1.0f - 5.0f / 30.0f), 1e-3f)
+            << StatusName(gone);
     }
 }
 
@@ -207,11 +221,13 @@ TEST(SlopeImageAnchorV, FollowsARecordedSession) {
     TS last = p.status();
     while (p.frame() < 64 * 30) {
         p.world.Step(Picture::kDt);
-        if (p.status() != last) changes.push_back(std::to_string(p.frame()) + " " + Name(last = p.status()));
+        if (p.status() != last)
+            changes.push_back(std::to_string(p.frame()) + " " + Name(last = p.status()));
     }
     // The replay's clock starts with the first frame after Attach (frame 1 here).
-    EXPECT_EQ(changes, (std::vector<std::string>{"16 TRACKED", "31 EXTENDTRACKED", "1531 LOST", "1801 TRACKED",
-                                                  "1831 EXTENDTRACKED", "1861 LOST"}));
+    EXPECT_EQ(changes,
+              (std::vector<std::string>{"16 TRACKED", "31 EXTENDTRACKED", "1531 LOST",
+                                        "1801 TRACKED", "1831 EXTENDTRACKED", "1861 LOST"}));
     EXPECT_EQ(p.world.log().ErrorCount(), 0);
 }
 

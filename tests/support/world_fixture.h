@@ -1,15 +1,18 @@
 #pragma once
-// A World stepped at a fixed 30 frames per second, for behaviour tests.
+// A World with the standard services, stepped at a fixed 30 frames per
+// second, for behaviour tests.
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/services/standard_services.h"
 
 namespace vztest {
 
 class WorldTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr double kDt = 1.0 / 30.0;
     engine::World world;
+    WorldTest() { engine::InstallStandardServices(world); }
 
     void Frames(int n) { world.RunFrames(n, kDt); }
     void Frame() { world.Step(kDt); }

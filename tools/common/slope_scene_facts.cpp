@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/recording/recording_device.h"
+#include "platform/services/standard_services.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "slope/slope_controller.h"
@@ -27,7 +28,8 @@ SlopeSceneFacts ReadSlopeSceneFacts(const std::filesystem::path& content,
                                     const std::string& scene) {
     engine::render::RecordingDevice device;
     engine::World world;
-    world.SetService<engine::render::Device>(&device);
+    engine::InstallStandardServices(world);
+    const engine::Registration deviceLoan = world.context().lend<engine::render::Device>(device);
     engine::content::ContentLoader loader(world, content);
     try {
         loader.LoadScene(scene);

@@ -20,12 +20,12 @@
 //  - when first enabled, each layer that has not been given a state enters its
 //    default (first) state at time 0 (a controller assigned later: as soon as it
 //    is there). Re-enabling keeps the states and times;
-//  - advancing: once a frame, in the animation phase (after the per-frame steps),
-//    every active and enabled animator advances by the scaled delta time times its
-//    speed times the state's speed, then poses its nodes, layer by layer (a later
-//    layer wins). A Play made in a per-frame step is first advanced in that same
-//    frame's animation phase; one made later in the frame (a routine, a tween) in
-//    the next frame's;
+//  - advancing: once a frame, in the animation phase (after the per-frame steps,
+//    the routines and the tweens, before rendering), every active and enabled
+//    animator advances by the scaled delta time times its speed times the
+//    state's speed, then poses its nodes, layer by layer (a later layer wins). A
+//    Play made before the animation phase (a per-frame step, a routine, a tween's
+//    completion) is first advanced and posed in that same frame;
 //  - a disabled animator does not advance and does not move its nodes;
 //  - without a controller an animator does nothing each frame, but Play and
 //    GetCurrentAnimatorStateInfo throw MissingReferenceError.
@@ -59,7 +59,7 @@ class Animator : public Behaviour {
     float speed = 1;
     Ref<AnimatorController> controller;
     void Describe(FieldVisitor& v) override;
-    // Advanced by the animation phase of the frame (after the per-frame steps).
+    // Advanced by the animation phase of the frame (after routines and tweens).
     void Advance(double dt);
 
     void Awake() override;

@@ -1,18 +1,19 @@
 #include "platform/anim/animator_runner.h"
 
-#include <memory>
-
 #include "platform/anim/animator.h"
 
 namespace engine {
 
-AnimatorRunner& AnimatorRunner::Of(World& world) {
-    if (auto* r = world.GetService<AnimatorRunner>()) return *r;
-    auto runner = std::make_shared<AnimatorRunner>();
-    world.SetService<AnimatorRunner>(runner.get());
-    world.AddFrameHook(FramePhase::AfterUpdate, [runner](World& w) { runner->Step(w); });
-    return *runner;
+AnimatorRunner& AnimatorRunner::Install(World& world) {
+    return world.context().install<AnimatorRunner>(world);
 }
+
+AnimatorRunner& AnimatorRunner::Of(World& world) {
+    return world.context().require<AnimatorRunner>();
+}
+
+AnimatorRunner::AnimatorRunner(World& world)
+    : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })) {}
 
 void AnimatorRunner::Add(Animator* animator) {
     _animators.push_back(animator);

@@ -1,7 +1,8 @@
 #pragma once
-// The animation phase of one World: the animators that have woken, and the one
-// AfterUpdate frame hook that advances them. Made on first use and kept alive by
-// the hook, so it lives exactly as long as its World.
+// The animators of one World: those that have woken, advanced by one system in
+// the animation phase, first of the phase's engine systems (the particles then
+// leave the emitters where the animators put them). Installed by the program
+// that makes the World (see services/standard_services.h); owned by the World.
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -12,8 +13,14 @@ class Animator;
 
 class AnimatorRunner {
   public:
-    // The runner of `world`, made (and its hook registered) on the first call.
+    static constexpr int ORDER = 100;
+    // Makes the World's runner and registers its system; returns the one there
+    // is when called again.
+    static AnimatorRunner& Install(World& world);
+    // The World's runner; an EngineError when none is installed.
     static AnimatorRunner& Of(World& world);
+
+    explicit AnimatorRunner(World& world);
     void Add(Animator* animator);
     // Advances every active and enabled animator by the frame's scaled delta
     // time and poses its nodes, in the order the animators woke.
@@ -21,6 +28,7 @@ class AnimatorRunner {
 
   private:
     std::vector<Ref<Animator>> _animators;
+    Registration _system;
 };
 
 }  // namespace engine

@@ -13,23 +13,22 @@ ArSession& ArSession::Install(World& world, ArSessionOptions options) {
             existing->_tracker.Stop();
         return *existing;
     }
-    // The Events hook owns the session, so it lives exactly as long as the World.
-    auto session = std::make_shared<ArSession>(world, options);
-    ArSession* raw = session.get();
-    world.SetService<ArSession>(raw);
-    world.AddFrameHook(FramePhase::Events, [session](World&) { session->OnEvents(); });
-    return *raw;
+    return world.context().emplace<ArSession>(world, options);
 }
 
 ArSession& ArSession::Of(World& world) {
-    if (ArSession* s = Find(world)) return *s;
-    return Install(world);
+    return world.context().require<ArSession>();
 }
 
-ArSession* ArSession::Find(const World& world) { return world.GetService<ArSession>(); }
+ArSession* ArSession::Find(const World& world) {
+    return world.context().find<ArSession>();
+}
 
 ArSession::ArSession(World& world, ArSessionOptions options)
-    : _world(world), _tracker(options.deviceTrackerActive), _trackerAvailable(options.deviceTrackerAvailable) {}
+    : _world(world),
+      _tracker(options.deviceTrackerActive),
+      _trackerAvailable(options.deviceTrackerAvailable),
+      _system(world.systems().Add(FramePhase::Events, ORDER, [this](World&) { OnEvents(); })) {}
 
 TrackingSource* ArSession::AddSource(std::unique_ptr<TrackingSource> source) {
     _sources.push_back(std::move(source));
@@ -41,7 +40,9 @@ void ArSession::AddTarget(ImageTarget* target) {
     if (std::find(_targets.begin(), _targets.end(), ref) == _targets.end()) _targets.push_back(ref);
 }
 
-void ArSession::RemoveTarget(ImageTarget* target) { std::erase(_targets, Ref<ImageTarget>(target)); }
+void ArSession::RemoveTarget(ImageTarget* target) {
+    std::erase(_targets, Ref<ImageTarget>(target));
+}
 
 std::vector<ImageTarget*> ArSession::FindTargets(std::string_view name) const {
     std::vector<ImageTarget*> out;
@@ -50,8 +51,10 @@ std::vector<ImageTarget*> ArSession::FindTargets(std::string_view name) const {
     return out;
 }
 
-void ArSession::ReportTarget(std::string_view name, TrackingStatus status, const std::optional<Pose>& pose) {
-    if (status == TrackingStatus::ExtendedTracked && !deviceTrackerRunning()) status = TrackingStatus::NoPose;
+void ArSession::ReportTarget(std::string_view name, TrackingStatus status,
+                             const std::optional<Pose>& pose) {
+    if (status == TrackingStatus::ExtendedTracked && !deviceTrackerRunning())
+        status = TrackingStatus::NoPose;
     for (ImageTarget* t : FindTargets(name)) t->UpdateTracking(status, pose);
 }
 
@@ -59,18 +62,22 @@ PositionalDeviceTracker* ArSession::GetPositionalDeviceTracker() {
     return _trackerAvailable ? &_tracker : nullptr;
 }
 
-void ArSession::SetDeviceTrackerAvailable(bool available) { _trackerAvailable = available; }
+void ArSession::SetDeviceTrackerAvailable(bool available) {
+    _trackerAvailable = available;
+}
 
 void ArSession::RegisterARStartedCallback(Object* owner, std::function<void()> callback) {
     if (!callback) return;
-    Callback<std::function<void()>> c{owner ? owner->id() : ObjectId{}, owner != nullptr, std::move(callback)};
+    Callback<std::function<void()>> c{owner ? owner->id() : ObjectId{}, owner != nullptr,
+                                      std::move(callback)};
     _startedCallbacks.push_back(c);
     if (_started) _world.Guard(owner, "AR started", [&] { c.fn(); });
 }
 
 void ArSession::RegisterOnPauseCallback(Object* owner, std::function<void(bool)> callback) {
     if (!callback) return;
-    _pauseCallbacks.push_back({owner ? owner->id() : ObjectId{}, owner != nullptr, std::move(callback)});
+    _pauseCallbacks.push_back(
+        {owner ? owner->id() : ObjectId{}, owner != nullptr, std::move(callback)});
 }
 
 void ArSession::RaiseARStarted() {

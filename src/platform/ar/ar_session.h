@@ -3,11 +3,13 @@
 // them, the positional device tracker, the device camera, the AR-started and
 // pause callbacks, and the background plane that shows the camera picture.
 //
-// The program installs one (Install); code that asks for the session of a World
-// that has none gets a default one (Of): device tracker present and running,
-// every focus mode offered, no source. Either way the World owns it.
+// The program that makes the World installs it (Install; the World owns it);
+// by default the device tracker is present and running, every focus mode is
+// offered and there is no source. Asking for the session of a World that has
+// none (Of) is an EngineError: an image target enabled there logs it.
 //
-// Every frame, in the Events phase, the session (1) lets each source deliver,
+// Every frame, in the Events phase, the session's system (order ORDER, after
+// the frame hooks of that phase) (1) lets each source deliver,
 // (2) turns extended-tracked targets to no pose while the device tracker is
 // absent or stopped, and (3) puts every target with a pose on its pose.
 #include <functional>
@@ -31,11 +33,12 @@ struct ArSessionOptions {
 };
 
 class ArSession {
-public:
-    // Makes the World's session with these options; when it has one already
-    // (an image target asked for it first), applies the options to that one.
+  public:
+    static constexpr int ORDER = 100;
+    // Makes the World's session with these options; when it has one already,
+    // applies the options to that one.
     static ArSession& Install(World& world, ArSessionOptions options = {});
-    // The World's session, made with default options when there is none yet.
+    // The World's session; an EngineError when none is installed.
     static ArSession& Of(World& world);
     static ArSession& Current() { return Of(World::Require()); }
     // The World's session, or nullptr; never makes one.
@@ -55,7 +58,8 @@ public:
     std::vector<ImageTarget*> FindTargets(std::string_view name) const;
     // For sources: the new status of every enabled target named `name`.
     // Extended tracked becomes no pose while the device tracker does not run.
-    void ReportTarget(std::string_view name, TrackingStatus status, const std::optional<Pose>& pose);
+    void ReportTarget(std::string_view name, TrackingStatus status,
+                      const std::optional<Pose>& pose);
 
     // ----- positional device tracker; nullptr while the device has none
     PositionalDeviceTracker* GetPositionalDeviceTracker();
@@ -91,7 +95,7 @@ public:
 
     static constexpr const char* BACKGROUND_PLANE_NAME = "BackgroundPlane";
 
-private:
+  private:
     template <class F>
     struct Callback {
         ObjectId ownerId;
@@ -115,6 +119,7 @@ private:
     bool _started = false;
     bool _paused = false;
     Ref<Node> _backgroundPlane;
+    Registration _system;
 };
 
 }  // namespace engine::ar

@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "platform/content/json_file.h"
-#include "platform/content/live_copy.h"
 #include "platform/content/scene_builder.h"
 #include "platform/core/world.h"
 
@@ -65,16 +64,13 @@ std::string SceneIndex::FileOf(const std::string& name) const {
 }
 
 ContentLoader::ContentLoader(World& world, const std::filesystem::path& root)
-    : _world(world), _root(root), _assets(world, _root) {
-    _world.SetService<ContentLoader>(this);
-}
-
-ContentLoader::~ContentLoader() {
-    if (_world.GetService<ContentLoader>() == this) _world.SetService<ContentLoader>(nullptr);
-}
+    : _world(world),
+      _root(root),
+      _assets(world, _root),
+      _loan(world.context().lend<ContentLoader>(*this)) {}
 
 ContentLoader* ContentLoader::Of(const World& world) {
-    return world.GetService<ContentLoader>();
+    return world.context().find<ContentLoader>();
 }
 
 void ContentLoader::Begin() {
@@ -227,7 +223,9 @@ std::vector<Node*> ContentLoader::LoadScene(const std::string& path, Scene& scen
     }
     std::vector<Node*> live;
     try {
-        live = CopyIntoScene(_world, staged, scene);
+        // Copied together, so that references between the roots hold; nothing
+        // wakes before the whole scene exists.
+        live = _world.CopyTrees(staged, nullptr, &scene);
     } catch (const std::exception& e) {
         Rollback();
         Throw({FileProblem(_root.Display(resolved.relative), e.what())});
@@ -236,7 +234,7 @@ std::vector<Node*> ContentLoader::LoadScene(const std::string& path, Scene& scen
     // Committed before anything wakes: a behaviour that loads content as it
     // wakes starts a load of its own, which must be able to roll back alone.
     Commit();
-    WakeRoots(_world, live);
+    for (Node* root : live) _world.WakeTree(root);
     return live;
 }
 

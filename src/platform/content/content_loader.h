@@ -11,8 +11,8 @@
 // refused load throws ContentError with all its problems and leaves nothing
 // behind (templates and assets it brought in are destroyed again).
 //
-// The program makes one loader per World; it installs itself as the World's
-// service for as long as it lives.
+// The program makes one loader per World; it lends itself to the World's
+// context for as long as it lives.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,6 +24,7 @@
 #include "platform/content/asset_library.h"
 #include "platform/content/content_root.h"
 #include "platform/content/problem.h"
+#include "platform/core/registration.h"
 
 namespace engine {
 class Node;
@@ -48,7 +49,6 @@ class ContentLoader {
     static constexpr const char* INDEX_FILE = "scenes.json";
 
     ContentLoader(World& world, const std::filesystem::path& root);
-    ~ContentLoader();
     ContentLoader(const ContentLoader&) = delete;
     ContentLoader& operator=(const ContentLoader&) = delete;
     // The loader installed on `world`, or nullptr.
@@ -114,6 +114,7 @@ class ContentLoader {
     std::set<std::string> _failedTemplates;      // in the open transaction
     std::vector<std::string> _addedTemplates;    // in the open transaction
     int _depth = 0;
+    Registration _loan;
 };
 
 // Problems in the order an author reads them: file by file (in order of

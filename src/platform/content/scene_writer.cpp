@@ -9,18 +9,12 @@
 
 namespace engine::content {
 
-namespace {
-uint64_t Key(ObjectId id) {
-    return (uint64_t(id.slot) << 32) | id.generation;
-}
-}  // namespace
-
 void SceneWriter::Index(Node* node, const std::string& path) {
-    _places[Key(node->id())] = Place{path, "", 0, true};
+    _places[node->id()] = Place{path, "", 0, true};
     std::unordered_map<std::string, int> seen;
     for (const Ref<Behaviour>& c : node->components())
         if (Behaviour* b = c.get())
-            _places[Key(b->id())] = Place{path, b->ClassName(), seen[b->ClassName()]++, false};
+            _places[b->id()] = Place{path, b->ClassName(), seen[b->ClassName()]++, false};
     for (const Ref<Node>& c : node->children())
         if (Node* k = c.get()) Index(k, path + "/" + k->name);
 }
@@ -34,7 +28,7 @@ Json SceneWriter::WriteScene(const std::vector<Node*>& roots) {
 }
 
 Json SceneWriter::WriteNode(Node* node) {
-    if (_places.find(Key(node->id())) == _places.end()) Index(node, node->name);
+    if (_places.find(node->id()) == _places.end()) Index(node, node->name);
     Json j;
     j["name"] = node->name;
     j["active"] = node->activeSelf();
@@ -64,7 +58,7 @@ Json SceneWriter::WriteReference(ObjectId id) {
     World* world = World::Current();
     Object* o = world ? world->Resolve(id) : nullptr;
     if (!o) return nullptr;
-    if (auto it = _places.find(Key(id)); it != _places.end()) {
+    if (auto it = _places.find(id); it != _places.end()) {
         const Place& p = it->second;
         if (p.isNode) return Json{{"node", p.path}};
         Json j{{"component", p.path}, {"class", p.cls}};

@@ -41,7 +41,7 @@ class SceneWriter {
         bool isNode = true;
     };
     ContentLoader* _loader;
-    std::unordered_map<uint64_t, Place> _places;
+    std::unordered_map<ObjectId, Place> _places;
 };
 
 }  // namespace engine::content

@@ -91,7 +91,6 @@ protected:
 
 private:
     friend class World;
-    friend struct Cloner;
     Ref<Node> _node;
     Node* _nodePtr = nullptr;
     int _order = 0;

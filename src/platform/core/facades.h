@@ -22,11 +22,13 @@ struct Application {
 };
 
 struct SplashScreen {
+    // True unless the World's SplashScreenService says it still shows.
     static bool isFinished();
 };
 
 struct Handheld {
-    // Recorded by the World (count and frames); no device to shake offline.
+    // Recorded by the World's HandheldService (count and frames); no device to
+    // shake offline.
     static void Vibrate();
 };
 

@@ -83,7 +83,6 @@ public:
 
 private:
     friend class World;
-    friend struct Cloner;
     void UpdateActiveInHierarchy();
     void SetSceneRecursive(Scene* scene);
     void ComputeWorld(glm::vec3& p, glm::quat& r, glm::vec3& s) const;

@@ -4,6 +4,7 @@
 // generation is unique for the whole process, so an id never matches another
 // object, even one made later in another World.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -17,8 +18,20 @@ struct ObjectId {
     friend bool operator==(ObjectId, ObjectId) = default;
 };
 
+}  // namespace engine
+
+// The one hash of an id, for every map keyed by ids or Refs.
+template <>
+struct std::hash<engine::ObjectId> {
+    size_t operator()(engine::ObjectId id) const noexcept {
+        return std::hash<uint64_t>{}((uint64_t(id.slot) << 32) | id.generation);
+    }
+};
+
+namespace engine {
+
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -31,7 +44,7 @@ public:
     // The class name used in logs, scene files and cloning.
     virtual const char* ClassName() const { return "Object"; }
 
-private:
+  private:
     friend class Registry;
     friend class World;
     // Kept next to the vtable pointer: the per-frame dispatch reads `_runnable`
@@ -42,7 +55,7 @@ private:
     bool _destroyed = false;
     bool _runnable = false;
 
-public:
+  public:
     std::string name;
 };
 

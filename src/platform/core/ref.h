@@ -18,7 +18,7 @@ Object* ResolveObject(ObjectId id);
 [[noreturn]] void ThrowMissingReference(const std::string& type, ObjectId id);
 
 class RefBase {
-public:
+  public:
     RefBase() = default;
     explicit RefBase(ObjectId id) : _id(id) {}
     ObjectId id() const { return _id; }
@@ -30,13 +30,13 @@ public:
     bool IsEmpty() const { return _id.IsEmpty(); }
     friend bool operator==(const RefBase& a, const RefBase& b) { return a._id == b._id; }
 
-protected:
+  protected:
     ObjectId _id;
 };
 
 template <class T>
 class Ref : public RefBase {
-public:
+  public:
     using element_type = T;
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -68,6 +68,6 @@ public:
 template <class T>
 struct std::hash<engine::Ref<T>> {
     size_t operator()(const engine::Ref<T>& r) const {
-        return std::hash<uint64_t>{}((uint64_t(r.id().slot) << 32) | r.id().generation);
+        return std::hash<engine::ObjectId>{}(r.id());
     }
 };

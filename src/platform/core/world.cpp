@@ -18,11 +18,14 @@ Object* ResolveObject(ObjectId id) {
 }
 
 void ThrowMissingReference(const std::string& type, ObjectId id) {
-    if (id.IsEmpty()) throw MissingReferenceError("missing reference: the " + type + " reference is not set");
-    throw MissingReferenceError("missing reference: the " + type + " it refers to has been destroyed");
+    if (id.IsEmpty())
+        throw MissingReferenceError("missing reference: the " + type + " reference is not set");
+    throw MissingReferenceError("missing reference: the " + type +
+                                " it refers to has been destroyed");
 }
 
-World::World(WorldOptions options) : _serial(++g_worldSerial), _previous(t_current), _random(options.seed) {
+World::World(WorldOptions options)
+    : _serial(++g_worldSerial), _previous(t_current), _random(options.seed) {
     t_current = this;
     _scenes.push_back(std::make_unique<Scene>(options.firstSceneName, Scene::Kind::Loaded));
     _activeScene = _scenes.back().get();
@@ -38,17 +41,22 @@ World::~World() {
     _pendingUpdate.clear();
     _destroyed.clear();
     _registry.Clear();
+    _context.clear();
     if (t_current == this) t_current = _previous;
 }
 
-World* World::Current() { return t_current; }
+World* World::Current() {
+    return t_current;
+}
 
 World& World::Require() {
     if (!t_current) throw EngineError("no World runs on this thread");
     return *t_current;
 }
 
-uint64_t World::CurrentSerial() { return t_current ? t_current->_serial : 0; }
+uint64_t World::CurrentSerial() {
+    return t_current ? t_current->_serial : 0;
+}
 
 void World::Log(LogLevel level, std::string text) {
     _log.Write(level, _time.frameCount, _time.realtimeSinceStartup, std::move(text));
@@ -58,7 +66,8 @@ void World::ReportError(const Object* who, std::string_view moment, const char* 
     try {
         std::string where;
         if (auto* b = dynamic_cast<const Behaviour*>(who)) {
-            where = std::string(b->ClassName()) + " on '" + (b->_nodePtr ? b->_nodePtr->Path() : "?") + "'";
+            where = std::string(b->ClassName()) + " on '" +
+                    (b->_nodePtr ? b->_nodePtr->Path() : "?") + "'";
         } else if (auto* n = dynamic_cast<const Node*>(who)) {
             where = "node '" + n->Path() + "'";
         } else if (who) {
@@ -91,21 +100,28 @@ Node* World::MakeNode(std::string name, Node* parent, Scene* scene) {
     return n;
 }
 
-Node* World::CreateNode(std::string name, Node* parent) { return MakeNode(std::move(name), parent, _activeScene); }
+Node* World::CreateNode(std::string name, Node* parent) {
+    return MakeNode(std::move(name), parent, _activeScene);
+}
 
 Node* World::CreateNodeInScene(std::string name, Scene* scene) {
     return MakeNode(std::move(name), nullptr, scene ? scene : _activeScene);
 }
 
 Node* World::CreateTemplateNode(std::string name, Node* parent) {
-    if (parent && !parent->IsTemplate()) throw EngineError("a template node's parent must be a template node");
+    if (parent && !parent->IsTemplate())
+        throw EngineError("a template node's parent must be a template node");
     return MakeNode(std::move(name), parent, _templates.get());
 }
 
-bool World::IsLive(const Node* node) const { return node->_scene && node->_scene->isLoaded(); }
+bool World::IsLive(const Node* node) const {
+    return node->_scene && node->_scene->isLoaded();
+}
 
 void World::Attach(Node* node, std::unique_ptr<Behaviour> owned) {
-    if (!node || node->isDestroyed()) throw MissingReferenceError("missing reference: cannot add a behaviour to a destroyed node");
+    if (!node || node->isDestroyed())
+        throw MissingReferenceError(
+            "missing reference: cannot add a behaviour to a destroyed node");
     Behaviour* b = owned.get();
     b->_node = node;
     b->_nodePtr = node;
@@ -185,7 +201,8 @@ void World::DestroyRecursive(Object* o) {
         _tweens.CancelOwner(n->id());
     } else if (auto* b = dynamic_cast<Behaviour*>(o)) {
         _routines.StopOwner(b->id());
-        if (Node* n = b->_nodePtr; n && !n->isDestroyed()) std::erase(n->_components, Ref<Behaviour>(b));
+        if (Node* n = b->_nodePtr; n && !n->isDestroyed())
+            std::erase(n->_components, Ref<Behaviour>(b));
     }
     _destroyed.push_back(_registry.Release(o->id()));
 }
@@ -271,7 +288,8 @@ void World::DontDestroyOnLoad(Node* node) {
 }
 
 Scene* World::LoadSceneAdditive(const std::string& name) {
-    if (!_sceneLoader) throw EngineError("cannot load scene '" + name + "': no scene loader is installed");
+    if (!_sceneLoader)
+        throw EngineError("cannot load scene '" + name + "': no scene loader is installed");
     Scene* scene = CreateScene(name);
     _sceneLoader(*this, *scene);
     return scene;
@@ -292,18 +310,8 @@ bool World::UnloadScene(const std::string& name) {
 
 // ----- frame
 
-void World::AddFrameHook(FramePhase phase, std::function<void(World&)> hook) {
-    _hooks.emplace_back(phase, std::move(hook));
-}
-
-void World::RunPhase(FramePhase phase) {
-    // A hook may add hooks (a behaviour woken inside it registers its system's
-    // hook), which can move the list: call a copy, never the element itself.
-    for (size_t i = 0; i < _hooks.size(); ++i)
-        if (_hooks[i].first == phase) {
-            auto hook = _hooks[i].second;
-            Guard(nullptr, "frame hook", [&] { hook(*this); });
-        }
+Registration World::AddFrameHook(FramePhase phase, std::function<void(World&)> hook) {
+    return _systems.Add(phase, 0, std::move(hook));
 }
 
 void World::MergePendingUpdates() {
@@ -322,8 +330,8 @@ void World::MergePendingUpdates() {
         return a->_order != b->_order ? a->_order < b->_order : a->_sequence < b->_sequence;
     };
     std::stable_sort(_updateList.begin() + static_cast<long>(old), _updateList.end(), less);
-    std::inplace_merge(_updateList.begin(), _updateList.begin() + static_cast<long>(old), _updateList.end(),
-                       less);
+    std::inplace_merge(_updateList.begin(), _updateList.begin() + static_cast<long>(old),
+                       _updateList.end(), less);
     if (fixedAdded) std::stable_sort(_fixedList.begin(), _fixedList.end(), less);
 }
 
@@ -337,7 +345,7 @@ void World::Step(double unscaledDelta) {
     t.time += t.deltaTime;
     t.realtimeSinceStartup += unscaledDelta;
 
-    RunPhase(FramePhase::Events);
+    _systems.Run(FramePhase::Events, *this);
 
     // Before the first frame: once, for every behaviour enabled since the last frame.
     std::vector<Ref<Behaviour>> queue;
@@ -378,11 +386,11 @@ void World::Step(double unscaledDelta) {
         }
     }
 
-    RunPhase(FramePhase::AfterUpdate);
     _routines.Step(t.deltaTime, unscaledDelta, t.frameCount);
     _tweens.Step(t.deltaTime, t.frameCount);
-    RunPhase(FramePhase::Render);
-    RunPhase(FramePhase::EndOfFrame);
+    _systems.Run(FramePhase::Animation, *this);
+    _systems.Run(FramePhase::Render, *this);
+    _systems.Run(FramePhase::EndOfFrame, *this);
     FlushDestroyed();
     t_current = saved ? saved : this;
 }

@@ -3,14 +3,25 @@
 // the behaviours. Facades (Time, Random, Debug, Tween, Application, ...) reach
 // the World that runs on this thread; making a World makes it the current one.
 //
-// Frame phases, in order: tracking and input events, before-first-frame calls,
-// physics steps, the per-frame steps, animation, routines, tweens, rendering,
-// end-of-frame destruction.
+// Frame phases, in order: Events systems (tracking, input), before-first-frame
+// calls (Start), physics steps, the per-frame steps (Update), routines, tweens,
+// Animation systems (animators, particles, audio), Render systems, EndOfFrame
+// systems, deferred destruction. Animation comes after routines and tweens, so
+// that what a routine or a tween's completion starts playing is posed in the
+// frame that draws it.
+//
+// Services live in the World's context (world_context.h) under one rule: what
+// the World runs with is emplaced there and owned by the World (the runners,
+// the input state, the AR session, the splash and hand-held state); what the
+// program owns (the render device, the frame renderer, the content loader) is
+// lent, and the Registration the loan returns withdraws it when its owner
+// goes. Frame hooks and systems (system_runner.h) follow the same rule: they
+// are called until their Registration goes. Nothing is made on first use:
+// InstallStandardServices (services/standard_services.h) installs what
+// behaviours need.
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -19,13 +30,13 @@
 #include "platform/core/random.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/core/system_runner.h"
 #include "platform/core/time_state.h"
+#include "platform/core/world_context.h"
 #include "platform/routine/scheduler.h"
 #include "platform/tween/tween.h"
 
 namespace engine {
-
-enum class FramePhase { Events, AfterUpdate, Render, EndOfFrame };
 
 struct WorldOptions {
     uint32_t seed = 0;
@@ -33,7 +44,7 @@ struct WorldOptions {
 };
 
 class World {
-public:
+  public:
     explicit World(WorldOptions options = {});
     ~World();
     World(const World&) = delete;
@@ -74,7 +85,17 @@ public:
     template <class T>
     T* FindObjectOfType() const;
 
-    // ----- cloning (see clone.cpp)
+    // ----- copying trees (see tree_copy.cpp)
+    // Copies `originals` together: nodes (name, activity, local placement) and
+    // behaviours (class, enabled flag, described fields). References that point
+    // inside any of the copied trees are redirected onto the copies; all others
+    // (assets, nodes outside) are kept. The copies become children of `parent`,
+    // or roots of `scene` when there is no parent. Nothing wakes: the caller
+    // finishes the copies (places them) and then wakes them with WakeTree. On an
+    // error the partial copies are destroyed, unwoken, and the error goes on.
+    std::vector<Node*> CopyTrees(const std::vector<Node*>& originals, Node* parent, Scene* scene);
+
+    // ----- cloning (see clone.cpp): one copied tree, woken at once.
     // Under `parent`, keeping the original's local placement relative to it.
     Node* Instantiate(Node* original, Node* parent = nullptr);
     // At a world pose, under `parent` (or at the root).
@@ -96,11 +117,20 @@ public:
     void SetSceneLoader(SceneLoader loader) { _sceneLoader = std::move(loader); }
     Scene* LoadSceneAdditive(const std::string& name);
     bool UnloadScene(const std::string& name);
-    // Scene files build whole trees, fields and references included, before
-    // any of it wakes: while a hold is on, new behaviours get no lifecycle
-    // calls; WakeTree then brings a finished root to life, as cloning does.
-    void HoldLifecycle() { ++_suppressLifecycle; }
-    void ReleaseLifecycle() { --_suppressLifecycle; }
+    // Whole trees are built, fields and references included, before any of it
+    // wakes: while a hold lives, new behaviours get no lifecycle calls; WakeTree
+    // then brings a finished root to life. Holds nest.
+    class [[nodiscard]] LifecycleHold {
+      public:
+        explicit LifecycleHold(World& world) : _world(world) { ++_world._suppressLifecycle; }
+        ~LifecycleHold() { --_world._suppressLifecycle; }
+        LifecycleHold(const LifecycleHold&) = delete;
+        LifecycleHold& operator=(const LifecycleHold&) = delete;
+
+      private:
+        World& _world;
+    };
+    LifecycleHold HoldLifecycle() { return LifecycleHold(*this); }
     void WakeTree(Node* root);
 
     // ----- frame
@@ -109,7 +139,9 @@ public:
     void RunFrames(int count, double unscaledDelta);
     // Runs until `seconds` of unscaled time have passed.
     void RunSeconds(double seconds, double unscaledDelta);
-    void AddFrameHook(FramePhase phase, std::function<void(World&)> hook);
+    // A system of order 0 in `phase` (see SystemRunner); called until the
+    // returned handle goes.
+    Registration AddFrameHook(FramePhase phase, std::function<void(World&)> hook);
     // Sends the app-quit moment to every behaviour, once.
     void Quit();
     bool isQuitting() const { return _quitting; }
@@ -129,31 +161,19 @@ public:
     TweenSystem& tweens() { return _tweens; }
     void Log(LogLevel level, std::string text);
 
-    bool splashFinished = true;
-    int vibrationCount = 0;
-    std::vector<uint64_t> vibrationFrames;
-
-    // ----- services the program installs (render device, tracker, input, ...)
-    template <class S>
-    void SetService(S* service) {
-        _services[std::type_index(typeid(S))] = service;
-    }
-    template <class S>
-    S* GetService() const {
-        auto it = _services.find(std::type_index(typeid(S)));
-        return it == _services.end() ? nullptr : static_cast<S*>(it->second);
-    }
+    // ----- services and systems
+    WorldContext& context() { return _context; }
+    const WorldContext& context() const { return _context; }
+    SystemRunner& systems() { return _systems; }
 
     // Behaviours of the live scenes, in creation order (for renderers and tools).
     template <class F>
     void ForEachBehaviour(F&& f) const;
 
-private:
+  private:
     friend class Node;
     friend class Behaviour;
     Node* MakeNode(std::string name, Node* parent, Scene* scene);
-    using NodeMaker = Node* (World::*)(std::string, Node*, Scene*);
-    friend struct Cloner;
     void Attach(Node* node, std::unique_ptr<Behaviour> behaviour);
     bool IsLive(const Node* node) const;
     // Brings a behaviour's lifecycle in line with its node's activity and its own
@@ -163,7 +183,6 @@ private:
     void DestroyRecursive(Object* object);
     void FlushDestroyed();
     void MergePendingUpdates();
-    void RunPhase(FramePhase phase);
     Node* CloneTree(Node* original, Node* parent, const std::function<void(Node*)>& place);
 
     uint64_t _serial;
@@ -185,8 +204,8 @@ private:
     bool _updateListDirty = false;
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::unique_ptr<Object>> _destroyed;
-    std::vector<std::pair<FramePhase, std::function<void(World&)>>> _hooks;
-    std::unordered_map<std::type_index, void*> _services;
+    SystemRunner _systems;
+    WorldContext _context;
     uint64_t _sequence = 0;
     bool _quitting = false;
     int _suppressLifecycle = 0;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 
 #include "platform/core/world.h"
 
@@ -10,18 +9,18 @@ namespace engine {
 
 namespace {
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 }  // namespace
 
+InputState& InputState::Install(World& world) {
+    return world.context().install<InputState>(world);
+}
+
 InputState& InputState::Of(World& world) {
-    if (InputState* s = world.GetService<InputState>()) return *s;
-    // Held by a frame hook that does nothing, so that it lives as long as the World.
-    auto state = std::make_shared<InputState>(world);
-    world.SetService<InputState>(state.get());
-    world.AddFrameHook(FramePhase::EndOfFrame, [state](World&) {});
-    return *state;
+    return world.context().require<InputState>();
 }
 
 void InputState::Sync() {

@@ -5,18 +5,20 @@
 // holds for that frame only and is gone in the next one. The Input facade
 // (input.h) reads it.
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <set>
 #include <string>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 
 class World;
 
 class InputState {
-public:
-    // The World's input state, made on first use; the World owns it.
+  public:
+    // Makes the World's input state (the World owns it); returns the one there
+    // is when called again. The program that makes the World installs it.
+    static InputState& Install(World& world);
+    // The World's input state; an EngineError when none is installed.
     static InputState& Of(World& world);
     explicit InputState(World& world) : _world(world) {}
 
@@ -30,7 +32,7 @@ public:
     // Screen pixels from the bottom-left; kept across frames.
     glm::vec2 pointerPosition() const { return _pointerPosition; }
 
-private:
+  private:
     // Forgets the presses of an earlier frame.
     void Sync();
     World& _world;

@@ -1,21 +1,20 @@
 #include "platform/media/audio_runner.h"
 
-#include <memory>
-
-#include "platform/anim/animator_runner.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 
 namespace engine {
 
-AudioRunner& AudioRunner::Of(World& world) {
-    if (auto* r = world.GetService<AudioRunner>()) return *r;
-    AnimatorRunner::Of(world);  // keep the animation phase's hooks in one order
-    auto runner = std::make_shared<AudioRunner>();
-    world.SetService<AudioRunner>(runner.get());
-    world.AddFrameHook(FramePhase::AfterUpdate, [runner](World& w) { runner->Step(w); });
-    return *runner;
+AudioRunner& AudioRunner::Install(World& world) {
+    return world.context().install<AudioRunner>(world);
 }
+
+AudioRunner& AudioRunner::Of(World& world) {
+    return world.context().require<AudioRunner>();
+}
+
+AudioRunner::AudioRunner(World& world)
+    : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })) {}
 
 void AudioRunner::Add(AudioSource* source) {
     _sources.push_back(source);

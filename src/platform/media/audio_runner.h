@@ -1,7 +1,8 @@
 #pragma once
-// The audio phase of one World: the audio sources that can play, the
-// AfterUpdate frame hook that runs their clocks, and the audio log of what
-// played when. Made on first use and kept alive by the hook.
+// The audio of one World: the sources that can play, whose clocks one system
+// runs in the animation phase after the animators and the particles, and the
+// audio log of what played when. Installed by the program that makes the World
+// (see services/standard_services.h); owned by the World.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,14 @@ struct AudioLogEntry {
 
 class AudioRunner {
   public:
+    static constexpr int ORDER = 300;
+    // Makes the World's runner and registers its system; returns the one there
+    // is when called again.
+    static AudioRunner& Install(World& world);
+    // The World's runner; an EngineError when none is installed.
     static AudioRunner& Of(World& world);
+
+    explicit AudioRunner(World& world);
     void Add(AudioSource* source);
     // Advances the clock of every playing source, in the order they joined.
     void Step(World& world);
@@ -43,6 +51,7 @@ class AudioRunner {
   private:
     std::vector<Ref<AudioSource>> _sources;
     std::vector<AudioLogEntry> _log;
+    Registration _system;
 };
 
 }  // namespace engine

@@ -1,22 +1,19 @@
 #include "platform/media/particle_runner.h"
 
-#include <memory>
-
-#include "platform/anim/animator_runner.h"
 #include "platform/media/particle_system.h"
 
 namespace engine {
 
-ParticleRunner& ParticleRunner::Of(World& world) {
-    if (auto* r = world.GetService<ParticleRunner>()) return *r;
-    // Hooks run in the order they were added: make sure the animators pose the
-    // emitters before the particles leave them.
-    AnimatorRunner::Of(world);
-    auto runner = std::make_shared<ParticleRunner>();
-    world.SetService<ParticleRunner>(runner.get());
-    world.AddFrameHook(FramePhase::AfterUpdate, [runner](World& w) { runner->Step(w); });
-    return *runner;
+ParticleRunner& ParticleRunner::Install(World& world) {
+    return world.context().install<ParticleRunner>(world);
 }
+
+ParticleRunner& ParticleRunner::Of(World& world) {
+    return world.context().require<ParticleRunner>();
+}
+
+ParticleRunner::ParticleRunner(World& world)
+    : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })) {}
 
 void ParticleRunner::Add(ParticleSystem* system) {
     _systems.push_back(system);

@@ -1,7 +1,8 @@
 #pragma once
-// The particle phase of one World: the particle systems that have woken, and the
-// AfterUpdate frame hook that simulates them after the animators have posed the
-// nodes. Made on first use and kept alive by the hook.
+// The particle systems of one World: those that have woken, simulated by one
+// system in the animation phase, after the animators have posed the emitters.
+// Installed by the program that makes the World (see
+// services/standard_services.h); owned by the World.
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -12,7 +13,14 @@ class ParticleSystem;
 
 class ParticleRunner {
   public:
+    static constexpr int ORDER = 200;
+    // Makes the World's runner and registers its system; returns the one there
+    // is when called again.
+    static ParticleRunner& Install(World& world);
+    // The World's runner; an EngineError when none is installed.
     static ParticleRunner& Of(World& world);
+
+    explicit ParticleRunner(World& world);
     void Add(ParticleSystem* system);
     // Simulates every active and enabled system, in the order they woke.
     void Step(World& world);
@@ -21,6 +29,7 @@ class ParticleRunner {
 
   private:
     std::vector<Ref<ParticleSystem>> _systems;
+    Registration _system;
 };
 
 }  // namespace engine

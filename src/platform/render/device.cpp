@@ -6,9 +6,11 @@ namespace engine::render {
 
 Device& CurrentDevice() {
     World* world = World::Current();
-    if (!world) throw MissingReferenceError("no World runs on this thread, so there is no render device");
-    Device* device = world->GetService<Device>();
-    if (!device) throw MissingReferenceError("the World has no render device (the program installs one)");
+    if (!world)
+        throw MissingReferenceError("no World runs on this thread, so there is no render device");
+    Device* device = world->context().find<Device>();
+    if (!device)
+        throw MissingReferenceError("the World has no render device (the program lends it one)");
     return *device;
 }
 

@@ -22,7 +22,8 @@ bool OutsideView(const Bounds& b, const glm::mat4& vp) {
     glm::vec4 corners[8];
     const glm::vec3 h = 0.5f * b.size;
     for (int i = 0; i < 8; ++i) {
-        const glm::vec3 p = b.center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
+        const glm::vec3 p =
+            b.center + glm::vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z);
         corners[i] = vp * glm::vec4(p, 1.0f);
     }
     for (int axis = 0; axis < 3; ++axis)
@@ -38,24 +39,17 @@ bool OutsideView(const Bounds& b, const glm::mat4& vp) {
 
 FrameRenderer::FrameRenderer(World& world, render::Device& device, int width, int height)
     : _world(world), _device(device), _width(width), _height(height) {
-    if (World::Current() != &world) throw EngineError("FrameRenderer: its World must be the current one");
-    if (!world.GetService<render::Device>()) world.SetService<render::Device>(&device);
-    world.SetService<FrameRenderer>(this);
+    if (World::Current() != &world)
+        throw EngineError("FrameRenderer: its World must be the current one");
+    if (!world.context().find<render::Device>())
+        _deviceLoan = world.context().lend<render::Device>(device);
+    _loan = world.context().lend<FrameRenderer>(*this);
     Screen::SetSize(width, height);
     _scene = RenderTexture::Create(width, height, 24, "Scene");
     _chainA = RenderTexture::Create(width, height, 0, "Image pass A");
     _chainB = RenderTexture::Create(width, height, 0, "Image pass B");
     _screen = RenderTexture::Create(width, height, 0, "Screen");
-    std::weak_ptr<int> alive = _alive;
-    world.AddFrameHook(FramePhase::Render, [this, alive](World&) {
-        if (!alive.expired()) Render();
-    });
-}
-
-FrameRenderer::~FrameRenderer() {
-    // The Render hook stays registered but finds `_alive` gone.
-    if (World::Current() == &_world && _world.GetService<FrameRenderer>() == this)
-        _world.SetService<FrameRenderer>(nullptr);
+    _render = world.AddFrameHook(FramePhase::Render, [this](World&) { Render(); });
 }
 
 void FrameRenderer::QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
@@ -68,7 +62,8 @@ void FrameRenderer::Render() {
     _device.BeginFrame();
     const float t = Time::time();
     _device.SetGlobalVector("_Time", {t / 20.0f, t, 2.0f * t, 3.0f * t});
-    _device.SetGlobalVector("_AmbientColor", {ambientColor.r, ambientColor.g, ambientColor.b, ambientColor.a});
+    _device.SetGlobalVector("_AmbientColor",
+                            {ambientColor.r, ambientColor.g, ambientColor.b, ambientColor.a});
 
     Camera* camera = Camera::main();
     DrawScene(camera);
@@ -92,7 +87,8 @@ void FrameRenderer::Render() {
 
 void FrameRenderer::DrawScene(Camera* camera) {
     RenderTexture* scene = _scene.get();
-    _device.Clear(scene->deviceTarget(), camera ? camera->backgroundColor : Color{0, 0, 0, 1}, true);
+    _device.Clear(scene->deviceTarget(), camera ? camera->backgroundColor : Color{0, 0, 0, 1},
+                  true);
     if (!camera) {
         _queue.clear();
         return;
@@ -119,7 +115,8 @@ void FrameRenderer::DrawScene(Camera* camera) {
         _device.SetGlobalVector("_LightColor", glm::vec4(0.0f));
     }
 
-    const glm::mat4 vp = camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
+    const glm::mat4 vp =
+        camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
     for (MeshRenderer* r : _background) DrawRenderer(r, vp, true);
     for (MeshRenderer* r : _renderers) DrawRenderer(r, vp, false);
     DrawQueued(vp);

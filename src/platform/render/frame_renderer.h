@@ -30,14 +30,13 @@ class MeshRenderer;
 class RenderTexture;
 
 class FrameRenderer {
-public:
+  public:
     using ScreenDrawer = std::function<void(RenderTexture* screen)>;
 
-    // Installs itself on `world` (a service and a Render hook), installs `device`
-    // as the World's device when it has none, and sets the Screen size. The
-    // World must be the current one; destroy the renderer before the World.
+    // Lends itself to `world` (a service and a Render hook, both withdrawn when
+    // the renderer goes), lends `device` as the World's device when it has none,
+    // and sets the Screen size. The World must be the current one.
     FrameRenderer(World& world, render::Device& device, int width, int height);
-    ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
@@ -53,13 +52,14 @@ public:
     void AddGuiDrawer(ScreenDrawer drawer) { _guiDrawers.push_back(std::move(drawer)); }
     // 3D drawers (particles), called in the scene pass after the meshes, before
     // the camera image passes: the scene target, projection * view, the camera.
-    using SceneDrawer = std::function<void(RenderTexture* scene, const glm::mat4& viewProjection, Camera& camera)>;
+    using SceneDrawer =
+        std::function<void(RenderTexture* scene, const glm::mat4& viewProjection, Camera& camera)>;
     void AddSceneDrawer(SceneDrawer drawer) { _sceneDrawers.push_back(std::move(drawer)); }
 
     // Graphics::DrawMeshInstancedIndirect during a frame lands here; drawn in
     // that frame's scene pass, unless the bounds are outside the camera's view.
-    void QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds, ComputeBuffer* args,
-                       int argsOffset);
+    void QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
+                       ComputeBuffer* args, int argsOffset);
 
     // Ambient light of the lit shader ("_AmbientColor").
     Color ambientColor{0.2f, 0.2f, 0.2f, 1.0f};
@@ -77,7 +77,7 @@ public:
     // The whole frame, as the Render hook runs it.
     void Render();
 
-private:
+  private:
     struct Indirect {
         Ref<Mesh> mesh;
         int submesh = 0;
@@ -100,7 +100,7 @@ private:
     std::vector<Indirect> _queue;
     std::vector<MeshRenderer*> _background, _renderers;  // reused every frame
     Stats _stats;
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    Registration _deviceLoan, _loan, _render;
 };
 
 }  // namespace engine

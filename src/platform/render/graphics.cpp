@@ -16,9 +16,11 @@ void CheckCopy(const char* what, Texture* source, RenderTexture* destination) {
     if (!source || source->isDestroyed())
         throw MissingReferenceError(std::string(what) + ": the source texture is missing");
     if (!destination || destination->isDestroyed())
-        throw MissingReferenceError(std::string(what) + ": the destination render texture is missing");
+        throw MissingReferenceError(std::string(what) +
+                                    ": the destination render texture is missing");
     if (source == destination)
-        throw EngineError(std::string(what) + ": '" + destination->name + "' is both source and destination");
+        throw EngineError(std::string(what) + ": '" + destination->name +
+                          "' is both source and destination");
 }
 
 }  // namespace
@@ -30,25 +32,29 @@ void Graphics::Blit(Texture* source, RenderTexture* destination) {
 
 void Graphics::Blit(Texture* source, RenderTexture* destination, Material* material, int pass) {
     CheckCopy("Graphics.Blit", source, destination);
-    if (!material || material->isDestroyed()) throw MissingReferenceError("Graphics.Blit: the material is missing");
+    if (!material || material->isDestroyed())
+        throw MissingReferenceError("Graphics.Blit: the material is missing");
     if (!material->shader)
-        throw MissingReferenceError("Graphics.Blit: material '" + material->name + "' has no shader");
+        throw MissingReferenceError("Graphics.Blit: material '" + material->name +
+                                    "' has no shader");
     const int passes = material->passCount();
     if (pass < -1 || pass >= passes)
-        throw OutOfRangeError("Graphics.Blit: pass " + std::to_string(pass) + " of material '" + material->name +
-                              "' (its shader has " + std::to_string(passes) + ")");
+        throw OutOfRangeError("Graphics.Blit: pass " + std::to_string(pass) + " of material '" +
+                              material->name + "' (its shader has " + std::to_string(passes) + ")");
     render::Device& device = render::CurrentDevice();
     const int first = pass < 0 ? 0 : pass, last = pass < 0 ? passes - 1 : pass;
     for (int p = first; p <= last; ++p)
-        device.Copy(source->deviceTexture(), destination->deviceTarget(), material, p, render::BlendMode::Off);
+        device.Copy(source->deviceTexture(), destination->deviceTarget(), material, p,
+                    render::BlendMode::Off);
 }
 
-void Graphics::DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
-                                         ComputeBuffer* args, int argsOffset) {
+void Graphics::DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* material,
+                                         const Bounds& bounds, ComputeBuffer* args,
+                                         int argsOffset) {
     // Checked now so that a bad call ends the caller's step, and again when drawn.
     render::CheckIndirectDraw(mesh, submesh, material, args, argsOffset);
     World& world = World::Require();
-    if (FrameRenderer* renderer = world.GetService<FrameRenderer>()) {
+    if (FrameRenderer* renderer = world.context().find<FrameRenderer>()) {
         renderer->QueueIndirect(mesh, submesh, material, bounds, args, argsOffset);
         return;
     }

@@ -1,20 +1,19 @@
 #include "platform/timeline/director_runner.h"
 
-#include <memory>
-
-#include "platform/anim/animator_runner.h"
 #include "platform/timeline/playable_director.h"
 
 namespace engine {
 
-DirectorRunner& DirectorRunner::Of(World& world) {
-    if (auto* r = world.GetService<DirectorRunner>()) return *r;
-    AnimatorRunner::Of(world);  // animators first: a timeline's poses win
-    auto runner = std::make_shared<DirectorRunner>();
-    world.SetService<DirectorRunner>(runner.get());
-    world.AddFrameHook(FramePhase::AfterUpdate, [runner](World& w) { runner->Step(w); });
-    return *runner;
+DirectorRunner& DirectorRunner::Install(World& world) {
+    return world.context().install<DirectorRunner>(world);
 }
+
+DirectorRunner& DirectorRunner::Of(World& world) {
+    return world.context().require<DirectorRunner>();
+}
+
+DirectorRunner::DirectorRunner(World& world)
+    : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })) {}
 
 void DirectorRunner::Add(PlayableDirector* director) {
     _directors.push_back(director);

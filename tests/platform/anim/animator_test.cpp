@@ -34,6 +34,34 @@ class PlayInUpdate : public engine::Behaviour {
     }
 };
 
+// Plays "Move" from time 0 late in a frame, after the per-frame steps: in a
+// routine step or in a tween's completion, 0.1 s after its Start.
+class PlayLate : public engine::Behaviour {
+    VZ_BEHAVIOUR(PlayLate)
+  public:
+    enum class From { Routine, TweenCompletion };
+    Animator* animator = nullptr;
+    From from = From::Routine;
+    int playedFrame = -1;
+    void Start() override {
+        if (from == From::Routine) {
+            StartCoroutine(PlayAfterAWait());
+        } else {
+            engine::Tween::Value(node(), 0, 1, 0.1).OnComplete([this] { Play(); });
+        }
+    }
+
+  private:
+    engine::Routine PlayAfterAWait() {
+        co_await engine::WaitForSeconds{0.1};
+        Play();
+    }
+    void Play() {
+        animator->Play("Move", 0, 0);
+        playedFrame = engine::Time::frameCount();
+    }
+};
+
 Animator* MakeAnimator(engine::Node* n, AnimatorController* c) {
     auto* a = n->AddComponent<Animator>();
     a->controller = c;
@@ -137,6 +165,35 @@ TEST_F(AnimatorTest, PlayTakesEffectAtOnceAndAdvancesInTheSameFrame) {
     // By the end of frame 3 the animation phase has advanced it by one frame and posed the node.
     EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.25f + float(kDt / 2), kNear);
     EXPECT_NEAR(n->localPosition().x, 2.5f + float(kDt / 2 * 10), 1e-3f);
+}
+
+// What starts playing in a routine or a tween's completion shows its first
+// pose in the picture of that same frame, not the rest pose.
+TEST_F(AnimatorTest, APlayStartedLateInAFrameIsPosedBeforeThatFrameIsDrawn) {
+    for (PlayLate::From from : {PlayLate::From::Routine, PlayLate::From::TweenCompletion}) {
+        SCOPED_TRACE(from == PlayLate::From::Routine ? "from a routine"
+                                                     : "from a tween's completion");
+        engine::Node* n = Node("hero");
+        auto* p = n->AddComponent<PlayLate>();
+        p->animator = MakeAnimator(n, Controller(Slide(2, false)));
+        p->from = from;
+        int drawnFrame = -1;
+        float drawnX = -1;
+        const engine::Registration drawing =
+            world.AddFrameHook(engine::FramePhase::Render, [&](engine::World&) {
+                if (p->playedFrame != engine::Time::frameCount()) return;
+                drawnFrame = p->playedFrame;
+                drawnX = n->localPosition().x;
+            });
+        const int start = engine::Time::frameCount() + 1;
+        Frames(6);
+        ASSERT_GT(p->playedFrame, start) << "played in a later frame than its Start";
+        EXPECT_EQ(drawnFrame, p->playedFrame);
+        // One frame of the 2 s slide from 0 to 10.
+        EXPECT_NEAR(drawnX, float(kDt / 2 * 10), 1e-3f);
+        world.Destroy(n);
+        Frame();
+    }
 }
 
 TEST_F(AnimatorTest, MinusInfinityLeavesAPlayingStateAloneButAGivenTimeRestarts) {
@@ -286,26 +343,37 @@ TEST_F(AnimatorTest, TemplatesHoldStillWhileTheirClonesPlay) {
 }
 
 TEST_F(AnimatorTest, AnimatorsMadeDuringTheEventsPhaseRunThatFrame) {
-    // The first animator of a World registers the animation hook while another
-    // hook is running: the hook list grows under the running hook, which then
-    // goes on using what it captured (one pointer: small enough for the
-    // std::function to hold it inline, so it moves with the list).
+    // Animators that wake inside a frame hook join that frame's animation phase.
     struct Spawner {
         AnimatorController* ctl;
         std::vector<engine::Node*> made;
     } spawner{Controller(Slide(2, false)), {}};
-    world.AddFrameHook(engine::FramePhase::Events, [s = &spawner](engine::World& w) {
-        for (const char* name : {"first", "second"}) {
-            if (s->made.size() == 2) return;
-            s->made.push_back(w.CreateNode(name));
-            MakeAnimator(s->made.back(), s->ctl)->Play("Move", 0, 0);
-        }
-    });
+    const engine::Registration hook =
+        world.AddFrameHook(engine::FramePhase::Events, [s = &spawner](engine::World& w) {
+            for (const char* name : {"first", "second"}) {
+                if (s->made.size() == 2) return;
+                s->made.push_back(w.CreateNode(name));
+                MakeAnimator(s->made.back(), s->ctl)->Play("Move", 0, 0);
+            }
+        });
     Frame();
     ASSERT_EQ(spawner.made.size(), 2u);
     for (engine::Node* n : spawner.made)
         EXPECT_NEAR(n->localPosition().x, float(kDt / 2 * 10), 1e-3f);
     EXPECT_EQ(log().ErrorCount(), 0);
+}
+
+// Nothing makes the runner on first use: a World made without the standard
+// services says what is missing, and the frames go on.
+TEST(AnimatorRunner, AWorldWithoutItLogsTheAnimatorsAwake) {
+    engine::World world;
+    world.CreateNode("hero")->AddComponent<Animator>();
+    world.RunFrames(2, 1.0 / 30);
+    ASSERT_EQ(world.log().ErrorCount(), 1);
+    EXPECT_EQ(world.log().lines().back().text,
+              "Animator on 'hero', Awake: the World has no AnimatorRunner (the program "
+              "that makes the "
+              "World installs it)");
 }
 
 TEST(AnimationClip, ValidateNamesTheClipCurveAndReason) {

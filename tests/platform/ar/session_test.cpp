@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ar/ar_session.h"
+#include "platform/services/standard_services.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -9,7 +10,7 @@ using engine::ar::ArSession;
 using engine::ar::FocusMode;
 
 class ArSessionTest : public WorldTest {
-protected:
+  protected:
     ArSession& session = ArSession::Of(world);
 };
 
@@ -24,8 +25,12 @@ TEST_F(ArSessionTest, TheWorldHasOneSession) {
     ASSERT_NE(session.GetPositionalDeviceTracker(), nullptr);
     EXPECT_FALSE(session.deviceTrackerRunning());
 
+    // Another World has its own, once installed: asking makes none.
     engine::World other;
-    EXPECT_NE(&ArSession::Of(other), &session);
+    EXPECT_EQ(ArSession::Find(other), nullptr);
+    EXPECT_THROW(ArSession::Of(other), engine::EngineError);
+    engine::InstallStandardServices(other);
+    EXPECT_NE(ArSession::Find(other), &session);
 }
 
 TEST_F(ArSessionTest, TheCameraReopensInNormalFocusOnStartAndResume) {
@@ -48,8 +53,10 @@ TEST_F(ArSessionTest, CallbacksRunInOrderAndStopWithTheirOwner) {
     std::vector<std::string> calls;
     engine::Node* a = Node("A");
     engine::Node* b = Node("B");
-    session.RegisterOnPauseCallback(a, [&](bool p) { calls.push_back(std::string("a ") + (p ? "paused" : "resumed")); });
-    session.RegisterOnPauseCallback(b, [&](bool p) { calls.push_back(std::string("b ") + (p ? "paused" : "resumed")); });
+    session.RegisterOnPauseCallback(
+        a, [&](bool p) { calls.push_back(std::string("a ") + (p ? "paused" : "resumed")); });
+    session.RegisterOnPauseCallback(
+        b, [&](bool p) { calls.push_back(std::string("b ") + (p ? "paused" : "resumed")); });
     session.RaisePause(true);
     world.Destroy(a);
     session.RaisePause(false);

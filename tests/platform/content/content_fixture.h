@@ -88,6 +88,7 @@ class SceneOpener : public engine::Behaviour {
 class ContentTest : public vztest::WorldTest {
   protected:
     engine::render::RecordingDevice device;
+    engine::Registration deviceLoan = world.context().lend<engine::render::Device>(device);
     std::filesystem::path dir;
     std::unique_ptr<engine::content::ContentLoader> loader;
 

@@ -62,7 +62,6 @@ void SceneOpener::Describe(engine::FieldVisitor& v) {
 VZ_REGISTER_BEHAVIOUR(SceneOpener)
 
 ContentTest::ContentTest() {
-    world.SetService<engine::render::Device>(&device);
     static int serial = 0;
     dir = fs::temp_directory_path() /
           ("vuruz-content-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));

@@ -6,7 +6,7 @@
 namespace vztest {
 
 class Cloning : public WorldTest {
-protected:
+  protected:
     std::vector<std::string> trail;
     // Template: Root(Probe) with children A and B; Root's probe points at A, at
     // B's probe, at a node outside the template, and lists A then the outside.
@@ -72,8 +72,65 @@ TEST_F(Cloning, CloneAtWorldPose) {
     EXPECT_EQ(world.FindObjectsOfType<Probe>().size(), 1u);  // B's probe sits on an inactive node
 }
 
+// Two trees copied together, as a scene file's roots are: references between
+// them land on the copies, and nothing wakes until the caller wakes the roots.
+TEST_F(Cloning, TreesCopiedTogetherReferToEachOthersCopies) {
+    engine::Node* first = world.CreateTemplateNode("First");
+    engine::Node* second = world.CreateTemplateNode("Second");
+    engine::Node* child = world.CreateTemplateNode("Child", second);
+    Probe* fp = first->AddComponent<Probe>();
+    Probe* sp = second->AddComponent<Probe>();
+    fp->target = child;
+    fp->peer = sp;
+    sp->peer = fp;
+    sp->nodes = {engine::Ref<engine::Node>(first)};
+    engine::Scene* scene = world.CreateScene("Copies");
+
+    std::vector<engine::Node*> copies = world.CopyTrees({first, second}, nullptr, scene);
+    ASSERT_EQ(copies.size(), 2u);
+    Probe* fc = copies[0]->GetComponent<Probe>();
+    Probe* sc = copies[1]->GetComponent<Probe>();
+    ASSERT_TRUE(fc && sc);
+    EXPECT_EQ(copies[0]->scene(), scene);
+    EXPECT_EQ(copies[1]->name, "Second");
+    EXPECT_EQ(fc->target.get(), copies[1]->Find("Child"));
+    EXPECT_EQ(fc->peer.get(), sc);
+    EXPECT_EQ(sc->peer.get(), fc);
+    EXPECT_EQ(sc->nodes[0].get(), copies[0]);
+    EXPECT_FALSE(fc->isActiveAndEnabled());
+
+    for (engine::Node* r : copies) world.WakeTree(r);
+    EXPECT_TRUE(fc->isActiveAndEnabled());
+    EXPECT_TRUE(sc->isActiveAndEnabled());
+}
+
+class Unlisted : public engine::Behaviour {
+    VZ_BEHAVIOUR(Unlisted)
+};
+
+// A copy that fails half way leaves no node behind and no lifecycle held.
+TEST_F(Cloning, AFailedCopyLeavesNothingBehind) {
+    Probe* tpl = MakeTemplate();
+    world.CreateTemplateNode("Odd", tpl->node())->AddComponent<Unlisted>();
+    const size_t roots = world.activeScene()->roots.size();
+    try {
+        world.Instantiate(tpl->node());
+        FAIL() << "copied a tree with an unregistered class";
+    } catch (const engine::EngineError& e) {
+        EXPECT_STREQ(e.what(), "cannot copy 'Root/Odd': class Unlisted is not registered");
+    }
+    EXPECT_EQ(world.activeScene()->roots.size(), roots);
+    Frame();
+    EXPECT_TRUE(trail.empty());
+    EXPECT_EQ(world.FindObjectsOfType<Probe>().size(), 0u);
+    // The hold ended with the failed copy: a new behaviour wakes at once.
+    Probe* later = Node("Later")->AddComponent<Probe>();
+    EXPECT_TRUE(later->isActiveAndEnabled());
+}
+
 TEST_F(Cloning, MissingOriginalIsTheEngineError) {
-    EXPECT_THROW(world.Instantiate(static_cast<engine::Node*>(nullptr), nullptr), engine::MissingReferenceError);
+    EXPECT_THROW(world.Instantiate(static_cast<engine::Node*>(nullptr), nullptr),
+                 engine::MissingReferenceError);
 }
 
 }  // namespace vztest

@@ -1,9 +1,10 @@
+#include "platform/input/input.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/input/input.h"
 #include "platform/input/input_state.h"
 #include "support/world_fixture.h"
 
@@ -13,7 +14,7 @@ namespace {
 // Polls the Input facade every frame, as the behaviours do.
 class Poller : public engine::Behaviour {
     VZ_BEHAVIOUR(Poller)
-public:
+  public:
     std::vector<std::string> seen;
     void Update() override {
         std::string s;
@@ -33,18 +34,27 @@ class InputTest : public WorldTest {};
 TEST_F(InputTest, PressesHoldForTheFrameTheyArriveInOnly) {
     auto* poller = Node("Poller")->AddComponent<Poller>();
     // What a source delivers, by frame, in the Events phase.
-    world.AddFrameHook(engine::FramePhase::Events, [](engine::World& w) {
-        engine::InputState& in = engine::InputState::Of(w);
-        switch (w.time().frameCount) {
-            case 2: in.PressPointer({10, 20}); break;
-            case 3: in.PressKey("Space"); in.PressKey("n"); break;
-            case 5: in.PressPointer(); break;
-            default: break;
-        }
-    });
+    const engine::Registration source =
+        world.AddFrameHook(engine::FramePhase::Events, [](engine::World& w) {
+            engine::InputState& in = engine::InputState::Of(w);
+            switch (w.time().frameCount) {
+                case 2:
+                    in.PressPointer({10, 20});
+                    break;
+                case 3:
+                    in.PressKey("Space");
+                    in.PressKey("n");
+                    break;
+                case 5:
+                    in.PressPointer();
+                    break;
+                default:
+                    break;
+            }
+        });
     Frames(6);
-    EXPECT_EQ(poller->seen, (std::vector<std::string>{"0,0", "down 10,20", "space n 10,20", "10,20", "down 10,20",
-                                                       "10,20"}));
+    EXPECT_EQ(poller->seen, (std::vector<std::string>{"0,0", "down 10,20", "space n 10,20", "10,20",
+                                                      "down 10,20", "10,20"}));
 }
 
 }  // namespace vztest

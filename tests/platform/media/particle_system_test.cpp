@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/services/standard_services.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -211,6 +212,7 @@ TEST_F(Particles, SpeedCarriesParticlesAwayFromTheCentreAndGravityPullsThemDown)
 
 std::vector<engine::ParticleSprite> RunWithSeed(uint32_t seed) {
     engine::World w({seed});
+    engine::InstallStandardServices(w);
     auto* ps = w.CreateNode("fx")->AddComponent<ParticleSystem>();
     ps->burstCount = 20;
     ps->shape.radius = 1;

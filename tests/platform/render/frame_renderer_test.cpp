@@ -1,10 +1,11 @@
 // The frame renderer's order of work, on the recording device.
+#include "platform/render/frame_renderer.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/compute_buffer.h"
-#include "platform/render/frame_renderer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -23,7 +24,7 @@ namespace {
 // colour into the destination.
 class Painter : public Behaviour {
     VZ_BEHAVIOUR(Painter)
-public:
+  public:
     Painter() { _wantsImagePass = true; }
     Color colour;
     bool fail = false;
@@ -39,14 +40,14 @@ public:
 
 class GuiWriter : public Behaviour {
     VZ_BEHAVIOUR(GuiWriter)
-public:
+  public:
     GuiWriter() { _wantsGui = true; }
     std::vector<std::string>* journal = nullptr;
     void OnGUI() override { journal->push_back("OnGUI"); }
 };
 
 class FrameRendererTest : public vztest::RecordingRenderTest {
-protected:
+  protected:
     static constexpr int W = 8, H = 12;
     FrameRenderer renderer{world, device, W, H};
     Camera* camera = world.CreateNode("Camera")->AddComponent<Camera>();
@@ -99,7 +100,8 @@ TEST_F(FrameRendererTest, ImagePassesRunInComponentOrderFromOnePictureToTheNext)
     ASSERT_EQ(second->calls.size(), 1u);
     EXPECT_TRUE(off->calls.empty());
     EXPECT_TRUE(elsewhere->calls.empty()) << "only the camera's node";
-    EXPECT_EQ(first->calls[0].second, second->calls[0].first) << "the second works on the first's picture";
+    EXPECT_EQ(first->calls[0].second, second->calls[0].first)
+        << "the second works on the first's picture";
     EXPECT_NE(second->calls[0].second, first->calls[0].second);
     EXPECT_EQ(Screen(), "0,255,0,255");
     EXPECT_EQ(renderer.lastFrame().imagePasses, 2);
@@ -136,7 +138,8 @@ TEST_F(FrameRendererTest, UiThenGuiAfterTheEffects) {
     });
     renderer.AddOverlay([&](RenderTexture*) { journal.push_back("overlay"); });
     Frame();
-    EXPECT_EQ(journal, (std::vector<std::string>{"image Camera", "overlay", "OnGUI", "gui drawer"}));
+    EXPECT_EQ(journal,
+              (std::vector<std::string>{"image Camera", "overlay", "OnGUI", "gui drawer"}));
 }
 
 TEST_F(FrameRendererTest, BloomRunsAfterTheChainOnlyWhenOn) {
@@ -206,7 +209,7 @@ TEST_F(FrameRendererTest, ScreenSizeIsTheRenderers) {
     EXPECT_EQ(engine::Screen::width(), W);
     EXPECT_EQ(engine::Screen::height(), H);
     EXPECT_EQ(renderer.screen()->width(), W);
-    EXPECT_EQ(world.GetService<FrameRenderer>(), &renderer);
+    EXPECT_EQ(world.context().find<FrameRenderer>(), &renderer);
 }
 
 TEST(CameraTest, LooksAlongPlusZWithXRightAndYUp) {

@@ -9,26 +9,30 @@
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/image.h"
 #include "platform/render/recording/recording_device.h"
+#include "platform/services/standard_services.h"
 
 namespace vztest {
 
 class RecordingRenderTest : public ::testing::Test {
-protected:
+  protected:
     engine::render::RecordingDevice device;
     engine::World world;
-    RecordingRenderTest() { world.SetService<engine::render::Device>(&device); }
+    engine::Registration deviceLoan = world.context().lend<engine::render::Device>(device);
+    RecordingRenderTest() { engine::InstallStandardServices(world); }
 };
 
 class GlRenderTest : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<engine::render::GlDevice> device;
     std::unique_ptr<engine::World> world;
+    engine::Registration deviceLoan;
     void SetUp() override {
         std::string why;
         device = engine::render::GlDevice::TryCreate(&why);
         if (!device) GTEST_SKIP() << "no EGL display: " << why;
         world = std::make_unique<engine::World>();
-        world->SetService<engine::render::Device>(device.get());
+        engine::InstallStandardServices(*world);
+        deviceLoan = world->context().lend<engine::render::Device>(*device);
     }
     // The World goes first: its objects free their device resources.
     void TearDown() override {
@@ -50,7 +54,8 @@ inline engine::Image SolidImage(int w, int h, uint8_t r, uint8_t g, uint8_t b, u
 // "r,g,b,a" of one pixel, for readable failures.
 inline std::string PixelText(const engine::Image& image, int x, int y) {
     const uint8_t* p = image.at(x, y);
-    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," + std::to_string(p[3]);
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + "," +
+           std::to_string(p[3]);
 }
 
 }  // namespace vztest

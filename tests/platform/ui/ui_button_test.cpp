@@ -1,9 +1,10 @@
+#include "platform/ui/ui_button.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/input/input_state.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/image.h"
-#include "platform/ui/ui_button.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -11,7 +12,7 @@ namespace vztest {
 // A button whose image covers the bottom-right quarter of a 100 x 200 screen,
 // bound to a counter.
 class ButtonPress : public WorldTest {
-protected:
+  protected:
     struct Counter : engine::Behaviour {
         VZ_BEHAVIOUR(Counter)
         int presses = 0;
@@ -22,6 +23,7 @@ protected:
     engine::UIButton* button = nullptr;
     Counter* counter = nullptr;
     std::optional<glm::vec2> tapAt;
+    engine::Registration tapHook;
 
     void SetUp() override {
         engine::Screen::SetSize(100, 200);
@@ -32,7 +34,7 @@ protected:
         button = n->AddComponent<engine::UIButton>();
         counter = Node("Target")->AddComponent<Counter>();
         button->onClick.AddBinding({counter, "Press"});
-        world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
+        tapHook = world.AddFrameHook(engine::FramePhase::Events, [this](engine::World& w) {
             if (tapAt) engine::InputState::Of(w).PressPointer(*tapAt);
             tapAt.reset();
         });

@@ -11,11 +11,10 @@
 
 namespace vztest {
 
-
 // Six displays in a row, display n at x = n; scenes cloned from the templates
 // of support/scene_templates.h (1 s animation, 2 s sound).
 class SceneGroups : public WorldTest {
-protected:
+  protected:
     SlopeDisplayReference* displays = nullptr;
     engine::Node* worldNode = nullptr;
     int ends = 0;
@@ -38,11 +37,16 @@ protected:
     template <class T>
     T* Make() {
         T* clone = world.Instantiate(MakeSceneTemplate<T>(world, "Scene"), worldNode);
-        clone->OnEnd.Subscribe(engine::EventKey::Of(this, "count"), [this](ASlopeSceneController*) { ++ends; });
+        clone->OnEnd.Subscribe(engine::EventKey::Of(this, "count"),
+                               [this](ASlopeSceneController*) { ++ends; });
         return clone;
     }
-    static engine::Animator* AnimatorOf(ASlopeSceneController* s) { return s->GetComponent<engine::Animator>(); }
-    static engine::AudioSource* AudioOf(ASlopeSceneController* s) { return s->GetComponent<engine::AudioSource>(); }
+    static engine::Animator* AnimatorOf(ASlopeSceneController* s) {
+        return s->GetComponent<engine::Animator>();
+    }
+    static engine::AudioSource* AudioOf(ASlopeSceneController* s) {
+        return s->GetComponent<engine::AudioSource>();
+    }
     static engine::ParticleSystem* Particles(ASlopeSceneController* s, const char* path) {
         return s->node()->Find(path)->GetComponent<engine::ParticleSystem>();
     }
@@ -57,7 +61,8 @@ protected:
 TEST_F(SceneGroups, NewScenesAreIdle) {
     auto* a = Make<SlopeA_1_1SceneController>();
     auto* b = Make<SlopeB_3_1SceneController>();
-    for (ASlopeSceneController* s : {static_cast<ASlopeSceneController*>(a), static_cast<ASlopeSceneController*>(b)}) {
+    for (ASlopeSceneController* s :
+         {static_cast<ASlopeSceneController*>(a), static_cast<ASlopeSceneController*>(b)}) {
         EXPECT_FALSE(AnimatorOf(s)->enabled());
         EXPECT_FALSE(AudioOf(s)->isPlaying());
         EXPECT_FALSE(Particles(s, "P1")->isPlaying());
@@ -120,9 +125,11 @@ TEST_F(SceneGroups, PlayStartsEverythingAndTheEndComesOncePerPlay) {
     EXPECT_TRUE(AudioOf(a)->isPlaying());
     EXPECT_TRUE(Particles(a, "P1")->isPlaying());
     EXPECT_TRUE(Particles(a, "P1/P1child")->isPlaying());  // group A: with children
-    Frames(29);
+    // Normalized time reaches 1 in the 30th frame's animation phase; the end
+    // watch, a routine, runs before that phase and sees it in the 31st frame.
+    Frames(30);
     EXPECT_EQ(ends, 0);
-    Frame();  // normalized time reaches 1 in the 30th frame
+    Frame();
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(log().Count("---OnEnd---"), 1);
     Frames(60);
@@ -130,7 +137,7 @@ TEST_F(SceneGroups, PlayStartsEverythingAndTheEndComesOncePerPlay) {
     a->Stop();
     a->Play(1);
     EXPECT_EQ(AnimatorOf(a)->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.0f);
-    Frames(30);
+    Frames(31);
     EXPECT_EQ(ends, 2);
 }
 

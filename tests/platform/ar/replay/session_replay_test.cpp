@@ -1,11 +1,13 @@
+#include "platform/ar/replay/session_replay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/ar/ar_session.h"
-#include "platform/ar/replay/session_replay.h"
 #include "platform/input/input.h"
+#include "platform/services/standard_services.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -22,7 +24,7 @@ namespace {
 // and every tap and key it polls.
 class Watcher : public engine::Behaviour, public engine::ar::ITrackableEventHandler {
     VZ_BEHAVIOUR(Watcher)
-public:
+  public:
     std::vector<std::string> seen;
     void Start() override { GetComponent<ImageTarget>()->RegisterTrackableEventHandler(this); }
     void OnTrackableStateChanged(TrackingStatus, TrackingStatus current) override {
@@ -35,18 +37,21 @@ public:
         }
         if (engine::Input::GetKeyDown("n")) Note("key n");
     }
-    void Note(const std::string& what) { seen.push_back(std::to_string(engine::Time::frameCount()) + " " + what); }
+    void Note(const std::string& what) {
+        seen.push_back(std::to_string(engine::Time::frameCount()) + " " + what);
+    }
 };
 
 std::string Tracked(double t, const char* status = "tracked") {
-    return R"({"time": )" + std::to_string(t) + R"(, "kind": "target", "target": "poster", "status": ")" + status +
+    return R"({"time": )" + std::to_string(t) +
+           R"(, "kind": "target", "target": "poster", "status": ")" + status +
            R"(", "pose": {"position": [0, 0, 1]}})";
 }
 
 }  // namespace
 
 class Replay : public WorldTest {
-protected:
+  protected:
     Watcher* watcher = nullptr;
     void SetUp() override {
         engine::Node* n = Node("Poster");
@@ -54,7 +59,8 @@ protected:
         watcher = n->AddComponent<Watcher>();
     }
     SessionReplay& Play(const std::string& entries, const std::string& header = "") {
-        return SessionReplay::Attach(world, ParseSession("{" + header + "\"entries\": [" + entries + "]}", "t.json"));
+        return SessionReplay::Attach(
+            world, ParseSession("{" + header + "\"entries\": [" + entries + "]}", "t.json"));
     }
 };
 
@@ -65,24 +71,29 @@ TEST_F(Replay, AnEntryFiresInTheFirstFrameWhoseTimeReachesIt) {
         double time;
         int frame;
     };
-    for (const Case& c : std::vector<Case>{{0.0, 1}, {1.0 / 30, 1}, {0.05, 2}, {0.1, 3}, {1.0, 30}, {1.01, 31}}) {
+    for (const Case& c :
+         std::vector<Case>{{0.0, 1}, {1.0 / 30, 1}, {0.05, 2}, {0.1, 3}, {1.0, 30}, {1.01, 31}}) {
         engine::World w;
+        engine::InstallStandardServices(w);
         engine::Node* n = w.CreateNode("Poster");
         n->AddComponent<ImageTarget>()->targetName = "poster";
         auto* watch = n->AddComponent<Watcher>();
-        SessionReplay& replay =
-            SessionReplay::Attach(w, ParseSession("{\"entries\": [" + Tracked(c.time) + "]}", "t.json"));
+        SessionReplay& replay = SessionReplay::Attach(
+            w, ParseSession("{\"entries\": [" + Tracked(c.time) + "]}", "t.json"));
         replay.RunToEnd(w, kDt);
         w.RunFrames(2, kDt);
-        EXPECT_EQ(watch->seen, std::vector<std::string>{std::to_string(c.frame) + " tracked"}) << c.time;
+        EXPECT_EQ(watch->seen, std::vector<std::string>{std::to_string(c.frame) + " tracked"})
+            << c.time;
     }
 }
 
 TEST_F(Replay, EntriesOfOneFrameFireInFileOrder) {
-    SessionReplay& replay = Play(Tracked(0.5) + "," + Tracked(0.5, "extended_tracked") +
-                                 R"(, {"time": 0.5, "kind": "target", "target": "poster", "status": "limited"})");
+    SessionReplay& replay =
+        Play(Tracked(0.5) + "," + Tracked(0.5, "extended_tracked") +
+             R"(, {"time": 0.5, "kind": "target", "target": "poster", "status": "limited"})");
     replay.RunToEnd(world, kDt);
-    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"15 tracked", "15 extended_tracked", "15 limited"}));
+    EXPECT_EQ(watcher->seen,
+              (std::vector<std::string>{"15 tracked", "15 extended_tracked", "15 limited"}));
     EXPECT_TRUE(replay.finished());
 }
 
@@ -92,19 +103,22 @@ TEST_F(Replay, TapsAndKeysHoldForTheirFrameOnly) {
                                     {"time": 0.3, "kind": "tap"})");
     replay.RunToEnd(world, kDt);
     Frames(3);
-    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"3 tap 540,960", "6 key n", "9 tap 540,960"}));
+    EXPECT_EQ(watcher->seen,
+              (std::vector<std::string>{"3 tap 540,960", "6 key n", "9 tap 540,960"}));
 }
 
 TEST_F(Replay, ExtendedTrackedBecomesNoPoseWhileTheDeviceTrackerIsStopped) {
-    SessionReplay& replay = Play(Tracked(0) + "," + Tracked(0.5, "extended_tracked") + "," + Tracked(1) + R"(,
+    SessionReplay& replay =
+        Play(Tracked(0) + "," + Tracked(0.5, "extended_tracked") + "," + Tracked(1) + R"(,
         {"time": 1.5, "kind": "deviceTracker", "available": true, "active": false},
         {"time": 2, "kind": "target", "target": "poster", "status": "extended_tracked"},
         {"time": 3, "kind": "target", "target": "poster", "status": "tracked"},
         {"time": 3.5, "kind": "deviceTracker", "available": false},
         {"time": 4, "kind": "target", "target": "poster", "status": "extended_tracked"})");
     replay.RunToEnd(world, kDt);
-    EXPECT_EQ(watcher->seen, (std::vector<std::string>{"1 tracked", "15 extended_tracked", "30 tracked", "60 no_pose",
-                                                        "90 tracked", "120 no_pose"}));
+    EXPECT_EQ(watcher->seen,
+              (std::vector<std::string>{"1 tracked", "15 extended_tracked", "30 tracked",
+                                        "60 no_pose", "90 tracked", "120 no_pose"}));
 }
 
 TEST_F(Replay, SessionEventsReachTheSession) {
@@ -129,10 +143,12 @@ TEST_F(Replay, ARunIsRepeatable) {
         {"time": 1.3, "kind": "target", "target": "poster", "status": "no_pose"})";
     auto run = [&] {
         engine::World w;
+        engine::InstallStandardServices(w);
         engine::Node* n = w.CreateNode("Poster");
         n->AddComponent<ImageTarget>()->targetName = "poster";
         auto* watch = n->AddComponent<Watcher>();
-        SessionReplay::Attach(w, ParseSession("{\"duration\": 2, \"entries\": [" + entries + "]}", "t.json"))
+        SessionReplay::Attach(
+            w, ParseSession("{\"duration\": 2, \"entries\": [" + entries + "]}", "t.json"))
             .RunToEnd(w, kDt);
         EXPECT_EQ(w.time().frameCount, 60u) << "runs to the recording's duration";
         return watch->seen;

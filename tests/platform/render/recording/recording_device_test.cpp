@@ -324,10 +324,10 @@ TEST(RenderDeviceLifetime, ObjectsOutlivingTheirDeviceDoNotReachIt) {
     auto world = std::make_unique<World>();
     {
         render::RecordingDevice device;
-        world->SetService<render::Device>(&device);
+        Registration loan = world->context().lend<render::Device>(device);
         Texture::Create(vztest::SolidImage(2, 2, 0, 0, 0));
         RenderTexture* rt = RenderTexture::Create(2, 2);
-        world->SetService<render::Device>(nullptr);
+        loan.Reset();
         world->Destroy(rt);
         EXPECT_EQ(device.LiveTargets(), 1);
     }

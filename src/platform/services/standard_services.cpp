@@ -1,0 +1,26 @@
+#include "platform/services/standard_services.h"
+
+#include "platform/anim/animator_runner.h"
+#include "platform/ar/ar_session.h"
+#include "platform/core/handheld_service.h"
+#include "platform/core/splash_screen_service.h"
+#include "platform/core/world.h"
+#include "platform/input/input_state.h"
+#include "platform/media/audio_runner.h"
+#include "platform/media/particle_runner.h"
+#include "platform/timeline/director_runner.h"
+
+namespace engine {
+
+void InstallStandardServices(World& world) {
+    AnimatorRunner::Install(world);
+    DirectorRunner::Install(world);
+    ParticleRunner::Install(world);
+    AudioRunner::Install(world);
+    InputState::Install(world);
+    if (!ar::ArSession::Find(world)) ar::ArSession::Install(world);
+    world.context().install<SplashScreenService>();
+    world.context().install<HandheldService>();
+}
+
+}  // namespace engine
