@@ -18,6 +18,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/content/field_reader.h"
 #include "platform/core/world.h"
+#include "platform/media/audio_runner.h"
 #include "platform/media/particle_drawer.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
@@ -80,8 +81,10 @@ int RunPlay(const PlayOptions& o) {
     }
     // Taps were recorded on the session's screen: put them where the same
     // point lies on the picture of --size.
-    if (session && session->screen && (session->screen->x != width || session->screen->y != height)) {
-        const glm::vec2 scale(float(width) / float(session->screen->x), float(height) / float(session->screen->y));
+    if (session && session->screen &&
+        (session->screen->x != width || session->screen->y != height)) {
+        const glm::vec2 scale(float(width) / float(session->screen->x),
+                              float(height) / float(session->screen->y));
         for (ar::SessionEntry& e : session->entries)
             if (e.kind == ar::SessionEntryKind::Tap && e.position) *e.position *= scale;
     }
@@ -162,17 +165,23 @@ int RunPlay(const PlayOptions& o) {
         std::unique_ptr<FrameSink> sink;
         std::string target;
         if (!o.out.empty())
-            sink = FrameSink::Mp4(target = o.out, width, height, FRAMES_PER_SECOND, error);
+            sink = FrameSink::Mp4(target = o.out, width, height, int(FRAMES_PER_SECOND), !o.mute,
+                                  error);
         if (!o.frames.empty()) sink = FrameSink::Pngs(target = o.frames, error);
         if (!target.empty() && !sink) {
             log.Note(error);
             return EXIT_RUNTIME;
         }
 
+        // Made before the first frame, so that every frame mixes its own sound.
+        AudioRunner& audio = AudioRunner::Of(world);
         const auto start = std::chrono::steady_clock::now();
         for (int frame = 1; frame <= frameCount; ++frame) {
             world.Step(1.0 / FRAMES_PER_SECOND);
-            if (sink && !sink->Write(renderer.screen()->ReadPixels(), error)) {
+            if (std::string problem = feed->TakeProblem(); !problem.empty())
+                log.Note("the camera video ends early: " + problem);
+            if (sink &&
+                !sink->Write(renderer.screen()->ReadPixels(), audio.mixer().block(), error)) {
                 log.Note(error);
                 exitCode = EXIT_RUNTIME;
                 break;
@@ -180,6 +189,15 @@ int RunPlay(const PlayOptions& o) {
             bar.Update(frame);
         }
         world.Quit();
+        // When each sound started: the sound track has it one frame earlier,
+        // under the picture of the frame that played it.
+        for (const AudioLogEntry& e : audio.log()) {
+            char line[512];
+            std::snprintf(line, sizeof line, "sound '%s' on '%s' at %.3f s (frame %llu)%s",
+                          e.clip.c_str(), e.source.c_str(), e.startTime,
+                          static_cast<unsigned long long>(e.startFrame), e.oneShot ? ", once" : "");
+            log.Note(line);
+        }
         if (sink && !sink->Close(error) && exitCode == EXIT_OK) {
             log.Note(error);
             exitCode = EXIT_RUNTIME;

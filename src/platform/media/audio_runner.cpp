@@ -1,5 +1,6 @@
 #include "platform/media/audio_runner.h"
 
+#include <cmath>
 #include <memory>
 
 #include "platform/anim/animator_runner.h"
@@ -30,18 +31,22 @@ void AudioRunner::Step(World& world) {
             pruned = true;
             continue;
         }
-        if (s->isPlaying()) world.Guard(s, "audio", [&] { s->Advance(dt); });
+        if (s->isBusy()) world.Guard(s, "audio", [&] { s->Advance(dt); });
     }
     if (pruned) std::erase_if(_sources, [](const Ref<AudioSource>& r) { return !r; });
+    const int64_t end = std::llround(world.time().realtimeSinceStartup * AudioMixer::SAMPLE_RATE);
+    _mixer.Mix(end - _mixer.position());
 }
 
-int AudioRunner::BeginEntry(World& world, const AudioSource& source, AudioClip& clip) {
+int AudioRunner::BeginEntry(World& world, const AudioSource& source, AudioClip& clip, float volume,
+                            bool oneShot) {
     AudioLogEntry e;
     e.clip = clip.name;
     e.clipRef = &clip;
     e.source = source.node()->Path();
-    e.volume = source.volume;
-    e.loop = source.loop;
+    e.volume = volume;
+    e.loop = source.loop && !oneShot;
+    e.oneShot = oneShot;
     e.startFrame = world.time().frameCount;
     e.startTime = world.time().realtimeSinceStartup;
     _log.push_back(std::move(e));

@@ -1,12 +1,14 @@
 #pragma once
 // The audio phase of one World: the audio sources that can play, the
-// AfterUpdate frame hook that runs their clocks, and the audio log of what
-// played when. Made on first use and kept alive by the hook.
+// AfterUpdate frame hook that runs their clocks and then mixes the frame's
+// sound, and the audio log of what played when. Made on first use and kept
+// alive by the hook.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/media/audio_mixer.h"
 
 namespace engine {
 
@@ -22,6 +24,7 @@ struct AudioLogEntry {
     std::string source;  // path of the source's node
     float volume = 1;
     bool loop = false;
+    bool oneShot = false;  // PlayOneShot
     uint64_t startFrame = 0;
     double startTime = 0;
     bool stopped = false;
@@ -33,16 +36,22 @@ class AudioRunner {
   public:
     static AudioRunner& Of(World& world);
     void Add(AudioSource* source);
-    // Advances the clock of every playing source, in the order they joined.
+    // Advances the clock of every playing source, in the order they joined,
+    // then mixes the sound of the frame: the samples from the end of the last
+    // frame's block to the frame's time on the real-time clock, so that every
+    // frame of a run at 30 frames per second gets 1,600.
     void Step(World& world);
+    AudioMixer& mixer() { return _mixer; }
     const std::vector<AudioLogEntry>& log() const { return _log; }
     // For the sources: open and close log entries.
-    int BeginEntry(World& world, const AudioSource& source, AudioClip& clip);
+    int BeginEntry(World& world, const AudioSource& source, AudioClip& clip, float volume,
+                   bool oneShot);
     void EndEntry(World& world, int entry);
 
   private:
     std::vector<Ref<AudioSource>> _sources;
     std::vector<AudioLogEntry> _log;
+    AudioMixer _mixer;
 };
 
 }  // namespace engine
