@@ -83,6 +83,7 @@ void WriteNumberedClip(const std::string& path, const NumberedClipOptions& o) {
     options.sound = false;
     options.preset = o.preset;
     options.keyFrameInterval = o.keyFrameInterval;
+    options.fastStart = o.fastStart;
     std::unique_ptr<Mp4Writer> writer = Mp4Writer::Create(path, options);
     for (int i = 0; i < o.frameCount; ++i) writer->WriteFrame(NumberedFrame(i, o.width, o.height));
     writer->Close();

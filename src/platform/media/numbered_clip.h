@@ -18,6 +18,7 @@ struct NumberedClipOptions {
     int frameCount = 90;
     int keyFrameInterval = 0;  // frames from one key frame to the next; 0: the encoder's choice
     std::string preset = "veryfast";
+    bool fastStart = false;  // the file's index at its front (Mp4Options::fastStart)
 };
 
 inline constexpr int NUMBER_BITS = 16;

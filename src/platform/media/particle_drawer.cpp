@@ -53,7 +53,8 @@ struct Drawer {
         if (sprites.empty()) return;
         if (!mesh) {
             mesh = Mesh::Create("Particles");
-            material = Material::Create(Shader::FromSource(PARTICLE_SHADER, "Engine/Particles"), "Particles");
+            material = Material::Create(Shader::FromSource(PARTICLE_SHADER, "Engine/Particles"),
+                                        "Particles");
         }
         const glm::vec3 right = camera.node()->right();
         const glm::vec3 up = camera.node()->up();
@@ -65,8 +66,8 @@ struct Drawer {
             const glm::vec3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
             const glm::vec3 tint = glm::vec3(p.color.r, p.color.g, p.color.b) * p.color.a;
             const auto base = static_cast<uint32_t>(positions.size());
-            positions.insert(positions.end(), {p.position - r - u, p.position + r - u, p.position + r + u,
-                                               p.position - r + u});
+            positions.insert(positions.end(), {p.position - r - u, p.position + r - u,
+                                               p.position + r + u, p.position - r + u});
             tints.insert(tints.end(), 4, tint);
             uvs.insert(uvs.end(), {{0, 0}, {1, 0}, {1, 1}, {0, 1}});
             indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
@@ -92,9 +93,10 @@ struct Drawer {
 
 void ParticleDrawer::Install(FrameRenderer& renderer) {
     auto drawer = std::make_shared<Drawer>();
-    renderer.AddSceneDrawer([drawer, &renderer](RenderTexture* scene, const glm::mat4& vp, Camera& camera) {
-        drawer->Draw(renderer, scene, vp, camera);
-    });
+    renderer.AddSceneDrawer(
+        [drawer, &renderer](RenderTexture* scene, const glm::mat4& vp, Camera& camera) {
+            drawer->Draw(renderer, scene, vp, camera);
+        });
 }
 
 }  // namespace engine

@@ -38,6 +38,8 @@ class VideoDecoder {
     // is shorter): seeks to the key frame at or before it and decodes forward,
     // dropping the frames before it. Throws MediaError when the data breaks.
     virtual void Seek(int64_t number) = 0;
+    // Frames decoded since the decoder was opened, those dropped included.
+    virtual int64_t framesDecoded() const = 0;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ namespace {
 constexpr double TIME_EPSILON = 1e-6;
 }  // namespace
 
+VideoPlayer::VideoPlayer() = default;
 VideoPlayer::~VideoPlayer() = default;
 
 void VideoPlayer::Describe(FieldVisitor& v) {

@@ -64,6 +64,7 @@ class VideoPlayer : public Behaviour {
     void OnDestroy() override;
     // One engine frame of `dt` seconds (the frame's animation phase calls it).
     void Advance(double dt);
+    VideoPlayer();
     ~VideoPlayer() override;
 
   private:

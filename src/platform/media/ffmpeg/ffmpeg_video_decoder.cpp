@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/ffmpeg_video_decoder.h"
 
 #include <filesystem>
+#include <utility>
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
 #include "platform/media/media_error.h"
@@ -19,6 +20,8 @@ namespace {
 // A seek that lands after its target steps back this often before it starts
 // over from the beginning of the file.
 constexpr int SEEK_ATTEMPTS = 8;
+// A decoder that keeps failing while it gives its last frames is given up.
+constexpr int MAX_DRAIN_ERRORS = 64;
 
 std::string FourCc(uint32_t tag) {
     std::string s;
@@ -65,6 +68,11 @@ void FfmpegVideoDecoder::Release() {
 
 void FfmpegVideoDecoder::Fail(const std::string& reason) const {
     throw MediaError(_path, reason);
+}
+
+std::string FfmpegVideoDecoder::Broken(int code) const {
+    return "the video breaks after frame " + std::to_string(_counted - 1) + " (" + ErrorText(code) +
+           ")";
 }
 
 void FfmpegVideoDecoder::OpenStream() {
@@ -144,29 +152,46 @@ bool FfmpegVideoDecoder::Feed() {
     while (true) {
         const int r = av_read_frame(_format, _packet);
         if (r == AVERROR_EOF) return false;
-        if (r < 0) Fail("the video breaks (" + ErrorText(r) + ")");
+        if (r < 0) {
+            // The frames the decoder holds come out first; the error after them.
+            _readError = r;
+            return false;
+        }
         if (_packet->stream_index != _stream) {
             av_packet_unref(_packet);
             continue;
         }
         const int sent = avcodec_send_packet(_codec, _packet);
         av_packet_unref(_packet);
-        if (sent < 0) Fail("the video breaks (" + ErrorText(sent) + ")");
+        if (sent < 0) {
+            _readError = sent;
+            return false;
+        }
         return true;
     }
 }
 
 bool FfmpegVideoDecoder::Decode() {
-    while (true) {
+    // The first error ends the stream: the frames the decoder holds still come
+    // out (they decode), then the error is reported.
+    for (int failures = 0;;) {
         const int r = avcodec_receive_frame(_codec, _frame);
-        if (r == 0) return true;
-        if (r == AVERROR_EOF) return false;
-        if (r != AVERROR(EAGAIN)) Fail("the video breaks (" + ErrorText(r) + ")");
-        if (_draining) return false;
-        if (!Feed()) {
+        if (r == 0) return ++_decoded, true;
+        if (r == AVERROR_EOF) {
+            if (_readError < 0) Fail(Broken(std::exchange(_readError, 0)));
+            return false;
+        }
+        const bool failed = r != AVERROR(EAGAIN);
+        if (failed && _readError == 0) _readError = r;
+        if (_draining) {
+            if (!failed) return false;
+            if (++failures > MAX_DRAIN_ERRORS) Fail(Broken(std::exchange(_readError, 0)));
+            continue;
+        }
+        if (failed || !Feed()) {
             _draining = true;
             const int sent = avcodec_send_packet(_codec, nullptr);
-            if (sent < 0 && sent != AVERROR_EOF) Fail("the video breaks (" + ErrorText(sent) + ")");
+            if (sent < 0 && sent != AVERROR_EOF) Fail(Broken(sent));
         }
     }
 }
@@ -224,6 +249,7 @@ void FfmpegVideoDecoder::Seek(int64_t number) {
         }
         avcodec_flush_buffers(_codec);
         _draining = false;
+        _readError = 0;
         _counted = 0;
         int read = 0;
         while ((read = av_read_frame(_format, _packet)) >= 0 && _packet->stream_index != _stream)
@@ -233,13 +259,13 @@ void FfmpegVideoDecoder::Seek(int64_t number) {
             avcodec_send_packet(_codec, nullptr);
             return;
         }
-        if (read < 0) Fail("the video breaks (" + ErrorText(read) + ")");
+        if (read < 0) Fail(Broken(read));
         const int64_t pts = _packet->pts;
         if (fromStart || pts == AV_NOPTS_VALUE || pts <= target) {
             if (pts != AV_NOPTS_VALUE) _counted = NumberOf(pts);
             const int sent = avcodec_send_packet(_codec, _packet);
             av_packet_unref(_packet);
-            if (sent < 0) Fail("the video breaks (" + ErrorText(sent) + ")");
+            if (sent < 0) Fail(Broken(sent));
             return;
         }
         av_packet_unref(_packet);

@@ -24,6 +24,7 @@ class FfmpegVideoDecoder : public VideoDecoder {
     const VideoInfo& info() const override { return _info; }
     bool Next(Image* picture, int64_t& number) override;
     void Seek(int64_t number) override;
+    int64_t framesDecoded() const override { return _decoded; }
 
   private:
     void OpenStream();
@@ -37,6 +38,8 @@ class FfmpegVideoDecoder : public VideoDecoder {
     void Convert(const AVFrame& frame, Image& picture);
     void Release();
     [[noreturn]] void Fail(const std::string& reason) const;
+    // "the video breaks after frame 41 (reason)".
+    std::string Broken(int code) const;
 
     std::string _path;
     VideoInfo _info;
@@ -54,6 +57,8 @@ class FfmpegVideoDecoder : public VideoDecoder {
     int64_t _counted = 0;     // frames decoded since the last seek, for frames without a time stamp
     bool _draining = false;   // the file is read to its end; the decoder gives its last frames
     bool _holding = false;
+    int64_t _decoded = 0;
+    int _readError = 0;  // of the file, reported once the decoder has given its frames
 };
 
 }  // namespace engine::ffmpeg
