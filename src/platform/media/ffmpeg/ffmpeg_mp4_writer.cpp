@@ -1,6 +1,7 @@
 #include "platform/media/ffmpeg/ffmpeg_mp4_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
@@ -17,7 +18,12 @@ namespace engine::ffmpeg {
 
 namespace {
 constexpr int SOUND_BIT_RATE = 160000;
-}
+// x264's presets, fastest first. Checked here: x264 itself reports an unknown
+// one on stderr, past our log.
+constexpr std::array<const char*, 10> PRESETS = {"ultrafast", "superfast", "veryfast", "faster",
+                                                 "fast",      "medium",    "slow",     "slower",
+                                                 "veryslow",  "placebo"};
+}  // namespace
 
 FfmpegMp4Writer::FfmpegMp4Writer(std::string path, const Mp4Options& options)
     : _path(std::move(path)), _options(options) {
@@ -99,8 +105,12 @@ void FfmpegMp4Writer::OpenVideo() {
         _video->keyint_min = _options.keyFrameInterval;
         av_opt_set(_video->priv_data, "x264-params", "scenecut=0", 0);
     }
-    if (av_opt_set(_video->priv_data, "preset", _options.preset.c_str(), 0) < 0)
-        Fail("x264 has no preset '" + _options.preset + "'");
+    if (std::find(PRESETS.begin(), PRESETS.end(), _options.preset) == PRESETS.end()) {
+        std::string known;
+        for (const char* p : PRESETS) known += known.empty() ? p : std::string(", ") + p;
+        Fail("x264 has no preset '" + _options.preset + "' (" + known + ")");
+    }
+    av_opt_set(_video->priv_data, "preset", _options.preset.c_str(), 0);
     av_opt_set_double(_video->priv_data, "crf", _options.crf, 0);
     if (_format->oformat->flags & AVFMT_GLOBALHEADER) _video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(_video, encoder, nullptr);

@@ -71,8 +71,9 @@ void FfmpegVideoDecoder::Fail(const std::string& reason) const {
 }
 
 std::string FfmpegVideoDecoder::Broken(int code) const {
-    return "the video breaks after frame " + std::to_string(_counted - 1) + " (" + ErrorText(code) +
-           ")";
+    const std::string where =
+        _decoded == 0 ? "before its first frame" : "after frame " + std::to_string(_counted - 1);
+    return "the video breaks " + where + " (" + ErrorText(code) + ")";
 }
 
 void FfmpegVideoDecoder::OpenStream() {

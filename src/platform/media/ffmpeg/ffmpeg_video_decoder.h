@@ -38,7 +38,7 @@ class FfmpegVideoDecoder : public VideoDecoder {
     void Convert(const AVFrame& frame, Image& picture);
     void Release();
     [[noreturn]] void Fail(const std::string& reason) const;
-    // "the video breaks after frame 41 (reason)".
+    // "the video breaks after frame 41 (reason)", or "before its first frame".
     std::string Broken(int code) const;
 
     std::string _path;
