@@ -15,6 +15,9 @@ AudioRunner& AudioRunner::Of(World& world) {
     auto runner = std::make_shared<AudioRunner>();
     world.SetService<AudioRunner>(runner.get());
     world.AddFrameHook(FramePhase::AfterUpdate, [runner](World& w) { runner->Step(w); });
+    // Mixed at the end of the frame, so that a sound played anywhere in the
+    // frame (a routine, a tween's completion) starts in the frame's own block.
+    world.AddFrameHook(FramePhase::EndOfFrame, [runner](World& w) { runner->Mix(w); });
     return *runner;
 }
 
@@ -34,6 +37,9 @@ void AudioRunner::Step(World& world) {
         if (s->isBusy()) world.Guard(s, "audio", [&] { s->Advance(dt); });
     }
     if (pruned) std::erase_if(_sources, [](const Ref<AudioSource>& r) { return !r; });
+}
+
+void AudioRunner::Mix(World& world) {
     const int64_t end = std::llround(world.time().realtimeSinceStartup * AudioMixer::SAMPLE_RATE);
     _mixer.Mix(end - _mixer.position());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The audio phase of one World: the audio sources that can play, the
-// AfterUpdate frame hook that runs their clocks and then mixes the frame's
-// sound, and the audio log of what played when. Made on first use and kept
-// alive by the hook.
+// AfterUpdate frame hook that runs their clocks, the EndOfFrame hook that
+// mixes the frame's sound, and the audio log of what played when. Made on
+// first use and kept alive by the hooks.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -36,11 +36,14 @@ class AudioRunner {
   public:
     static AudioRunner& Of(World& world);
     void Add(AudioSource* source);
-    // Advances the clock of every playing source, in the order they joined,
-    // then mixes the sound of the frame: the samples from the end of the last
-    // frame's block to the frame's time on the real-time clock, so that every
-    // frame of a run at 30 frames per second gets 1,600.
+    // Advances the clock of every playing source, in the order they joined.
     void Step(World& world);
+    // Mixes the sound of the frame: the samples from the end of the last
+    // frame's block to the frame's time on the real-time clock, so that every
+    // frame of a run at 30 frames per second gets 1,600. A sound played in
+    // frame k starts the block of frame k, which a video shows under frame k's
+    // picture, from (k - 1) / 30 s.
+    void Mix(World& world);
     AudioMixer& mixer() { return _mixer; }
     const std::vector<AudioLogEntry>& log() const { return _log; }
     // For the sources: open and close log entries.
