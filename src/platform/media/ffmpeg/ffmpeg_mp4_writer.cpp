@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
@@ -78,6 +79,7 @@ void FfmpegMp4Writer::Release() {
     sws_freeContext(_sws);
     _sws = nullptr;
     av_frame_free(&_picture);
+    av_frame_free(&_rgba);
     av_frame_free(&_sound);
     av_packet_free(&_packet);
     avcodec_free_context(&_video);
@@ -128,7 +130,14 @@ void FfmpegMp4Writer::OpenVideo() {
     _picture->width = _options.width;
     _picture->height = _options.height;
     r = av_frame_get_buffer(_picture, 0);
-    if (r < 0) Fail("out of memory (" + ErrorText(r) + ")");
+    _rgba = av_frame_alloc();
+    if (r >= 0 && _rgba) {
+        _rgba->format = AV_PIX_FMT_RGBA;
+        _rgba->width = _options.width;
+        _rgba->height = _options.height;
+        r = av_frame_get_buffer(_rgba, 0);
+    }
+    if (r < 0 || !_rgba) Fail("out of memory");
     _sws = sws_getContext(_options.width, _options.height, AV_PIX_FMT_RGBA, _options.width,
                           _options.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
                           nullptr);
@@ -182,11 +191,16 @@ void FfmpegMp4Writer::WriteFrame(const Image& picture) {
         Fail("a picture of " + std::to_string(picture.width) + "x" +
              std::to_string(picture.height) + " does not fit the video's " +
              std::to_string(_options.width) + "x" + std::to_string(_options.height));
-    const int r = av_frame_make_writable(_picture);
+    int r = av_frame_make_writable(_picture);
+    if (r >= 0) r = av_frame_make_writable(_rgba);
     if (r < 0) Fail("out of memory (" + ErrorText(r) + ")");
-    const uint8_t* planes[1] = {picture.rgba.data()};
-    const int strides[1] = {picture.width * 4};
-    sws_scale(_sws, planes, strides, 0, picture.height, _picture->data, _picture->linesize);
+    // Row by row into a frame padded as FFmpeg's vector code needs (it reads
+    // past the end of a row), then converted.
+    const size_t row = size_t(picture.width) * 4;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(_rgba->data[0] + ptrdiff_t(y) * _rgba->linesize[0], picture.at(0, y), row);
+    sws_scale(_sws, _rgba->data, _rgba->linesize, 0, picture.height, _picture->data,
+              _picture->linesize);
     _picture->pts = _frames++;
     Encode(_video, _videoStream, _picture);
 }

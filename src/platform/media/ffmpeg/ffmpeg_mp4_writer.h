@@ -45,7 +45,8 @@ class FfmpegMp4Writer : public Mp4Writer {
     AVCodecContext* _audio = nullptr;
     AVStream* _videoStream = nullptr;
     AVStream* _audioStream = nullptr;
-    AVFrame* _picture = nullptr;
+    AVFrame* _rgba = nullptr;     // the caller's picture, padded for the converter
+    AVFrame* _picture = nullptr;  // converted, for the encoder
     AVFrame* _sound = nullptr;
     AVPacket* _packet = nullptr;
     SwsContext* _sws = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/media/ffmpeg/ffmpeg_video_decoder.h"
 
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -9,6 +10,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -61,6 +63,7 @@ void FfmpegVideoDecoder::Release() {
     _sws = nullptr;
     av_frame_free(&_frame);
     av_frame_free(&_held);
+    av_frame_free(&_rgba);
     av_packet_free(&_packet);
     avcodec_free_context(&_codec);
     avformat_close_input(&_format);
@@ -114,7 +117,8 @@ void FfmpegVideoDecoder::OpenStream() {
     _packet = av_packet_alloc();
     _frame = av_frame_alloc();
     _held = av_frame_alloc();
-    if (!_packet || !_frame || !_held) Fail("out of memory");
+    _rgba = av_frame_alloc();
+    if (!_packet || !_frame || !_held || !_rgba) Fail("out of memory");
 
     _timeBaseNum = stream->time_base.num;
     _timeBaseDen = stream->time_base.den;
@@ -275,19 +279,51 @@ void FfmpegVideoDecoder::Seek(int64_t number) {
 }
 
 void FfmpegVideoDecoder::Convert(const AVFrame& frame, Image& picture) {
-    _sws = sws_getCachedContext(_sws, frame.width, frame.height, AVPixelFormat(frame.format),
-                                frame.width, frame.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr,
-                                nullptr, nullptr);
-    if (!_sws) {
-        const char* format = av_get_pix_fmt_name(AVPixelFormat(frame.format));
-        Fail(std::string("cannot convert pictures of the pixel format ") +
-             (format ? format : "unknown"));
+    if (!_sws || _swsWidth != frame.width || _swsHeight != frame.height ||
+        _swsFormat != frame.format) {
+        sws_freeContext(_sws);
+        // Sliced over threads of its own: converting is a third of the work.
+        _sws = sws_alloc_context();
+        if (_sws) {
+            av_opt_set_int(_sws, "srcw", frame.width, 0);
+            av_opt_set_int(_sws, "srch", frame.height, 0);
+            av_opt_set_int(_sws, "src_format", frame.format, 0);
+            av_opt_set_int(_sws, "dstw", frame.width, 0);
+            av_opt_set_int(_sws, "dsth", frame.height, 0);
+            av_opt_set_int(_sws, "dst_format", AV_PIX_FMT_RGBA, 0);
+            av_opt_set_int(_sws, "sws_flags", SWS_BILINEAR, 0);
+            av_opt_set_int(_sws, "threads", 0, 0);  // as many as the machine has
+            if (sws_init_context(_sws, nullptr, nullptr) < 0) {
+                sws_freeContext(_sws);
+                _sws = nullptr;
+            }
+        }
+        if (!_sws) {
+            const char* format = av_get_pix_fmt_name(AVPixelFormat(frame.format));
+            Fail(std::string("cannot convert pictures of the pixel format ") +
+                 (format ? format : "unknown"));
+        }
+        _swsWidth = frame.width;
+        _swsHeight = frame.height;
+        _swsFormat = frame.format;
     }
+    // Into a frame of FFmpeg's own, padded as its vector code needs (it writes
+    // past the end of a row), then row by row into the picture.
+    if (_rgba->width != frame.width || _rgba->height != frame.height) {
+        av_frame_unref(_rgba);
+        _rgba->format = AV_PIX_FMT_RGBA;
+        _rgba->width = frame.width;
+        _rgba->height = frame.height;
+        const int r = av_frame_get_buffer(_rgba, 0);
+        if (r < 0) Fail("out of memory (" + ErrorText(r) + ")");
+    }
+    const int r = sws_scale_frame(_sws, _rgba, &frame);
+    if (r < 0) Fail("cannot convert a picture (" + ErrorText(r) + ")");
     if (picture.width != frame.width || picture.height != frame.height)
         picture = Image(frame.width, frame.height);
-    uint8_t* planes[1] = {picture.rgba.data()};
-    const int strides[1] = {frame.width * 4};
-    sws_scale(_sws, frame.data, frame.linesize, 0, frame.height, planes, strides);
+    const size_t row = size_t(frame.width) * 4;
+    for (int y = 0; y < frame.height; ++y)
+        std::memcpy(picture.at(0, y), _rgba->data[0] + ptrdiff_t(y) * _rgba->linesize[0], row);
 }
 
 }  // namespace engine::ffmpeg

@@ -48,7 +48,9 @@ class FfmpegVideoDecoder : public VideoDecoder {
     AVPacket* _packet = nullptr;
     AVFrame* _frame = nullptr;
     AVFrame* _held = nullptr;  // the last frame dropped while seeking
+    AVFrame* _rgba = nullptr;  // the last picture converted, before it is copied out
     SwsContext* _sws = nullptr;
+    int _swsWidth = 0, _swsHeight = 0, _swsFormat = -1;  // what _sws converts
     int _stream = -1;
     int _timeBaseNum = 1, _timeBaseDen = 1;  // of the stream
     int _rateNum = 0, _rateDen = 1;          // frames per second
