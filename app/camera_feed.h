@@ -1,21 +1,23 @@
 #pragma once
 // The camera picture of a headless run: the frames of a video, one still
 // picture, or a plain backdrop colour. Video frames are taken by time at the
-// video's own frame rate; after the video's end its last frame stays.
+// video's own frame rate, decoded a few ahead on a worker thread; after the
+// video's end its last frame stays.
 #include <filesystem>
 #include <memory>
-#include <opencv2/videoio.hpp>
 #include <string>
+#include <utility>
 
 #include "platform/core/color.h"
+#include "platform/media/video_decode_worker.h"
 #include "platform/render/image.h"
 
 namespace vuruz {
 
 class CameraFeed {
   public:
-    // A video (any format OpenCV reads) or a PNG/JPEG still, by its extension;
-    // nullptr with `error` set when it cannot be read.
+    // A video or a PNG/JPEG still (by its extension), read through FFmpeg;
+    // nullptr with `error` set to the file and the reason when it cannot be read.
     static std::unique_ptr<CameraFeed> Open(const std::filesystem::path& file, std::string& error);
     static std::unique_ptr<CameraFeed> Solid(const engine::Color& colour, int width, int height);
 
@@ -24,19 +26,18 @@ class CameraFeed {
     const engine::Image& At(double seconds, bool& changed);
     // "video walk.mp4 (1280x720, 30 fps, 300 frames)", for the log.
     const std::string& description() const { return _description; }
+    // Why the video stopped early, once (then ""): its data broke.
+    std::string TakeProblem() { return std::exchange(_problem, std::string()); }
 
   private:
     CameraFeed() = default;
-    bool ReadNext();
     engine::Image _picture;
-    cv::VideoCapture _video;
-    bool _isVideo = false, _ended = false, _first = true;
+    std::unique_ptr<engine::VideoDecodeWorker> _video;
+    bool _ended = false, _first = true;
     double _fps = 30;
-    long _index = -1;  // of the video frame in `_picture`
+    int64_t _index = 0;  // of the video frame in `_picture`
     std::string _description;
+    std::string _problem;
 };
-
-// OpenCV's BGR(A) or grey pictures as RGBA images.
-engine::Image ToImage(const cv::Mat& picture);
 
 }  // namespace vuruz

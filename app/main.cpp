@@ -64,11 +64,12 @@ int main(int argc, char** argv) {
     playCmd->add_option("--session", play.session,
                         "recorded AR session (JSON) that drives tracking and input");
     auto* out = playCmd->add_option("--out", play.out,
-                                    "write the frames as an MP4 video (H.264, else mp4v)");
+                                    "write the frames as an MP4 video (H.264, with AAC sound)");
     auto* frames =
         playCmd->add_option("--frames", play.frames, "write the frames as PNG pictures into DIR");
     out->excludes(frames);
     frames->excludes(out);
+    playCmd->add_flag("--mute", play.mute, "leave the sound out of the MP4 video");
     playCmd->add_option("--size", play.size, "picture size WIDTHxHEIGHT")->capture_default_str();
     playCmd->add_option("--seconds", play.seconds,
                         "seconds of content to run, more than 0 and at most " +

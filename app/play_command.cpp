@@ -24,6 +24,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/content/field_reader.h"
 #include "platform/core/world.h"
+#include "platform/media/audio_runner.h"
 #include "platform/media/particle_drawer.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
@@ -257,7 +258,8 @@ int RunPlay(const PlayOptions& o) {
         const std::string target = !o.out.empty() ? o.out : o.frames;
         if (!target.empty() && CanWrite(target, o.out.empty(), error)) {
             if (!o.out.empty())
-                sink = FrameSink::Mp4(target, width, height, FRAMES_PER_SECOND, error);
+                sink =
+                    FrameSink::Mp4(target, width, height, int(FRAMES_PER_SECOND), !o.mute, error);
             else
                 sink = FrameSink::Pngs(target, error);
         }
@@ -266,10 +268,15 @@ int RunPlay(const PlayOptions& o) {
             return EXIT_RUNTIME;
         }
 
+        // Made before the first frame, so that every frame mixes its own sound.
+        AudioRunner& audio = AudioRunner::Of(world);
         const auto start = std::chrono::steady_clock::now();
         for (int frame = 1; frame <= frameCount; ++frame) {
             world.Step(1.0 / FRAMES_PER_SECOND);
-            if (sink && !sink->Write(renderer.screen()->ReadPixels(), error)) {
+            if (std::string problem = feed->TakeProblem(); !problem.empty())
+                log.Note("the camera video ends early: " + problem);
+            if (sink &&
+                !sink->Write(renderer.screen()->ReadPixels(), audio.mixer().block(), error)) {
                 log.Note(error);
                 exitCode = EXIT_RUNTIME;
                 break;
@@ -277,6 +284,15 @@ int RunPlay(const PlayOptions& o) {
             bar.Update(frame);
         }
         world.Quit();
+        // When each sound started: the sound track has it one frame earlier,
+        // under the picture of the frame that played it.
+        for (const AudioLogEntry& e : audio.log()) {
+            char line[512];
+            std::snprintf(line, sizeof line, "sound '%s' on '%s' at %.3f s (frame %llu)%s",
+                          e.clip.c_str(), e.source.c_str(), e.startTime,
+                          static_cast<unsigned long long>(e.startFrame), e.oneShot ? ", once" : "");
+            log.Note(line);
+        }
         if (sink && !sink->Close(error) && exitCode == EXIT_OK) {
             log.Note(error);
             exitCode = EXIT_RUNTIME;

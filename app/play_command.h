@@ -1,7 +1,7 @@
 #pragma once
 // `vuruz play SCENE`: runs an authored scene headless on the GL device at a
 // fixed 30 frames per second, from a recorded session, and writes the
-// rendered frames (MP4 or PNG pictures) and the log.
+// rendered frames (MP4 with the scene's sound, or PNG pictures) and the log.
 #include <cstdint>
 #include <string>
 
@@ -12,6 +12,7 @@ struct PlayOptions {
     std::string root;     // --root
     std::string session;  // --session FILE
     std::string out;      // --out FILE.mp4
+    bool mute = false;    // --mute: no sound track
     std::string frames;   // --frames DIR
     std::string size = "720x1280";
     std::string seconds;  // --seconds; "": the session's length, else 5 s

@@ -10,9 +10,16 @@ find_package(benchmark REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs videoio features2d calib3d video)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
+# FFmpeg: every video read and written, sound files and resampling.
+pkg_check_modules(AVFORMAT REQUIRED IMPORTED_TARGET libavformat)
+pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec)
+pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
+pkg_check_modules(SWSCALE REQUIRED IMPORTED_TARGET libswscale)
+pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
 
 add_library(vuz_deps INTERFACE)
 target_link_libraries(vuz_deps INTERFACE
   glm::glm nlohmann_json::nlohmann_json spdlog::spdlog
-  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads)
+  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads
+  PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL PkgConfig::SWSCALE PkgConfig::SWRESAMPLE)
 target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb)

@@ -19,8 +19,6 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <sstream>
 
 #include "common/room.h"
@@ -29,6 +27,7 @@
 #include "common/tracking_model.h"
 #include "common/walk_path.h"
 #include "platform/core/engine.h"
+#include "platform/media/mp4_writer.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
@@ -88,7 +87,6 @@ int main(int argc, char** argv) {
     std::string content, scene = "scenes/slope.scene.json", pictures = "targets",
                          video = "session/walk.mp4", session = "session/walk.json";
     int width = 540, height = 960, fps = 30;
-    std::string fourcc = "avc1";
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--scene", scene, "the slope scene, relative to the content root");
     app.add_option("--pictures", pictures,
@@ -97,7 +95,6 @@ int main(int argc, char** argv) {
     app.add_option("--session", session, "session file to write, relative to the content root");
     app.add_option("--width", width, "video width in pixels")->check(CLI::Range(64, 4096));
     app.add_option("--height", height, "video height in pixels")->check(CLI::Range(64, 4096));
-    app.add_option("--fourcc", fourcc, "video codec (falls back to mp4v when it cannot be opened)");
     CLI11_PARSE(app, argc, argv);
 
     try {
@@ -126,20 +123,14 @@ int main(int argc, char** argv) {
         const std::filesystem::path videoPath = root / video, sessionPath = root / session;
         std::filesystem::create_directories(videoPath.parent_path());
         std::filesystem::create_directories(sessionPath.parent_path());
-        // H.264 when OpenCV's FFmpeg has an encoder for it: at the same look
-        // it takes a fifth of the bits of mp4v (OpenCV offers no bit-rate
-        // setting, and asks mp4v for near-lossless frames). mp4v otherwise.
-        cv::VideoWriter writer;
-        for (const std::string& codec : {fourcc, std::string("mp4v")}) {
-            if (codec.size() != 4)
-                throw std::runtime_error("--fourcc takes four characters, not '" + codec + "'");
-            if (writer.open(videoPath.string(),
-                            cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]), fps,
-                            cv::Size(width, height)))
-                break;
-        }
-        if (!writer.isOpened())
-            throw std::runtime_error(videoPath.string() + ": cannot open the video for writing");
+        // H.264 without sound, as the player writes its videos.
+        engine::Mp4Options options;
+        options.width = width;
+        options.height = height;
+        options.frameRate = fps;
+        options.sound = false;
+        std::unique_ptr<engine::Mp4Writer> writer =
+            engine::Mp4Writer::Create(videoPath.string(), options);
 
         SessionWriter out;
         out.Add(out.Entry(0, "arStarted"));
@@ -147,7 +138,6 @@ int main(int argc, char** argv) {
         const int frames = int(std::ceil(path.duration() * fps)) + 1;
         bool trackerRunning = true, found = false;
         size_t nextTap = 0, nextChange = 0;
-        cv::Mat rgba(height, width, CV_8UC4), bgr;
         // The walk's course, for the summary: taps, tracker changes, and each
         // picture found, extended-tracked and lost.
         std::vector<std::string> story;
@@ -163,10 +153,7 @@ int main(int argc, char** argv) {
             cameraNode->SetPosition(pose.position);
             cameraNode->SetRotation(pose.rotation);
             world.Step(dt);
-            const engine::Image image = renderer.screen()->ReadPixels();
-            std::copy(image.rgba.begin(), image.rgba.end(), rgba.data);
-            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-            writer.write(bgr);
+            writer->WriteFrame(renderer.screen()->ReadPixels());
 
             // What the SDK and the touch screen report in this frame. Entries
             // of frame i are timed i / fps: the replay fires them in the frame
@@ -214,7 +201,7 @@ int main(int argc, char** argv) {
                     found = true, trackerRunning = false;
             }
         }
-        writer.release();
+        writer->Close();
         out.Write(sessionPath.string(), videoPath.filename().string(), width, height,
                   (frames - 1) * dt);
         std::cout << videoPath.string() << ": " << frames << " frames\n"

@@ -192,4 +192,32 @@ TEST_F(PlayerTest, CheckPrintsEveryProblemAndExitsByTheResult) {
     EXPECT_THAT(help.out, HasSubstr("3  runtime or device failure"));
 }
 
+// A video or camera file that cannot be played is content at fault: named with
+// the reason, exit code 1, nothing written.
+TEST_F(PlayerTest, UnplayableMediaIsAContentError) {
+    const fs::path root = tmp / "content";
+    Write(root / "clip.mp4", std::string(2048, 'x'));
+    Write(root / "scene.json",
+          R"({"nodes": [{"name": "Screen", "components": [{"class": "VideoPlayer",
+          "fields": {"clip": {"asset": "clip.mp4"}, "loop": true}}]}]})");
+    const fs::path out = tmp / "out.mp4";
+    const Outcome play =
+        Vuruz("play " + Quote((root / "scene.json").string()) + " --out " + Quote(out.string()));
+    EXPECT_EQ(play.code, 1) << play.err;
+    EXPECT_THAT(play.err,
+                HasSubstr((root / "clip.mp4").string() + ": not a video file that can be read"));
+    EXPECT_FALSE(fs::exists(out));
+
+    Write(root / "empty.json", R"({"nodes": [{"name": "A"}]})");
+    Write(root / "cam.mp4", "");
+    Write(root / "session.json", R"({"camera": "cam.mp4", "duration": 1, "entries": []})");
+    const Outcome camera =
+        Vuruz("play " + Quote((root / "empty.json").string()) + " --session " +
+              Quote((root / "session.json").string()) + " --out " + Quote(out.string()));
+    EXPECT_EQ(camera.code, 1) << camera.err;
+    EXPECT_THAT(camera.err,
+                HasSubstr("camera video " + (root / "cam.mp4").string() + ": the file is empty"));
+    EXPECT_FALSE(fs::exists(out));
+}
+
 }  // namespace

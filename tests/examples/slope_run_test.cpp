@@ -8,9 +8,12 @@
 
 #include <fstream>
 #include <map>
+#include <regex>
 
 #include "overlay/ui_controller_script.h"
 #include "platform/ar/image_target.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/sound_conversion.h"
 #include "slope/slope_controller.h"
 #include "slope_example.h"
 
@@ -85,7 +88,8 @@ TEST_F(SlopeExampleTest, TheWalkShowsEveryPicturesSceneInTurnAndReplaysThem) {
 }
 
 // The player on the GL device, for the walk's first 17.5 seconds: the intro,
-// picture 1 found, its scene played to its end and replayed.
+// picture 1 found, its scene played to its end and replayed, its sound heard
+// in the video's AAC track at the moments the log gives for the plays.
 TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
     const fs::path player = fs::read_symlink("/proc/self/exe").parent_path() / "vuruz";
     ASSERT_TRUE(fs::exists(player)) << player << " is not built";
@@ -104,9 +108,45 @@ TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
     std::ifstream outIn(tmp / "out.txt");
     const std::string out((std::istreambuf_iterator<char>(outIn)),
                           std::istreambuf_iterator<char>());
+    std::optional<engine::MediaFileInfo> video;
+    std::optional<engine::DecodedSound> sound;
+    if (fs::exists(tmp / "slope.mp4")) {
+        video = engine::ProbeMediaFile((tmp / "slope.mp4").string());
+        sound = engine::DecodeSoundFile((tmp / "slope.mp4").string());
+    }
     std::error_code ec;
     fs::remove_all(tmp, ec);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    ASSERT_TRUE(video && sound);
+    ASSERT_EQ(video->streams.size(), 2u);
+    EXPECT_EQ(video->streams[1].codec, "aac");
+    EXPECT_NEAR(video->streams[1].seconds, 17.5, 0.05);
+
+    // A sound played in frame k is heard under that frame's picture, shown
+    // from (k - 1) / 30 s: one frame before the play's time in the log.
+    std::vector<double> plays;
+    const std::regex played(R"(sound '[^']+' on '[^']+' at ([0-9.]+) s \(frame (\d+)\))");
+    for (std::sregex_iterator m(log.begin(), log.end(), played), end; m != end; ++m)
+        plays.push_back(std::stod((*m)[1]) - 1.0 / 30);
+    ASSERT_GE(plays.size(), 2u) << "the scene's sound and its replay";
+    // Loudness (root mean square, both sides) of 10 ms windows from 0 s.
+    std::vector<double> envelope;
+    const size_t window = size_t(sound->sampleRate / 100);
+    for (size_t at = 0; (at + window) * 2 <= sound->samples.size(); at += window) {
+        double sum = 0;
+        for (size_t i = at * 2; i < (at + window) * 2; ++i)
+            sum += double(sound->samples[i]) * sound->samples[i];
+        envelope.push_back(std::sqrt(sum / double(window * 2)));
+    }
+    // Each play starts a sound where there was none: the first loud window
+    // after the quiet before it is the play's own.
+    double quietFrom = 0;
+    for (const double t : plays) {
+        size_t onset = size_t(quietFrom * 100);
+        while (onset < envelope.size() && envelope[onset] < 0.02) ++onset;
+        EXPECT_NEAR(double(onset) / 100, t, 0.02) << "the sound played at " << t << " s";
+        quietFrom = t + 1.5;  // the arpeggio has faded by then
+    }
     EXPECT_THAT(log, HasSubstr("info: ---OnEnd---"));
     EXPECT_THAT(log, HasSubstr("info: ========2"));
     EXPECT_THAT(log, HasSubstr("525 frames"));

@@ -12,6 +12,9 @@
 #include "platform/content/material_file.h"
 #include "platform/content/timeline_file.h"
 #include "platform/media/audio_clip.h"
+#include "platform/media/media_error.h"
+#include "platform/media/sound_conversion.h"
+#include "platform/media/video_clip.h"
 #include "platform/media/wav_reader.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
@@ -29,6 +32,14 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
         return a == std::tolower(static_cast<unsigned char>(b));
     });
 }
+
+bool EndsWithAny(const std::string& s, std::initializer_list<const char*> suffixes) {
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&](const char* suffix) { return EndsWith(s, suffix); });
+}
+
+const std::initializer_list<const char*> VIDEO_FILES = {".mp4", ".m4v", ".mov", ".mkv", ".webm"};
+const std::initializer_list<const char*> SOUND_FILES = {".ogg", ".mp3", ".flac", ".m4a", ".opus"};
 
 // "materials/glitch.material.json" -> "glitch".
 std::string AssetName(const std::string& relative) {
@@ -252,16 +263,24 @@ Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& p
                 return fileProblem(why);
             }
         }
+        if (EndsWithAny(rel, VIDEO_FILES)) return VideoClip::FromFile(path.absolute.string(), name);
+        if (EndsWithAny(rel, SOUND_FILES)) {
+            DecodedSound sound = DecodeSoundFile(path.absolute.string());
+            return AudioClip::FromSamples(name, std::move(sound.samples), sound.channels,
+                                          sound.sampleRate);
+        }
     } catch (const ContentError& e) {
         problems.insert(problems.end(), e.problems().begin(), e.problems().end());
         return nullptr;
+    } catch (const MediaError& e) {
+        return fileProblem(e.reason());
     } catch (const EngineError& e) {
         return fileProblem(e.what());
     }
-    return reason =
-               "unknown asset kind of '" + rel +
-               "' (known: .material.json, .clip.json, .controller.json, .timeline.json, .glsl, "
-               ".png, .jpg, .gltf, .glb, .wav)",
+    return reason = "unknown asset kind of '" + rel +
+                    "' (known: .material.json, .clip.json, .controller.json, .timeline.json, "
+                    ".glsl, .png, .jpg, .gltf, .glb, .wav, .ogg, .mp3, .flac, .m4a, .opus, .mp4, "
+                    ".m4v, .mov, .mkv, .webm)",
            nullptr;
 }
 

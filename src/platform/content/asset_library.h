@@ -10,6 +10,10 @@
 //     *.png *.jpg *.jpeg Texture
 //     *.gltf *.glb       Mesh (the first mesh of the file, gltf_mesh.h)
 //     *.wav              AudioClip
+//     *.ogg *.mp3 *.flac *.m4a *.opus
+//                        AudioClip (decoded by FFmpeg)
+//     *.mp4 *.m4v *.mov *.mkv *.webm
+//                        VideoClip (checked by decoding its first frame)
 //
 // Primitive meshes ("Cube", "Quad", "Plane", "Sphere", "HalfSphere") are
 // shared by name the same way.

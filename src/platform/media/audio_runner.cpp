@@ -1,5 +1,7 @@
 #include "platform/media/audio_runner.h"
 
+#include <cmath>
+
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 
@@ -13,8 +15,11 @@ AudioRunner& AudioRunner::Of(World& world) {
     return world.context().require<AudioRunner>();
 }
 
+// The clocks run in the animation phase; the frame's sound is mixed at its end,
+// so that a sound played anywhere in the frame starts in the frame's own block.
 AudioRunner::AudioRunner(World& world)
-    : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })) {}
+    : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })),
+      _mix(world.systems().Add(FramePhase::EndOfFrame, ORDER, [this](World& w) { Mix(w); })) {}
 
 void AudioRunner::Add(AudioSource* source) {
     _sources.push_back(source);
@@ -29,18 +34,25 @@ void AudioRunner::Step(World& world) {
             pruned = true;
             continue;
         }
-        if (s->isPlaying()) world.Guard(s, "audio", [&] { s->Advance(dt); });
+        if (s->isBusy()) world.Guard(s, "audio", [&] { s->Advance(dt); });
     }
     if (pruned) std::erase_if(_sources, [](const Ref<AudioSource>& r) { return !r; });
 }
 
-int AudioRunner::BeginEntry(World& world, const AudioSource& source, AudioClip& clip) {
+void AudioRunner::Mix(World& world) {
+    const int64_t end = std::llround(world.time().realtimeSinceStartup * AudioMixer::SAMPLE_RATE);
+    _mixer.Mix(end - _mixer.position());
+}
+
+int AudioRunner::BeginEntry(World& world, const AudioSource& source, AudioClip& clip, float volume,
+                            bool oneShot) {
     AudioLogEntry e;
     e.clip = clip.name;
     e.clipRef = &clip;
     e.source = source.node()->Path();
-    e.volume = source.volume;
-    e.loop = source.loop;
+    e.volume = volume;
+    e.loop = source.loop && !oneShot;
+    e.oneShot = oneShot;
     e.startFrame = world.time().frameCount;
     e.startTime = world.time().realtimeSinceStartup;
     _log.push_back(std::move(e));

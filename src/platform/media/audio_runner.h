@@ -1,13 +1,15 @@
 #pragma once
 // The audio of one World: the sources that can play, whose clocks one system
-// runs in the animation phase after the animators and the particles, and the
-// audio log of what played when. Installed by the program that makes the World
-// (see services/standard_services.h); owned by the World.
+// runs in the animation phase after the animators and the particles, the mixer
+// that a second system fills with the frame's sound at the end of the frame,
+// and the audio log of what played when. Installed by the program that makes
+// the World (see services/standard_services.h); owned by the World.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/media/audio_mixer.h"
 
 namespace engine {
 
@@ -23,6 +25,7 @@ struct AudioLogEntry {
     std::string source;  // path of the source's node
     float volume = 1;
     bool loop = false;
+    bool oneShot = false;  // PlayOneShot
     uint64_t startFrame = 0;
     double startTime = 0;
     bool stopped = false;
@@ -43,15 +46,25 @@ class AudioRunner {
     void Add(AudioSource* source);
     // Advances the clock of every playing source, in the order they joined.
     void Step(World& world);
+    // Mixes the sound of the frame: the samples from the end of the last
+    // frame's block to the frame's time on the real-time clock, so that every
+    // frame of a run at 30 frames per second gets 1,600. A sound played in
+    // frame k starts the block of frame k, which a video shows under frame k's
+    // picture, from (k - 1) / 30 s.
+    void Mix(World& world);
+    AudioMixer& mixer() { return _mixer; }
     const std::vector<AudioLogEntry>& log() const { return _log; }
     // For the sources: open and close log entries.
-    int BeginEntry(World& world, const AudioSource& source, AudioClip& clip);
+    int BeginEntry(World& world, const AudioSource& source, AudioClip& clip, float volume,
+                   bool oneShot);
     void EndEntry(World& world, int entry);
 
   private:
     std::vector<Ref<AudioSource>> _sources;
     std::vector<AudioLogEntry> _log;
+    AudioMixer _mixer;
     Registration _system;
+    Registration _mix;
 };
 
 }  // namespace engine

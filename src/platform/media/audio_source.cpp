@@ -41,30 +41,55 @@ void AudioSource::OnDisable() {
     Stop();
 }
 
-void AudioSource::Play() {
-    AudioClip* c = clip.get();
-    if (!c) return;
+bool AudioSource::CanPlay(const char* moment) {
     // Asked before its own wake-up (from a neighbour's Awake), an enabled source
     // on an active node can play already.
     if (!enabled() || !node()->activeInHierarchy() || node()->IsTemplate()) {
-        world()->Log(
-            LogLevel::Warning,
-            "AudioSource.Play: cannot play a disabled audio source on '" + node()->Path() + "'");
-        return;
+        world()->Log(LogLevel::Warning, std::string("AudioSource.") + moment +
+                                            ": cannot play a disabled audio source on '" +
+                                            node()->Path() + "'");
+        return false;
     }
     Register();
+    return true;
+}
+
+void AudioSource::Play() {
+    AudioClip* c = clip.get();
+    if (!c || !CanPlay("Play")) return;
     AudioRunner& runner = AudioRunner::Of(*world());
     if (_playing) runner.EndEntry(*world(), _logEntry);
+    runner.mixer().Stop(_voice);
     _playing = true;
     _time = 0;
-    _logEntry = runner.BeginEntry(*world(), *this, *c);
+    _logEntry = runner.BeginEntry(*world(), *this, *c, volume, false);
+    _voice = runner.mixer().Start(*c, volume, loop);
+}
+
+void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
+    if (!c || !CanPlay("PlayOneShot")) return;
+    AudioRunner& runner = AudioRunner::Of(*world());
+    const float v = volume * volumeScale;
+    const int entry = runner.BeginEntry(*world(), *this, *c, v, true);
+    _oneShots.push_back({runner.mixer().Start(*c, v, false), entry});
 }
 
 void AudioSource::Stop() {
+    if (World* w = world(); w && !_oneShots.empty()) {
+        AudioRunner& runner = AudioRunner::Of(*w);
+        for (const OneShot& o : _oneShots) {
+            runner.mixer().Stop(o.voice);
+            runner.EndEntry(*w, o.logEntry);
+        }
+        _oneShots.clear();
+    }
     if (!_playing) return;
+    if (World* w = world()) AudioRunner::Of(*w).mixer().Stop(_voice);
     Finish();
 }
 
+// The clock's end. The voice plays its last samples out by itself: the clock
+// runs out in the frame whose block holds them.
 void AudioSource::Finish() {
     _playing = false;
     _time = 0;
@@ -81,7 +106,14 @@ float AudioSource::time() const {
 }
 
 void AudioSource::Advance(double dt) {
+    AudioRunner& runner = AudioRunner::Of(*world());
+    std::erase_if(_oneShots, [&](const OneShot& o) {
+        if (runner.mixer().IsPlaying(o.voice)) return false;
+        runner.EndEntry(*world(), o.logEntry);
+        return true;
+    });
     if (!_playing) return;
+    runner.mixer().SetVolume(_voice, volume);
     const AudioClip* c = clip.get();
     if (!c) {  // the clip was destroyed under the source
         Finish();

@@ -1,9 +1,14 @@
 #pragma once
-// AudioSource: plays an AudioClip (a WAV file's length and samples); no sound
-// device is needed: playback is a clock that runs out at the clip's end.
+// AudioSource: plays an AudioClip into the World's mixer (audio_mixer.h); no
+// sound device is needed: besides its samples, playback is a clock that runs
+// out at the clip's end.
 //  - Play() starts the clip from 0, also when it is already playing; without a
 //    clip it does nothing. A source that is disabled or on an inactive node
 //    cannot play: Play logs a warning and does nothing;
+//  - PlayOneShot(clip, volumeScale) plays a clip once at volume × volumeScale
+//    beside whatever the source plays; any number can overlap, and isPlaying()
+//    does not count them. Stop() and disabling end them too;
+//  - `volume` is read every frame, so a change is heard from the next frame;
 //  - isPlaying() is true from Play until the clip's length has passed (scaled
 //    time, advanced once a frame in the animation phase) or until Stop; a looping
 //    source plays until Stop;
@@ -25,6 +30,7 @@ class AudioSource : public Behaviour {
     bool playOnAwake = false;
     float volume = 1;
     void Play();
+    void PlayOneShot(AudioClip* clip, float volumeScale = 1);
     void Stop();
     bool isPlaying() const;
     // Seconds into the clip; 0 when not playing.
@@ -33,6 +39,8 @@ class AudioSource : public Behaviour {
 
     // One clock step of `dt` seconds (the frame's animation phase calls it).
     void Advance(double dt);
+    // Playing, or one-shots still sounding: Advance has work to do.
+    bool isBusy() const { return _playing || !_oneShots.empty(); }
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
@@ -42,7 +50,14 @@ class AudioSource : public Behaviour {
     bool _registered = false;
     double _time = 0;
     int _logEntry = -1;  // this play's line in the audio log
+    int _voice = 0;      // this play's voice in the mixer
+    struct OneShot {
+        int voice;
+        int logEntry;
+    };
+    std::vector<OneShot> _oneShots;
     void Register();
+    bool CanPlay(const char* moment);
     void Finish();
 };
 

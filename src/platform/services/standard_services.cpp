@@ -8,6 +8,7 @@
 #include "platform/input/input_state.h"
 #include "platform/media/audio_runner.h"
 #include "platform/media/particle_runner.h"
+#include "platform/media/video_runner.h"
 #include "platform/timeline/director_runner.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ void InstallStandardServices(World& world) {
     DirectorRunner::Install(world);
     ParticleRunner::Install(world);
     AudioRunner::Install(world);
+    VideoRunner::Install(world);
     InputState::Install(world);
     if (!ar::ArSession::Find(world)) ar::ArSession::Install(world);
     world.context().install<SplashScreenService>();

@@ -1,6 +1,7 @@
+#include "platform/media/particle_drawer.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/media/particle_drawer.h"
 #include "platform/media/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"

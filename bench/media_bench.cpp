@@ -1,0 +1,168 @@
+// The media stack on FFmpeg's libraries: decoding a real clip (the slope's
+// recorded walk, H.264 540x960) against the ffmpeg program decoding the same
+// clip to nothing; the time from a player's seek request to the sought frame
+// on a clip with a key frame every 10 seconds; the MP4 writer's cost per frame
+// of a 720x1280 picture with its sound.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/media/mp4_writer.h"
+#include "platform/media/numbered_clip.h"
+#include "platform/media/video_clip.h"
+#include "platform/media/video_decoder.h"
+#include "platform/media/video_player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string WALK = std::string(VUZ_SOURCE_DIR) + "/examples/slope/session/walk.mp4";
+
+// A temporary folder for the files written, removed at exit.
+struct ScratchFolder {
+    fs::path dir = fs::temp_directory_path() / ("vuruz-media-bench-" + std::to_string(::getpid()));
+    ScratchFolder() { fs::create_directories(dir); }
+    ~ScratchFolder() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+const fs::path& Scratch() {
+    static const ScratchFolder folder;
+    return folder.dir;
+}
+
+// `ffmpeg -benchmark -i clip -f null -`: its "rtime" in seconds, or < 0.
+double FfmpegSeconds(const std::string& clip) {
+    const std::string command =
+        "ffmpeg -nostdin -hide_banner -benchmark -i '" + clip + "' -f null - 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char line[512];
+    double seconds = -1;
+    while (std::fgets(line, sizeof line, pipe))
+        if (const char* at = std::strstr(line, "rtime=")) seconds = std::atof(at + 6);
+    ::pclose(pipe);
+    return seconds;
+}
+
+// Every frame of the walk in order, `convert` to RGBA or not, each pass
+// followed by one of ffmpeg's on the same clip (the machine's load hits
+// both alike). The counter "vs_ffmpeg" is our time over ffmpeg's.
+void DecodeWalk(benchmark::State& state, bool convert) {
+    if (!fs::exists(WALK)) return state.SkipWithError("examples/slope/session/walk.mp4 is missing");
+    engine::Image picture;
+    int64_t frames = 0;
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto decoder = engine::VideoDecoder::Open(WALK);
+        int64_t number = 0;
+        while (decoder->Next(convert ? &picture : nullptr, number)) ++frames;
+        benchmark::DoNotOptimize(number);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(took);
+        const double ffmpeg = FfmpegSeconds(WALK);
+        if (ffmpeg <= 0)
+            return state.SkipWithError("the ffmpeg program is missing (scripts/bootstrap)");
+        ours += took;
+        theirs += ffmpeg;
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["ffmpeg_s"] = theirs / double(state.iterations());
+    state.counters["vs_ffmpeg"] = ours / theirs;
+}
+
+void BM_DecodeWalkToRgba(benchmark::State& state) {
+    DecodeWalk(state, true);
+}
+void BM_DecodeWalkFramesOnly(benchmark::State& state) {
+    DecodeWalk(state, false);
+}
+BENCHMARK(BM_DecodeWalkToRgba)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DecodeWalkFramesOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A player on a 720x1280 clip of 20 s with key frames at 0 and 10 s, asked
+// for frames across the key frames' GOPs (the worst, 299, decodes 300
+// frames). One iteration: a request and the engine frame that shows it.
+void BM_SeekOnTenSecondGop(benchmark::State& state) {
+    const fs::path clip = Scratch() / "gop300.mp4";
+    if (!fs::exists(clip)) {
+        engine::NumberedClipOptions o;
+        o.width = 720;
+        o.height = 1280;
+        o.frameCount = 600;
+        o.keyFrameInterval = 300;
+        engine::WriteNumberedClip(clip.string(), o);
+    }
+    engine::World world;
+    auto* player = world.CreateNode("Screen")->AddComponent<engine::VideoPlayer>();
+    player->clip = engine::VideoClip::FromFile(clip.string(), "gop300");
+    const int64_t targets[] = {299, 150, 450, 10, 599, 320, 5, 298};
+    size_t i = 0;
+    for (auto _ : state) {
+        const int64_t target = targets[i++ % std::size(targets)];
+        player->SetFrame(target);
+        world.Step(1.0 / 30);
+        if (player->frame() != target) return state.SkipWithError("the seek missed its frame");
+    }
+}
+BENCHMARK(BM_SeekOnTenSecondGop)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(24);
+
+// A rendered-looking picture: gradients that move, so the encoder has work.
+engine::Image Moving(int w, int h, int frame) {
+    engine::Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = image.at(x, y);
+            p[0] = uint8_t((x + frame * 4) & 0xff);
+            p[1] = uint8_t((y + frame * 2) & 0xff);
+            p[2] = uint8_t(((x ^ y) + frame) & 0xff);
+            p[3] = 255;
+        }
+    return image;
+}
+
+// The player's output: a 720x1280 picture and its 1,600 samples a frame,
+// through the pipelined writer (veryfast). Per iteration, 30 frames: one
+// second, the file made and closed.
+void BM_EncodeFrames720x1280(benchmark::State& state) {
+    std::vector<engine::Image> pictures;
+    for (int f = 0; f < 8; ++f) pictures.push_back(Moving(720, 1280, f));
+    std::vector<float> sound(1600 * 2);
+    for (size_t i = 0; i < sound.size(); ++i) sound[i] = float(0.3 * std::sin(double(i) * 0.05));
+    engine::Mp4Options o;
+    o.width = 720;
+    o.height = 1280;
+    int64_t frames = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto writer = engine::Mp4Writer::Create((Scratch() / "encode.mp4").string(), o);
+        for (int f = 0; f < 30; ++f, ++frames) {
+            writer->WriteFrame(pictures[size_t(f) % pictures.size()]);
+            writer->WriteSound(sound);
+        }
+        writer->Close();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetItemsProcessed(frames);
+    state.counters["ms_per_frame"] = 1000 * seconds / double(frames);
+}
+BENCHMARK(BM_EncodeFrames720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

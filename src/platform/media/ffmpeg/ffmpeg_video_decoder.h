@@ -1,0 +1,66 @@
+#pragma once
+// VideoDecoder on libavformat and libavcodec, pictures converted to RGBA by
+// libswscale.
+#include <string>
+
+#include "platform/media/video_decoder.h"
+
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace engine::ffmpeg {
+
+class FfmpegVideoDecoder : public VideoDecoder {
+  public:
+    // Throws MediaError (see VideoDecoder::Open).
+    explicit FfmpegVideoDecoder(std::string path);
+    ~FfmpegVideoDecoder() override;
+    FfmpegVideoDecoder(const FfmpegVideoDecoder&) = delete;
+    FfmpegVideoDecoder& operator=(const FfmpegVideoDecoder&) = delete;
+
+    const VideoInfo& info() const override { return _info; }
+    bool Next(Image* picture, int64_t& number) override;
+    void Seek(int64_t number) override;
+    int64_t framesDecoded() const override { return _decoded; }
+
+  private:
+    void OpenStream();
+    // The next decoded frame into _frame; false at the end of the stream.
+    bool Decode();
+    // Reads packets up to the first of the video stream and sends it to the
+    // decoder; false at the end of the file.
+    bool Feed();
+    int64_t NumberOf(int64_t pts) const;
+    int64_t PtsOf(int64_t number) const;
+    void Convert(const AVFrame& frame, Image& picture);
+    void Release();
+    [[noreturn]] void Fail(const std::string& reason) const;
+    // "the video breaks after frame 41 (reason)", or "before its first frame".
+    std::string Broken(int code) const;
+
+    std::string _path;
+    VideoInfo _info;
+    AVFormatContext* _format = nullptr;
+    AVCodecContext* _codec = nullptr;
+    AVPacket* _packet = nullptr;
+    AVFrame* _frame = nullptr;
+    AVFrame* _held = nullptr;  // the last frame dropped while seeking
+    AVFrame* _rgba = nullptr;  // the last picture converted, before it is copied out
+    SwsContext* _sws = nullptr;
+    int _swsWidth = 0, _swsHeight = 0, _swsFormat = -1;  // what _sws converts
+    int _stream = -1;
+    int _timeBaseNum = 1, _timeBaseDen = 1;  // of the stream
+    int _rateNum = 0, _rateDen = 1;          // frames per second
+    int64_t _startPts = 0;
+    int64_t _dropBefore = 0;  // frames numbered lower are dropped (after a seek)
+    int64_t _counted = 0;     // frames decoded since the last seek, for frames without a time stamp
+    bool _draining = false;   // the file is read to its end; the decoder gives its last frames
+    bool _holding = false;
+    int64_t _decoded = 0;
+    int _readError = 0;  // of the file, reported once the decoder has given its frames
+};
+
+}  // namespace engine::ffmpeg

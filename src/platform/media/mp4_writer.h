@@ -1,0 +1,50 @@
+#pragma once
+// Writing an MP4 file: H.264 video (libx264) and, unless muted, an AAC sound
+// track of 48 kHz stereo. The caller gives the pictures one by one and, for
+// each, the sound that plays while it is shown, so the two stay in step.
+// The FFmpeg back end (ffmpeg/) does the work.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "platform/render/image.h"
+
+namespace engine {
+
+struct Mp4Options {
+    int width = 0, height = 0;  // even, the size of every picture
+    int frameRate = 30;
+    bool sound = true;  // false: no sound track
+    // x264's speed preset ("ultrafast" ... "veryslow") and quality (0 lossless
+    // ... 51; 23 is x264's own default).
+    std::string preset = "veryfast";
+    int crf = 23;
+    // 0: x264's choice; N: a key frame every N frames exactly.
+    int keyFrameInterval = 0;
+    // The index at the front of the file (rewritten when it is closed), so a
+    // player can start before it has all of it.
+    bool fastStart = false;
+};
+
+class Mp4Writer {
+  public:
+    static constexpr int SAMPLE_RATE = 48000;
+    static constexpr int CHANNELS = 2;
+
+    virtual ~Mp4Writer() = default;
+    // Makes the file (and its folder); throws MediaError naming the file and
+    // the reason when it cannot.
+    static std::unique_ptr<Mp4Writer> Create(const std::string& path, const Mp4Options& options);
+
+    // The next picture, of the size given at creation. Throws MediaError.
+    virtual void WriteFrame(const Image& picture) = 0;
+    // More sound: interleaved left/right samples at SAMPLE_RATE. Ignored
+    // without a sound track. Throws MediaError.
+    virtual void WriteSound(std::span<const float> stereo) = 0;
+    // Flushes the encoders and finishes the file. Throws MediaError.
+    virtual void Close() = 0;
+    virtual int64_t framesWritten() const = 0;
+};
+
+}  // namespace engine

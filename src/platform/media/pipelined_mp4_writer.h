@@ -1,0 +1,54 @@
+#pragma once
+// An Mp4Writer that hands its work to another writer on a thread of its own,
+// so that converting and encoding a picture overlaps with rendering the next.
+// A few pictures wait at most (the caller waits when they are all taken); an
+// error of the encoder comes back from the next call.
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/media/mp4_writer.h"
+
+namespace engine {
+
+class PipelinedMp4Writer : public Mp4Writer {
+  public:
+    explicit PipelinedMp4Writer(std::unique_ptr<Mp4Writer> inner, size_t depth = 3);
+    ~PipelinedMp4Writer() override;
+    PipelinedMp4Writer(const PipelinedMp4Writer&) = delete;
+    PipelinedMp4Writer& operator=(const PipelinedMp4Writer&) = delete;
+
+    void WriteFrame(const Image& picture) override;
+    void WriteSound(std::span<const float> stereo) override;
+    void Close() override;
+    int64_t framesWritten() const override { return _frames; }
+
+  private:
+    struct Item {
+        bool isPicture = false;
+        Image picture;
+        std::vector<float> sound;
+    };
+    void Push(Item item);
+    void Run();
+    void RethrowLocked();
+    // Ends the thread once everything queued is written.
+    void Finish();
+
+    std::unique_ptr<Mp4Writer> _inner;
+    size_t _depth;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<Item> _queue;
+    std::vector<Image> _spare;  // pictures written, their memory kept for the next ones
+    std::exception_ptr _error;
+    bool _ending = false;
+    bool _closed = false;
+    int64_t _frames = 0;
+    std::thread _thread;
+};
+
+}  // namespace engine

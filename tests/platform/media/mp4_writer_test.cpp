@@ -1,0 +1,125 @@
+#include "platform/media/mp4_writer.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+
+#include "media_files.h"
+#include "platform/media/media_error.h"
+#include "platform/media/media_probe.h"
+#include "platform/media/numbered_clip.h"
+#include "platform/media/sound_conversion.h"
+#include "platform/media/video_decoder.h"
+
+namespace vztest {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int RATE = engine::Mp4Writer::SAMPLE_RATE;
+
+// Two seconds of numbered frames over silence with a 440 Hz tone from 0.5 to
+// 0.7 s and from 1.2 to 1.5 s, given frame by frame as the player does.
+std::string WriteTwoSeconds(const std::string& name, bool sound) {
+    const std::string file = (MediaFiles::Dir() / name).string();
+    engine::Mp4Options o;
+    o.width = 64;
+    o.height = 80;
+    o.sound = sound;
+    auto writer = engine::Mp4Writer::Create(file, o);
+    for (int f = 0; f < 60; ++f) {
+        std::vector<float> block;
+        for (int i = f * 1600; i < (f + 1) * 1600; ++i) {
+            const double t = double(i) / RATE;
+            const bool on = (t >= 0.5 && t < 0.7) || (t >= 1.2 && t < 1.5);
+            const float v = on ? float(0.5 * std::sin(6.283185307 * 440 * t)) : 0.0f;
+            block.push_back(v), block.push_back(v);
+        }
+        writer->WriteFrame(engine::NumberedFrame(f, 64, 80));
+        writer->WriteSound(block);
+    }
+    writer->Close();
+    return file;
+}
+
+// Root mean square of the left channel over [t, t + 20 ms).
+double Loudness(const engine::DecodedSound& s, double t) {
+    const size_t from = size_t(t * s.sampleRate), to = size_t((t + 0.02) * s.sampleRate);
+    double sum = 0;
+    for (size_t i = from; i < to; ++i) sum += double(s.samples[i * 2]) * s.samples[i * 2];
+    return std::sqrt(sum / double(to - from));
+}
+
+TEST(Mp4Writer, WritesH264AndAnAacTrackInStep) {
+    const std::string file = WriteTwoSeconds("tone.mp4", true);
+    const engine::MediaFileInfo info = engine::ProbeMediaFile(file);
+    ASSERT_EQ(info.streams.size(), 2u);
+    EXPECT_EQ(info.streams[0].kind, "video");
+    EXPECT_EQ(info.streams[0].codec, "h264");
+    EXPECT_EQ(info.streams[1].kind, "audio");
+    EXPECT_EQ(info.streams[1].codec, "aac");
+    EXPECT_NEAR(info.streams[0].seconds, 2.0, 1e-6);
+    EXPECT_NEAR(info.streams[1].seconds, 2.0, 0.03);
+
+    auto video = engine::VideoDecoder::Open(file);
+    engine::Image picture;
+    int64_t number = -1, frames = 0;
+    while (video->Next(&picture, number)) EXPECT_EQ(engine::ReadFrameNumber(picture), frames++);
+    EXPECT_EQ(frames, 60);
+
+    const engine::DecodedSound sound = engine::DecodeSoundFile(file);
+    EXPECT_EQ(sound.sampleRate, RATE);
+    EXPECT_EQ(sound.channels, 2);
+    struct Moment {
+        double t;
+        bool loud;
+    };
+    for (const Moment m :
+         {Moment{0.10, false}, Moment{0.46, false}, Moment{0.51, true}, Moment{0.67, true},
+          Moment{0.75, false}, Moment{1.0, false}, Moment{1.21, true}, Moment{1.47, true},
+          Moment{1.55, false}, Moment{1.9, false}}) {
+        const double rms = Loudness(sound, m.t);
+        if (m.loud)
+            EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.05) << "at " << m.t << " s";
+        else
+            EXPECT_LT(rms, 0.02) << "at " << m.t << " s";
+    }
+}
+
+TEST(Mp4Writer, WithoutSoundTheFileHasOnlyItsVideo) {
+    const std::string file = WriteTwoSeconds("mute.mp4", false);
+    const engine::MediaFileInfo info = engine::ProbeMediaFile(file);
+    ASSERT_EQ(info.streams.size(), 1u);
+    EXPECT_EQ(info.streams[0].codec, "h264");
+    try {
+        engine::DecodeSoundFile(file);
+        ADD_FAILURE() << "a sound track was found";
+    } catch (const engine::MediaError& e) {
+        EXPECT_EQ(e.file(), file);
+        EXPECT_EQ(e.reason(), "the file has no sound stream");
+    }
+}
+
+TEST(Mp4Writer, RefusesWhatItCannotWriteNamingTheFile) {
+    const std::string file = (MediaFiles::Dir() / "sized.mp4").string();
+    engine::Mp4Options o;
+    o.width = 64;
+    o.height = 80;
+    auto writer = engine::Mp4Writer::Create(file, o);
+    writer->WriteFrame(engine::NumberedFrame(0, 64, 80));
+    writer->WriteFrame(engine::Image(32, 32));  // refused on the encoder's thread ...
+    EXPECT_THAT([&] { writer->Close(); },       // ... and reported by the next call
+                testing::ThrowsMessage<engine::MediaError>(
+                    HasSubstr(file + ": a picture of 32x32 does not fit the video's 64x80")));
+
+    o.preset = "warp";
+    EXPECT_THAT([&] { engine::Mp4Writer::Create(file, o); },
+                testing::ThrowsMessage<engine::MediaError>(HasSubstr("x264 has no preset 'warp'")));
+    o.preset = "veryfast";
+    o.width = 63;
+    EXPECT_THAT([&] { engine::Mp4Writer::Create(file, o); },
+                testing::ThrowsMessage<engine::MediaError>(HasSubstr("is not even")));
+}
+
+}  // namespace
+}  // namespace vztest

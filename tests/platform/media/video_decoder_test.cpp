@@ -1,0 +1,83 @@
+#include "platform/media/video_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "media_files.h"
+#include "platform/media/numbered_clip.h"
+
+namespace vztest {
+namespace {
+
+using engine::Image;
+using engine::ReadFrameNumber;
+using engine::VideoDecoder;
+
+TEST(NumberedFrames, ReadBackTheirNumberAndRefuseOtherPictures) {
+    for (int64_t n : {0, 1, 0x5a5a, 65535})
+        EXPECT_EQ(ReadFrameNumber(engine::NumberedFrame(n, 64, 80)), n);
+    Image swapped = engine::NumberedFrame(7, 64, 80);
+    for (size_t i = 0; i < swapped.rgba.size(); i += 4)
+        std::swap(swapped.rgba[i], swapped.rgba[i + 2]);
+    EXPECT_EQ(ReadFrameNumber(swapped), -1) << "red and blue swapped";
+    EXPECT_EQ(ReadFrameNumber(Image(64, 80)), -1) << "a black picture";
+}
+
+TEST(VideoDecoder, ReadsEveryFrameInOrderWithItsNumber) {
+    auto decoder = VideoDecoder::Open(MediaFiles::Gop30());
+    const engine::VideoInfo& info = decoder->info();
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 80);
+    EXPECT_DOUBLE_EQ(info.frameRate, 30.0);
+    EXPECT_EQ(info.frameCount, 150);
+    EXPECT_NEAR(info.length, 5.0, 1e-9);
+    EXPECT_EQ(info.codec, "h264");
+    Image picture;
+    int64_t number = -1;
+    for (int64_t expected = 0; expected < 150; ++expected) {
+        ASSERT_TRUE(decoder->Next(&picture, number)) << expected;
+        ASSERT_EQ(number, expected);
+        ASSERT_EQ(ReadFrameNumber(picture), expected) << "the pixels of frame " << expected;
+    }
+    EXPECT_FALSE(decoder->Next(&picture, number));
+}
+
+// Each seek decodes from the key frame at or before its target (key frames
+// every 30), never from the start of the file; past the end it gives the last
+// frame.
+TEST(VideoDecoder, SeeksLandOnTheFrameFromTheKeyFrameBeforeIt) {
+    struct Case {
+        int64_t target, expected;
+    };
+    const Case cases[] = {
+        {29, 29},                // just before a key frame
+        {30, 30},                // a key frame
+        {31, 31},                // just after one
+        {125, 125},              // far ahead
+        {5, 5},                  // back
+        {0, 0},                  // the first frame
+        {149, 149},              // the last frame
+        {90, 90},   {400, 149},  // past the end: the last frame
+    };
+    auto decoder = VideoDecoder::Open(MediaFiles::Gop30());
+    Image picture;
+    int64_t number = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("seek to " + std::to_string(c.target));
+        const int64_t before = decoder->framesDecoded();
+        decoder->Seek(c.target);
+        ASSERT_TRUE(decoder->Next(&picture, number));
+        EXPECT_EQ(number, c.expected);
+        EXPECT_EQ(ReadFrameNumber(picture), c.expected);
+        const int64_t decoded = decoder->framesDecoded() - before;
+        EXPECT_LE(decoded, c.expected % 30 + 1) << "decoded from an earlier key frame";
+        // Playing on from the sought frame.
+        if (c.expected < 149) {
+            ASSERT_TRUE(decoder->Next(&picture, number));
+            EXPECT_EQ(number, c.expected + 1);
+            EXPECT_EQ(ReadFrameNumber(picture), c.expected + 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vztest
