@@ -10,9 +10,15 @@ find_package(benchmark REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs videoio features2d calib3d video)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
+# Bullet's collision module answers ray casts (src/platform/physics/bullet);
+# its dynamics and soft bodies, which bullet.pc also names, go unused.
+pkg_check_modules(BULLET REQUIRED bullet)
 
 add_library(vuz_deps INTERFACE)
 target_link_libraries(vuz_deps INTERFACE
   glm::glm nlohmann_json::nlohmann_json spdlog::spdlog
-  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads)
-target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb)
+  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads
+  BulletCollision LinearMath)
+target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb
+  ${BULLET_INCLUDE_DIRS})
+target_compile_options(vuz_deps INTERFACE ${BULLET_CFLAGS_OTHER})

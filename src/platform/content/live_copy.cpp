@@ -29,6 +29,7 @@ struct Copier {
         Node* n = parent ? world.CreateNode(src->name, parent)
                          : world.CreateNodeInScene(src->name, &scene);
         n->SetActive(src->activeSelf());
+        n->SetLayer(src->layer());
         n->SetLocalPosition(src->localPosition());
         n->SetLocalRotation(src->localRotation());
         n->SetLocalScale(src->localScale());

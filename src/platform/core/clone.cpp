@@ -32,6 +32,7 @@ struct Cloner {
     Node* Copy(Node* src, Node* parent, Scene* scene, World::NodeMaker make) {
         Node* n = (world.*make)(src->name, parent, scene);
         n->_activeSelf = src->_activeSelf;
+        n->_layer = src->_layer;
         n->_localPosition = src->_localPosition;
         n->_localRotation = src->_localRotation;
         n->_localScale = src->_localScale;
