@@ -8,17 +8,13 @@
 #include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
+#include "support/vec_expect.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
 
 using engine::BoxCollider;
 using engine::math::Euler;
-
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, const std::string& what) {
-    EXPECT_LT(glm::distance(a, b), 1e-3f) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                          << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 
 // A turned camera; the aligner with a wide, thin hit target 5 in front of it
 // (it moves with the aligner onto the camera) and the corner marker.
@@ -65,16 +61,16 @@ class AlignCamera : public WorldTest {
 TEST_F(AlignCamera, FollowsTheCameraAndPutsTheMarkerWhereTheCornerRayMeetsTheHitTarget) {
     Align();
     Frame();
-    ExpectNear(aligner->position(), camera->node()->position(), "aligner");
+    ExpectVecNear(aligner->position(), camera->node()->position(), "aligner");
     EXPECT_TRUE(engine::math::SameRotation(aligner->rotation(), camera->node()->rotation()));
-    ExpectNear(marker->position(), CornerOnTarget(), "marker");
+    ExpectVecNear(marker->position(), CornerOnTarget(), "marker");
 
     // The camera moves: the aligner, its target and the marker go along.
     camera->node()->SetPosition({-4, 0, 9});
     camera->node()->SetRotation(Euler(0, -60, 5));
     Frame();
-    ExpectNear(aligner->position(), {-4, 0, 9}, "aligner");
-    ExpectNear(marker->position(), CornerOnTarget(), "marker after the move");
+    ExpectVecNear(aligner->position(), {-4, 0, 9}, "aligner");
+    ExpectVecNear(marker->position(), CornerOnTarget(), "marker after the move");
     EXPECT_EQ(log().ErrorCount(), 0);
 }
 
@@ -97,16 +93,16 @@ TEST_F(AlignCamera, OnlyAHitOnANodeNamedLikeTheHitTargetMovesTheMarker) {
         blocker->SetLayer(c.layer);
         Frame();
         if (!c.moves) {
-            ExpectNear(marker->position(), placed, c.name);
+            ExpectVecNear(marker->position(), placed, c.name);
         } else if (c.layer == 0) {
             // On the blocker's surface, where the corner ray enters it.
             const glm::vec3 d = marker->position() - blocker->position();
             EXPECT_NEAR(std::max({std::abs(d.x), std::abs(d.y), std::abs(d.z)}), 0.25f, 1e-3f);
             const engine::CameraRay ray = camera->ScreenPointToRay({200, 0, 0});
             const glm::vec3 fromOrigin = marker->position() - ray.origin;
-            ExpectNear(glm::normalize(fromOrigin), ray.direction, c.name);
+            ExpectVecNear(glm::normalize(fromOrigin), ray.direction, c.name);
         } else {
-            ExpectNear(marker->position(), CornerOnTarget(), c.name);
+            ExpectVecNear(marker->position(), CornerOnTarget(), c.name);
         }
         world.Destroy(blocker);
         Frame();
@@ -117,7 +113,7 @@ TEST_F(AlignCamera, NothingHitLeavesTheMarkerAndAMissingChildLeavesOnlyTheFollow
     hitTarget->GetComponent<BoxCollider>()->SetEnabled(false);
     Align();
     Frame();
-    ExpectNear(marker->localPosition(), {7, 7, 7}, "nothing hit");
+    ExpectVecNear(marker->localPosition(), {7, 7, 7}, "nothing hit");
 
     for (const char* missing : {"HitTarget", "RightBottomCornerContainer"}) {
         engine::World w;
@@ -131,8 +127,8 @@ TEST_F(AlignCamera, NothingHitLeavesTheMarkerAndAMissingChildLeavesOnlyTheFollow
         kept->AddComponent<BoxCollider>();
         a->AddComponent<AlignCameraTransform>();
         w.RunFrames(2, kDt);
-        ExpectNear(a->position(), {0, 5, 0}, missing);
-        ExpectNear(kept->localPosition(), {0, 0, 5}, missing);
+        ExpectVecNear(a->position(), {0, 5, 0}, missing);
+        ExpectVecNear(kept->localPosition(), {0, 0, 5}, missing);
         EXPECT_EQ(w.log().ErrorCount(), 0) << missing;
     }
 }

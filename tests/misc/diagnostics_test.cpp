@@ -153,7 +153,7 @@ TEST_F(KeyTools, KeyRClonesTheEffectAtRandomPointsInTheCube) {
     engine::RandomGenerator replay(0);
     glm::vec3 first;
     for (int axis = 0; axis < 3; ++axis) first[axis] = replay.Range(-1.0f, 1.0f);
-    ExpectVec(clones[0]->position(), first, "first clone");
+    ExpectVecNear(clones[0]->position(), first, "first clone");
 }
 
 }  // namespace vztest

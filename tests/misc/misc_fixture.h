@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/core/field_list.h"
+#include "support/vec_expect.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -25,12 +26,6 @@ void SetField(engine::Behaviour& b, const std::string& name, const T& value) {
 template <class T>
 void SetRef(engine::Behaviour& b, const std::string& name, T* target) {
     SetField(b, name, engine::Ref<T>(target));
-}
-
-inline void ExpectVec(const glm::vec3& a, const glm::vec3& b, const std::string& what,
-                      float eps = 1e-4f) {
-    EXPECT_LT(glm::distance(a, b), eps) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                        << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // Moves `node` to the local position `to` in its frame step, at the default

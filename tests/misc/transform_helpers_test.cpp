@@ -33,13 +33,13 @@ TEST_F(TransformHelpers, FollowOtherTransformTakesWorldPositionAndRotationButNot
     follower->SetLocalScale({3, 3, 3});
     follower->AddComponent<FollowOtherTransform>()->target = other;
     Frame();
-    ExpectVec(follower->position(), other->position(), "position");
+    ExpectVecNear(follower->position(), other->position(), "position");
     EXPECT_TRUE(SameRotation(follower->rotation(), other->rotation(), 1e-5f));
     EXPECT_EQ(follower->localScale(), glm::vec3(3));
 
     other->SetLocalPosition({0, 4, 0});
     Frame();
-    ExpectVec(follower->position(), other->position(), "after a move");
+    ExpectVecNear(follower->position(), other->position(), "after a move");
 }
 
 TEST_F(TransformHelpers, LocalTrancformChangerHoldsTheLocalPositionOnly) {
@@ -55,7 +55,7 @@ TEST_F(TransformHelpers, LocalTrancformChangerHoldsTheLocalPositionOnly) {
     n->SetLocalPosition({9, 9, 9});
     Frame();
     EXPECT_EQ(n->localPosition(), glm::vec3(1, 2, 3));
-    ExpectVec(n->position(), {11, 2, 3}, "world");
+    ExpectVecNear(n->position(), {11, 2, 3}, "world");
     EXPECT_TRUE(SameRotation(n->localRotation(), Euler(0, 45, 0)));
     EXPECT_EQ(n->localScale(), glm::vec3(2, 1, 1));
 }
@@ -91,9 +91,9 @@ class ParticleShape : public WorldTest {
     }
     void ExpectShape(const glm::vec3& p, const glm::quat& q, const glm::vec3& s,
                      const std::string& what) {
-        ExpectVec(system->shape.position, p, what + ", position");
+        ExpectVecNear(system->shape.position, p, what + ", position");
         EXPECT_TRUE(SameRotation(Euler(system->shape.rotation), q, 1e-4f)) << what;
-        ExpectVec(system->shape.scale, s, what + ", scale");
+        ExpectVecNear(system->shape.scale, s, what + ", scale");
     }
 };
 
@@ -113,15 +113,16 @@ TEST_F(ParticleShape, TwoLevelsDownGivesThePlacementRelativeToTheParentOfRoot) {
     // The same as From seen from World: Root's own placement is included.
     const glm::vec3 inWorld =
         glm::vec3(world_->worldToLocalMatrix() * glm::vec4(from->position(), 1));
-    ExpectVec(inWorld, glm::vec3(m[3]), "check of the expectation");
+    ExpectVecNear(inWorld, glm::vec3(m[3]), "check of the expectation");
     ExpectShape(inWorld, glm::inverse(world_->rotation()) * from->rotation(), {1, 1, 1},
                 "two levels down");
 
     // Rebuilt every frame: a move of a node in the chain shows at once.
     mid->SetLocalPosition({1, 0, 1});
     Frame();
-    ExpectVec(system->shape.position,
-              glm::vec3(world_->worldToLocalMatrix() * glm::vec4(from->position(), 1)), "moved");
+    ExpectVecNear(system->shape.position,
+                  glm::vec3(world_->worldToLocalMatrix() * glm::vec4(from->position(), 1)),
+                  "moved");
 }
 
 TEST_F(ParticleShape, AMirrorInTheChainComesOutAsPositiveScales) {
@@ -144,9 +145,9 @@ TEST_F(ParticleShape, RunsAfterTheOtherBehavioursAndEmitsFromThePlacedShape) {
     system->burstCount = 1;
     system->Play();
     Frame();
-    ExpectVec(system->shape.position, {0, 0, 3.5f}, "seen after the move");
+    ExpectVecNear(system->shape.position, {0, 0, 3.5f}, "seen after the move");
     ASSERT_EQ(system->particleCount(), 1);
-    ExpectVec(system->CollectSprites()[0].position, {0, 0, 3.5f}, "the particle");
+    ExpectVecNear(system->CollectSprites()[0].position, {0, 0, 3.5f}, "the particle");
 }
 
 TEST_F(ParticleShape, ARootOutsideTheChainIsTheEnginesErrorEveryFrame) {
@@ -181,7 +182,7 @@ TEST_F(TransformHelpers, CircleFollowsTheRealTimeClock) {
         auto* circle = n->AddComponent<Circle>();
         SetField(*circle, "_speed", c.speed);
         w.Step(c.realTime);  // the frame's step sees the clock at c.realTime
-        ExpectVec(n->localPosition(), c.expected, c.what, 1e-5f);
+        ExpectVecNear(n->localPosition(), c.expected, c.what, 1e-5f);
     }
 }
 
@@ -197,9 +198,9 @@ TEST_F(TransformHelpers, TargetTurnsForwardOntoTheTargetWithItsUpAsHintAndRunsLa
     mover->node = goal;
     mover->to = {1, 0, 5};
     Frame();
-    ExpectVec(looker->forward(), {0, 0, 1}, "forward at the moved goal");
-    ExpectVec(looker->up(), goal->up(), "up");
-    ExpectVec(looker->position(), {1, 0, 0}, "position");
+    ExpectVecNear(looker->forward(), {0, 0, 1}, "forward at the moved goal");
+    ExpectVecNear(looker->up(), goal->up(), "up");
+    ExpectVecNear(looker->position(), {1, 0, 0}, "position");
     EXPECT_EQ(looker->localScale(), glm::vec3(2));
 }
 

@@ -7,7 +7,7 @@ namespace engine {
 
 PhysicsScene& PhysicsScene::Of(World& world) {
     if (auto* s = world.GetService<PhysicsScene>()) return *s;
-    auto scene = std::make_shared<PhysicsScene>();
+    auto scene = std::make_shared<PhysicsScene>(world);
     world.SetService<PhysicsScene>(scene.get());
     // The scene needs no per-frame work (it syncs when asked to cast); the hook
     // only ties its life to the World's.
@@ -19,7 +19,8 @@ PhysicsScene* PhysicsScene::Find(const World& world) {
     return world.GetService<PhysicsScene>();
 }
 
-PhysicsScene::PhysicsScene() : _bullet(std::make_unique<physics::BulletScene>()) {}
+PhysicsScene::PhysicsScene(World& world)
+    : _world(world), _bullet(std::make_unique<physics::BulletScene>()) {}
 PhysicsScene::~PhysicsScene() = default;
 
 void PhysicsScene::Add(Collider* collider) {
@@ -34,7 +35,7 @@ int PhysicsScene::colliderCount() const {
 
 std::optional<RaycastHit> PhysicsScene::Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                                 float maxDistance, uint32_t layerMask) {
-    return _bullet->Raycast(World::Require(), origin, direction, maxDistance, layerMask);
+    return _bullet->Raycast(_world, origin, direction, maxDistance, layerMask);
 }
 
 }  // namespace engine

@@ -29,7 +29,7 @@ class PhysicsScene {
     // The World's scene, or nullptr; never makes one.
     static PhysicsScene* Find(const World& world);
 
-    PhysicsScene();
+    explicit PhysicsScene(World& world);
     ~PhysicsScene();
     PhysicsScene(const PhysicsScene&) = delete;
     PhysicsScene& operator=(const PhysicsScene&) = delete;
@@ -46,6 +46,7 @@ class PhysicsScene {
                                       float maxDistance, uint32_t layerMask);
 
   private:
+    World& _world;
     std::unique_ptr<physics::BulletScene> _bullet;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "support/vec_expect.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -38,10 +39,5 @@ class PhysicsTest : public WorldTest {
         return n->AddComponent<engine::MeshCollider>();
     }
 };
-
-inline void ExpectNear(const glm::vec3& a, const glm::vec3& b, float eps, const std::string& what) {
-    EXPECT_LT(glm::distance(a, b), eps) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                        << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 
 }  // namespace vztest

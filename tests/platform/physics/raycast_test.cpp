@@ -87,8 +87,8 @@ TEST_F(PhysicsTest, RaysHitBoxesSpheresAndMeshesWhereTheirNodesPlaceThem) {
         ASSERT_TRUE(hit) << c.what;
         EXPECT_EQ(hit->node, target) << c.what;
         EXPECT_NEAR(hit->distance, c.distance, EPS) << c.what;
-        ExpectNear(hit->point, c.origin + glm::normalize(c.direction) * c.distance, EPS, c.what);
-        ExpectNear(hit->normal, c.normal, EPS, c.what);
+        ExpectVecNear(hit->point, c.origin + glm::normalize(c.direction) * c.distance, c.what, EPS);
+        ExpectVecNear(hit->normal, c.normal, c.what, EPS);
         EXPECT_EQ(w.log().ErrorCount(), 0) << c.what;
     }
 }
@@ -213,6 +213,9 @@ TEST_F(PhysicsTest, AMeshColliderFollowsItsMeshAndReportsAMissingOneOnce) {
     // Its own mesh takes over from the renderer's; the renderer's can change.
     bare->sharedMesh = engine::Mesh::Quad();  // facing -z, 1 x 1
     EXPECT_EQ(Physics::Raycast({0, 0, 0}, {0, 0, 1})->node->name, "Bare");
+    bare->sharedMesh = nullptr;  // gone again, while it takes part
+    EXPECT_EQ(Physics::Raycast({0, 0, 0}, {0, 0, 1})->node->name, "M");
+    EXPECT_EQ(log().ErrorCount(), 2);
     engine::Mesh* cube = meshed->mesh();
     std::vector<glm::vec3> v = cube->vertices();
     for (glm::vec3& p : v) p *= 4.0f;
@@ -222,7 +225,7 @@ TEST_F(PhysicsTest, AMeshColliderFollowsItsMeshAndReportsAMissingOneOnce) {
     // Indices outside the vertices: reported, and the collider is left out.
     cube->SetIndices({0, 1, 99});
     EXPECT_FALSE(Physics::Raycast({0, 10, 5}, {0, -1, 0}));
-    EXPECT_EQ(log().ErrorCount(), 2);
+    EXPECT_EQ(log().ErrorCount(), 3);
 }
 
 }  // namespace vztest

@@ -4,16 +4,12 @@
 
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
+#include "support/vec_expect.h"
 
 namespace {
 
 using engine::Camera;
 using engine::CameraRay;
-
-void ExpectNear(const glm::vec3& a, const glm::vec3& b, const std::string& what) {
-    EXPECT_LT(glm::distance(a, b), 1e-4f) << what << ": (" << a.x << ", " << a.y << ", " << a.z
-                                          << ") vs (" << b.x << ", " << b.y << ", " << b.z << ")";
-}
 
 // Screen points count from the bottom-left in pixels of the screen's size; the
 // ray leaves from the near plane through the point.
@@ -40,8 +36,9 @@ TEST(CameraRay, ThroughTheCornersAndTheCentreOfTheScreen) {
             for (const Case& c : cases) {
                 const CameraRay ray = camera->ScreenPointToRay(c.screen);
                 const glm::vec3 local = glm::normalize(glm::vec3(c.slope, 1));
-                ExpectNear(ray.direction, turn * local, c.what);
-                ExpectNear(ray.origin, position + turn * (glm::vec3(c.slope, 1) * 0.5f), c.what);
+                vztest::ExpectVecNear(ray.direction, turn * local, c.what);
+                vztest::ExpectVecNear(ray.origin, position + turn * (glm::vec3(c.slope, 1) * 0.5f),
+                                      c.what);
             }
         }
 }

@@ -152,8 +152,8 @@ void BulletScene::SyncEntry(World& world, Entry& e) {
         // Reported once; the collider stays out until its shape can be made.
         if (!e.reported) world.ReportError(c, "physics", error.what());
         e.reported = true;
-        e.object.reset();
         TakeOut(e);
+        e.object.reset();
         return;
     }
     if (!e.object) return;  // an empty mesh
