@@ -16,10 +16,16 @@ pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec)
 pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
 pkg_check_modules(SWSCALE REQUIRED IMPORTED_TARGET libswscale)
 pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
+# Bullet's collision module answers ray casts (src/platform/physics/bullet);
+# its dynamics and soft bodies, which bullet.pc also names, go unused.
+pkg_check_modules(BULLET REQUIRED bullet)
 
 add_library(vuz_deps INTERFACE)
 target_link_libraries(vuz_deps INTERFACE
   glm::glm nlohmann_json::nlohmann_json spdlog::spdlog
   ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads
-  PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL PkgConfig::SWSCALE PkgConfig::SWRESAMPLE)
-target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb)
+  PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL PkgConfig::SWSCALE PkgConfig::SWRESAMPLE
+  BulletCollision LinearMath)
+target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb
+  ${BULLET_INCLUDE_DIRS})
+target_compile_options(vuz_deps INTERFACE ${BULLET_CFLAGS_OTHER})

@@ -15,8 +15,8 @@ namespace engine::content {
 
 namespace {
 
-const std::vector<std::string> NODE_KEYS = {"name",  "active",     "position", "rotation",
-                                            "scale", "components", "children"};
+const std::vector<std::string> NODE_KEYS = {"name",     "active", "layer",      "position",
+                                            "rotation", "scale",  "components", "children"};
 const std::vector<std::string> COMPONENT_KEYS = {"class", "enabled", "fields"};
 
 std::string Keys(const std::vector<std::string>& keys) {
@@ -93,6 +93,16 @@ Node* SceneBuilder::BuildNode(const Json& node, const std::string& pointer, Node
         else
             Fail(pointer + "/active",
                  "\"active\" is true or false, not " + Describe(node["active"]));
+    }
+    if (node.contains("layer")) {
+        const Json& layer = node["layer"];
+        if (layer.is_number_integer() && layer.get<int64_t>() >= 0 &&
+            layer.get<int64_t>() < Node::LAYER_COUNT)
+            n->SetLayer(static_cast<int>(layer.get<int64_t>()));
+        else
+            Fail(pointer + "/layer", "\"layer\" is a whole number from 0 to " +
+                                         std::to_string(Node::LAYER_COUNT - 1) + ", not " +
+                                         Describe(layer));
     }
     ReadTransform(node, pointer, n);
     if (node.contains("components")) {

@@ -32,6 +32,7 @@ Json SceneWriter::WriteNode(Node* node) {
     Json j;
     j["name"] = node->name;
     j["active"] = node->activeSelf();
+    j["layer"] = node->layer();
     const glm::vec3 p = node->localPosition(), e = node->localEulerAngles(), s = node->localScale();
     j["position"] = {p.x, p.y, p.z};
     j["rotation"] = {e.x, e.y, e.z};

@@ -14,6 +14,14 @@ void Node::SetActive(bool active) {
     if (World* w = world()) w->RefreshSubtree(this);
 }
 
+void Node::SetLayer(int layer) {
+    if (layer < 0 || layer >= LAYER_COUNT)
+        throw OutOfRangeError("layer " + std::to_string(layer) + " of '" + Path() +
+                              "' is out of range: layers are 0 to " +
+                              std::to_string(LAYER_COUNT - 1));
+    _layer = layer;
+}
+
 void Node::UpdateActiveInHierarchy() {
     const Node* p = _parent.get();
     _activeInHierarchy = _activeSelf && (!p || p->_activeInHierarchy);

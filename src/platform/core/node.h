@@ -25,6 +25,12 @@ public:
     bool activeInHierarchy() const { return _activeInHierarchy; }
     void SetActive(bool active);
 
+    // Layer 0..31: ray casts and other queries choose nodes by a mask of layers.
+    static constexpr int LAYER_COUNT = 32;
+    int layer() const { return _layer; }
+    // Throws OutOfRangeError outside 0..31.
+    void SetLayer(int layer);
+
     // Hierarchy
     Node* parent() const { return _parent.get(); }
     Ref<Node> parentRef() const { return _parent; }
@@ -89,6 +95,7 @@ private:
 
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
+    int _layer = 0;
     Ref<Node> _parent;
     std::vector<Ref<Node>> _children;
     std::vector<Ref<Behaviour>> _components;

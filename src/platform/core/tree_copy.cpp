@@ -32,6 +32,7 @@ struct TreeCopier {
 
     void Fill(Node* n, Node* src) {
         n->SetActive(src->activeSelf());
+        n->SetLayer(src->layer());
         n->SetLocalPosition(src->localPosition());
         n->SetLocalRotation(src->localRotation());
         n->SetLocalScale(src->localScale());

@@ -128,6 +128,7 @@ Mesh* Mesh::HalfSphere(int segments) {
 void Mesh::SetVertices(std::vector<glm::vec3> v) {
     _data.positions = std::move(v);
     _dirty = true;
+    ++_shapeRevision;
 }
 void Mesh::SetNormals(std::vector<glm::vec3> n) {
     _data.normals = std::move(n);
@@ -148,6 +149,7 @@ void Mesh::SetIndices(std::vector<uint32_t> indices, int submesh) {
     else
         _data.submeshes[static_cast<size_t>(submesh)] = std::move(indices);
     _dirty = true;
+    ++_shapeRevision;
 }
 
 const std::vector<uint32_t>& Mesh::GetIndices(int submesh) const {

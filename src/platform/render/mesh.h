@@ -51,6 +51,9 @@ public:
     void RecalculateNormals();
     // Throws EngineError naming the mesh when an index is outside the vertices.
     void Validate() const;
+    // Grows with every change of the vertices or indices, so that copies of the
+    // shape (a mesh collider's) can tell when they are out of date.
+    uint64_t shapeRevision() const { return _shapeRevision; }
 
     // The device copy, uploaded when missing or out of date.
     render::MeshId DeviceMesh(render::Device& device);
@@ -62,6 +65,7 @@ private:
     render::Device* _device = nullptr;
     std::weak_ptr<const void> _deviceLifetime;
     bool _dirty = true;
+    uint64_t _shapeRevision = 0;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "platform/media/audio_runner.h"
 #include "platform/media/particle_runner.h"
 #include "platform/media/video_runner.h"
+#include "platform/physics/physics_scene.h"
 #include "platform/timeline/director_runner.h"
 
 namespace engine {
@@ -19,6 +20,7 @@ void InstallStandardServices(World& world) {
     ParticleRunner::Install(world);
     AudioRunner::Install(world);
     VideoRunner::Install(world);
+    PhysicsScene::Install(world);
     InputState::Install(world);
     if (!ar::ArSession::Find(world)) ar::ArSession::Install(world);
     world.context().install<SplashScreenService>();

@@ -325,6 +325,11 @@ std::vector<BadCase> BadCases() {
           {"bad.glsl",
            "#pass A\n#fragment\nvoid main() {}\n#pass  A\n#fragment\nvoid main() {}\n"}},
          {{"bad.glsl", "#pass  A", "a second pass named 'A'"}}},
+        {"layer outside 0 to 31",
+         R"({"nodes": [{"name": "A", "layer": 32}, {"name": "B", "layer": "Ignore Raycast"}]})",
+         {},
+         {{"scene.json", "32", "\"layer\" is a whole number from 0 to 31, not the number 32"},
+          {"scene.json", "\"Ignore Raycast\"", "\"layer\" is a whole number from 0 to 31"}}},
         {"every fault of a file",
          "{\"nodes\": [\n {\"name\": \"A\", \"components\": [{\"class\": \"Nope\"}]},\n"
          " {\"name\": \"B\", \"colour\": 1, \"name\": \"C\",\n  \"components\": [{\"class\": "

@@ -41,7 +41,7 @@ const char* SCENE = R"({"nodes": [
       "material": {"asset": "red.material.json"}, "mesh": {"primitive": "Quad"},
       "numbers": [5, 6], "nodes": [{"node": "Far"}, null], "pairs": [{"a": 1, "b": "p"}],
       "onFire": [{"target": {"component": "Far", "class": "Receiver"}, "handler": "Hit", "argument": 9}]}}],
-   "children": [{"name": "Child", "active": false,
+   "children": [{"name": "Child", "active": false, "layer": 2,
                  "components": [{"class": "AllKinds"}, {"class": "AllKinds", "enabled": false,
                                  "fields": {"target": {"template": "t.json"}}}]}]},
   {"name": "Far", "components": [{"class": "Receiver"}, {"class": "Waker", "fields": {"other": {"template": "t.json"}}}]}
@@ -72,6 +72,7 @@ TEST_F(ContentTest, ADescribedSceneReloadsToTheSameScene) {
               (Json{{"template", "t.json"}}));
     EXPECT_EQ(fields["onFire"][0]["argument"], 9);
     EXPECT_NEAR(fields["tint"][2].get<double>(), 0.6, 1e-6);
+    EXPECT_EQ(first["nodes"][0]["children"][0]["layer"], 2);
 
     Write("again.json", first.dump(2));
     Scene* again = world.CreateScene("Again");

@@ -18,6 +18,7 @@ class Cloning : public WorldTest {
         engine::Node* b = world.CreateTemplateNode("B", root);
         a->SetLocalPosition({1, 2, 3});
         b->SetActive(false);
+        b->SetLayer(2);
         Probe* rp = root->AddComponent<Probe>();
         Probe* bp = b->AddComponent<Probe>();
         rp->trail = bp->trail = &trail;
@@ -52,6 +53,8 @@ TEST_F(Cloning, CopiesFieldsAndRemapsReferencesInsideTheTemplate) {
     EXPECT_EQ(a->localPosition(), glm::vec3(1, 2, 3));
     EXPECT_EQ(a->position(), glm::vec3(11, 2, 3));
     EXPECT_FALSE(b->activeSelf());
+    EXPECT_EQ(b->layer(), 2);
+    EXPECT_EQ(a->layer(), 0);
     EXPECT_EQ(clone->target.get(), a);
     EXPECT_EQ(clone->peer.get(), b->GetComponent<Probe>());
     ASSERT_EQ(clone->nodes.Count(), 2);

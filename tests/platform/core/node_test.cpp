@@ -56,4 +56,15 @@ TEST_F(Nodes, FindBySlashPathAndActiveByName) {
     EXPECT_THROW(root->GetChild(1), engine::OutOfRangeError);
 }
 
+TEST_F(Nodes, LayerIsZeroToThirtyOne) {
+    engine::Node* n = Node("n");
+    EXPECT_EQ(n->layer(), 0);
+    n->SetLayer(31);
+    EXPECT_EQ(n->layer(), 31);
+    for (int bad : {-1, 32}) {
+        EXPECT_THROW(n->SetLayer(bad), engine::OutOfRangeError) << bad;
+        EXPECT_EQ(n->layer(), 31) << "a refused layer leaves the old one";
+    }
+}
+
 }  // namespace vztest

@@ -1,0 +1,19 @@
+#include "misc/particle_test.h"
+
+#include "platform/input/input.h"
+
+void ParticleTest::Update() {
+    if (!engine::Input::GetKeyDown("r")) return;
+    // Drawn one by one: the order x, y, z is part of what a seed repeats.
+    const float x = engine::Random::Range(-1.0f, 1.0f);
+    const float y = engine::Random::Range(-1.0f, 1.0f);
+    const float z = engine::Random::Range(-1.0f, 1.0f);
+    world()->Instantiate(particle.Checked(), {x, y, z}, engine::math::kIdentityQuat);
+}
+
+void ParticleTest::Describe(engine::FieldVisitor& v) {
+    Behaviour::Describe(v);
+    v.Field("particle", particle);
+}
+
+VZ_REGISTER_BEHAVIOUR(ParticleTest)

@@ -1,0 +1,17 @@
+#pragma once
+// Keyboard test tool: key A restarts the animator's state "CINEMA_4D____"
+// from its beginning, also while it plays.
+#include "platform/core/engine.h"
+
+namespace engine {
+class Animator;
+}
+
+class TestAnimation : public engine::Behaviour {
+    VZ_BEHAVIOUR(TestAnimation)
+  public:
+    engine::Ref<engine::Animator> animator;
+
+    void Update() override;
+    void Describe(engine::FieldVisitor& v) override;
+};

@@ -1,0 +1,7 @@
+#include "misc/unactive_after_playing.h"
+
+void UnactiveAfterPlaying::Start() {
+    node()->SetActive(false);
+}
+
+VZ_REGISTER_BEHAVIOUR(UnactiveAfterPlaying)

@@ -1,0 +1,21 @@
+#include "platform/physics/sphere_collider.h"
+
+namespace engine {
+
+VZ_REGISTER_BEHAVIOUR(SphereCollider)
+
+ColliderGeometry SphereCollider::Geometry() const {
+    ColliderGeometry g;
+    g.kind = ColliderKind::Sphere;
+    g.center = center;
+    g.radius = radius;
+    return g;
+}
+
+void SphereCollider::Describe(FieldVisitor& v) {
+    Collider::Describe(v);
+    v.Field("center", center);
+    v.Field("radius", radius);
+}
+
+}  // namespace engine
