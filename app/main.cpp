@@ -4,7 +4,10 @@
 
 #include "check_command.h"
 #include "exit_codes.h"
+#include "modules/register_all_types.h"
+#include "platform/core/type_registry.h"
 #include "play_command.h"
+#include "register_types.h"
 
 namespace {
 
@@ -23,6 +26,9 @@ start scene), or with --root a scene name from that root's scenes.json.)";
 }  // namespace
 
 int main(int argc, char** argv) {
+    modules::RegisterAllTypes(engine::TypeRegistry::Get());
+    vuruz::RegisterTypes(engine::TypeRegistry::Get());
+
     CLI::App app{"vuruz: plays authored AR scenes headless and checks content files"};
     app.footer(FOOTER);
     app.require_subcommand(1);

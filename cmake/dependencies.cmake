@@ -11,8 +11,10 @@ find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs videoio features2
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 
-add_library(vuz_deps INTERFACE)
-target_link_libraries(vuz_deps INTERFACE
-  glm::glm nlohmann_json::nlohmann_json spdlog::spdlog
-  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads)
-target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb)
+# Third-party headers outside the default search path, SYSTEM so that their
+# warnings are not ours; each module links the ones it uses.
+add_library(vuz_opencv INTERFACE)
+target_link_libraries(vuz_opencv INTERFACE ${OpenCV_LIBS})
+target_include_directories(vuz_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
+add_library(vuz_stb INTERFACE)
+target_include_directories(vuz_stb SYSTEM INTERFACE /usr/include/stb)

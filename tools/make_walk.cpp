@@ -28,6 +28,7 @@
 #include "common/slope_targets.h"
 #include "common/tracking_model.h"
 #include "common/walk_path.h"
+#include "modules/register_all_types.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
@@ -84,6 +85,8 @@ class SessionWriter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The walk reads the slope scene, whose behaviours are made by class name.
+    modules::RegisterAllTypes(engine::TypeRegistry::Get());
     CLI::App app{"Writes the camera video and the session file of a walk up the slope."};
     std::string content, scene = "scenes/slope.scene.json", pictures = "targets",
                          video = "session/walk.mp4", session = "session/walk.json";

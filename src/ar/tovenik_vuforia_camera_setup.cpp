@@ -22,5 +22,3 @@ void TovenikVuforiaCameraSetup::OnVuforiaStarted() {
 void TovenikVuforiaCameraSetup::OnPaused(bool paused) {
     if (!paused) engine::ar::ArSession::Current().SetFocusMode(engine::ar::FocusMode::ContinuousAuto);
 }
-
-VZ_REGISTER_BEHAVIOUR(TovenikVuforiaCameraSetup)

@@ -25,5 +25,3 @@ void PostFxStack::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("fxStack", fxStack);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxStack)

@@ -131,5 +131,3 @@ void SlopeController::Describe(engine::FieldVisitor& v) {
     v.Field("glitchManager", glitchManager);
     v.Field("UIcontrollerObject", UIcontrollerObject);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeController)

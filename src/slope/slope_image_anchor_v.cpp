@@ -79,5 +79,3 @@ void SlopeImageAnchorV::Describe(engine::FieldVisitor& v) {
     v.Field("TimeoutDuration", TimeoutDuration);
     v.Field("_trackingStatus", _trackingStatus);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeImageAnchorV)

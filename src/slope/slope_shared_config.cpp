@@ -9,5 +9,3 @@ void SlopeSharedConfig::Describe(engine::FieldVisitor& v) {
     Singleton::Describe(v);
     v.Field("isDebug", isDebug);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeSharedConfig)

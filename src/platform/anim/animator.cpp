@@ -8,8 +8,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(Animator)
-
 void Animator::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("controller", controller);

@@ -65,6 +65,4 @@ void ImageTarget::Describe(FieldVisitor& v) {
     v.Field("onTargetLost", onTargetLost);
 }
 
-VZ_REGISTER_BEHAVIOUR_AS(ImageTarget, ImageTarget)
-
 }  // namespace engine::ar

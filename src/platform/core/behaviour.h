@@ -104,3 +104,8 @@ private:
 };
 
 }  // namespace engine
+
+// Inside the class body: the class name the engine reports and looks up.
+#define VZ_BEHAVIOUR(Class) \
+public:                     \
+    const char* ClassName() const override { return #Class; }

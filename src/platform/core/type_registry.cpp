@@ -9,8 +9,9 @@ TypeRegistry& TypeRegistry::Get() {
     return registry;
 }
 
-void TypeRegistry::Register(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make) {
-    _classes[name] = BehaviourClass{name, std::move(make)};
+void TypeRegistry::Register(const std::string& name,
+                            std::function<std::unique_ptr<Behaviour>()> make, std::string summary) {
+    _classes[name] = BehaviourClass{name, std::move(make), std::move(summary)};
 }
 
 const BehaviourClass* TypeRegistry::Find(const std::string& name) const {

@@ -7,8 +7,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(AudioSource)
-
 namespace {
 // Clocks compare with this slack, like the engine's waits: a 1 s clip ends after
 // exactly 30 steps of 1/30 s.

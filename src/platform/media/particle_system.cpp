@@ -8,8 +8,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(ParticleSystem)
-
 namespace {
 constexpr float GRAVITY = 9.81f;
 constexpr float TWO_PI = 6.28318530718f;

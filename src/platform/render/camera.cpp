@@ -6,8 +6,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(Camera)
-
 Camera* Camera::main() {
     World* world = World::Current();
     if (!world) return nullptr;

@@ -2,8 +2,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(Light)
-
 Light* Light::first() {
     World* world = World::Current();
     if (!world) return nullptr;

@@ -10,8 +10,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(PostProcessing)
-
 void BloomSettings::Describe(FieldVisitor& v) {
     v.Field("intensity", intensity);
     v.Field("threshold", threshold);

@@ -1,33 +1,41 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/probe.h"
+#include "platform/core/type_registry.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
 
+// A class no module registers: cloning cannot make it by name.
+class Unlisted : public engine::Behaviour {
+    VZ_BEHAVIOUR(Unlisted)
+};
+
 class Cloning : public WorldTest {
 protected:
-    std::vector<std::string> trail;
-    // Template: Root(Probe) with children A and B; Root's probe points at A, at
-    // B's probe, at a node outside the template, and lists A then the outside.
-    engine::Node* outside = nullptr;
-    Probe* MakeTemplate() {
-        outside = Node("Outside");
-        engine::Node* root = world.CreateTemplateNode("Root");
-        engine::Node* a = world.CreateTemplateNode("A", root);
-        engine::Node* b = world.CreateTemplateNode("B", root);
-        a->SetLocalPosition({1, 2, 3});
-        b->SetActive(false);
-        Probe* rp = root->AddComponent<Probe>();
-        Probe* bp = b->AddComponent<Probe>();
-        rp->trail = bp->trail = &trail;
-        rp->target = a;
-        rp->peer = bp;
-        rp->nodes = {engine::Ref<engine::Node>(a), engine::Ref<engine::Node>(outside)};
-        rp->number = 7;
-        rp->tag = "root";
-        bp->tag = "b";
-        return rp;
+  Cloning() { engine::TypeRegistry::Get().Register<Probe>("Probe"); }
+
+  std::vector<std::string> trail;
+  // Template: Root(Probe) with children A and B; Root's probe points at A, at
+  // B's probe, at a node outside the template, and lists A then the outside.
+  engine::Node* outside = nullptr;
+  Probe* MakeTemplate() {
+      outside = Node("Outside");
+      engine::Node* root = world.CreateTemplateNode("Root");
+      engine::Node* a = world.CreateTemplateNode("A", root);
+      engine::Node* b = world.CreateTemplateNode("B", root);
+      a->SetLocalPosition({1, 2, 3});
+      b->SetActive(false);
+      Probe* rp = root->AddComponent<Probe>();
+      Probe* bp = b->AddComponent<Probe>();
+      rp->trail = bp->trail = &trail;
+      rp->target = a;
+      rp->peer = bp;
+      rp->nodes = {engine::Ref<engine::Node>(a), engine::Ref<engine::Node>(outside)};
+      rp->number = 7;
+      rp->tag = "root";
+      bp->tag = "b";
+      return rp;
     }
 };
 
@@ -74,6 +82,18 @@ TEST_F(Cloning, CloneAtWorldPose) {
 
 TEST_F(Cloning, MissingOriginalIsTheEngineError) {
     EXPECT_THROW(world.Instantiate(static_cast<engine::Node*>(nullptr), nullptr), engine::MissingReferenceError);
+}
+
+TEST_F(Cloning, AnUnregisteredClassIsRefusedByName) {
+    engine::Node* tpl = world.CreateTemplateNode("Loose");
+    tpl->AddComponent<Unlisted>();
+    try {
+        world.Instantiate(tpl);
+        FAIL() << "cloning an unregistered class should throw";
+    } catch (const engine::EngineError& e) {
+        EXPECT_STREQ(e.what(), "cannot clone 'Loose': class Unlisted is not registered");
+    }
+    EXPECT_EQ(world.FindObjectsOfType<Unlisted>().size(), 0u);
 }
 
 }  // namespace vztest

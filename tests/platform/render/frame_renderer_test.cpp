@@ -243,6 +243,3 @@ TEST(CameraTest, LooksAlongPlusZWithXRightAndYUp) {
 }
 
 }  // namespace
-
-VZ_REGISTER_BEHAVIOUR(Painter)
-VZ_REGISTER_BEHAVIOUR(GuiWriter)

@@ -254,5 +254,3 @@ TEST_F(RecordingTest, IndirectDrawWithoutMeshOrBufferIsAMissingReference) {
 }
 
 }  // namespace
-
-VZ_REGISTER_BEHAVIOUR(BlitsInUpdate)

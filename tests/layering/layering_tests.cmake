@@ -1,0 +1,41 @@
+# Each case compiles a one-line source that includes HEADER with everything a
+# source of MODULE compiles with (its include roots, definitions and options,
+# the behaviour guard among them) and expects it to compile or to fail for
+# want of that header. The failures prove the layering; the controls prove the
+# probe itself compiles, so a failure means the header is out of reach.
+#
+#   module               header                                          expected
+set(VUZ_LAYERING_CASES
+  "vuz_slope           platform/render/gl/gl_device.h                    refused"
+  "vuz_slope           platform/render/recording/recording_device.h      refused"
+  "vuz_effects         platform/render/gl/egl_context.h                  refused"
+  "vuz_ar_behaviours   platform/ar/replay/session_replay.h               refused"
+  "vuz_overlay         platform/content/content_loader.h                 refused"
+  "vuz_slope           platform/content/json_file.h                      refused"
+  "vuz_slope           opencv2/core.hpp                                  refused"
+  "vuz_slope           nlohmann/json.hpp                                 refused"
+  "vuz_effects         EGL/egl.h                                         refused"
+  "vuz_overlay         GLES3/gl31.h                                      refused"
+  "vuz_slope           platform/core/engine.h                            compiles"
+  "vuz_slope           platform/render/material.h                        compiles"
+  "vuz_effects         platform/render/graphics.h                        compiles"
+  "vuz_ar_behaviours   platform/ar/image_target.h                        compiles"
+  "vuz_overlay         platform/ui/image.h                               compiles")
+
+foreach(case ${VUZ_LAYERING_CASES})
+  string(REGEX REPLACE " +" ";" fields "${case}")
+  list(GET fields 0 module)
+  list(GET fields 1 header)
+  list(GET fields 2 expect)
+  string(MAKE_C_IDENTIFIER "${module}_${header}" id)
+  add_test(NAME layering.${expect}.${id}
+    COMMAND ${CMAKE_COMMAND}
+      -DCXX=${CMAKE_CXX_COMPILER}
+      "-DINCLUDES=$<JOIN:$<TARGET_PROPERTY:${module},INCLUDE_DIRECTORIES>,|>"
+      "-DDEFINES=$<JOIN:$<TARGET_PROPERTY:${module},COMPILE_DEFINITIONS>,|>"
+      "-DOPTIONS=$<JOIN:$<TARGET_PROPERTY:${module},COMPILE_OPTIONS>,|>"
+      -DHEADER=${header} -DEXPECT=${expect}
+      -DWORK=${CMAKE_BINARY_DIR}/layering/${id}
+      -P ${CMAKE_CURRENT_LIST_DIR}/check_include.cmake)
+  set_tests_properties(layering.${expect}.${id} PROPERTIES LABELS layering)
+endforeach()
