@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/world.h"
+
 using engine::ar::TrackingStatus;
 using TS = SlopeImageAnchorV::TRACKINGSTATUS;
 

@@ -1,5 +1,7 @@
 #include "slope/slope_shared_config.h"
 
+#include "platform/core/world.h"
+
 void SlopeSharedConfig::Awake() {
     world()->DontDestroyOnLoad(node());
     isDebug = false;

@@ -5,6 +5,7 @@
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/anim/animator_runner.h"
+#include "platform/core/world.h"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/anim/animator.h"
+#include "platform/core/world.h"
 
 namespace engine {
 

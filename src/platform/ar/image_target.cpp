@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ar/ar_session.h"
+#include "platform/core/world.h"
 
 namespace engine::ar {
 

@@ -10,6 +10,7 @@
 #include "platform/content/image_file.h"
 #include "platform/content/json_file.h"
 #include "platform/content/material_file.h"
+#include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/wav_reader.h"
 #include "platform/render/material.h"

@@ -1,6 +1,7 @@
 #include "platform/content/material_file.h"
 
 #include "platform/content/field_reader.h"
+#include "platform/core/world.h"
 #include "platform/render/material.h"
 #include "platform/render/shader.h"
 #include "platform/render/shaders/builtin_shaders.h"

@@ -14,6 +14,7 @@ struct FieldType;
 struct Color;
 class AuthoredEvent;
 class LogBuffer;
+class RandomGenerator;
 template <class T>
 class Ref;
 template <class T>

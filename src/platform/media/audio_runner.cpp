@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/anim/animator_runner.h"
+#include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 

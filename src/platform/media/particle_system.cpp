@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/media/particle_runner.h"
 #include "platform/render/texture.h"
 

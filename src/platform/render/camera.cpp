@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/world.h"
 #include "platform/render/render_texture.h"
 
 namespace engine {

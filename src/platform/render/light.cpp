@@ -1,5 +1,7 @@
 #include "platform/render/light.h"
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 Light* Light::first() {

@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 namespace {

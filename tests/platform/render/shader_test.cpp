@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/render/shader.h"
 
 using engine::EngineError;
