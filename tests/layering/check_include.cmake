@@ -1,8 +1,8 @@
 # cmake -DCXX=... -DINCLUDES=a|b -DDEFINES=... -DOPTIONS=... -DHEADER=...
-#       -DEXPECT=refused|compiles -DWORK=dir -P check_include.cmake
+#       -DEXPECT=compiles|missing|poisoned -DWORK=dir -P check_include.cmake
 # Compiles a source holding `#include "HEADER"` with the given flags and
-# checks the outcome; a refusal must name the header (not found, or one of
-# its names poisoned by the behaviour guard), not some other error.
+# checks the outcome: it compiles, or fails for the expected reason (HEADER
+# not found, or a name the behaviour guard poisons), not for another error.
 foreach(var CXX HEADER EXPECT WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "check_include.cmake needs -D${var}=...")
@@ -32,16 +32,20 @@ if(EXPECT STREQUAL "compiles")
     message(FATAL_ERROR "${HEADER} should compile here but does not:\n${errors}")
   endif()
   message(STATUS "${HEADER}: compiles, as it should")
-elseif(EXPECT STREQUAL "refused")
+elseif(EXPECT STREQUAL "missing" OR EXPECT STREQUAL "poisoned")
   if(result EQUAL 0)
     message(FATAL_ERROR "${HEADER} is reachable here; it must not be")
   endif()
-  string(FIND "${errors}" "${HEADER}: No such file" missing)
-  string(FIND "${errors}" "attempt to use poisoned" poisoned)
-  if(missing EQUAL -1 AND poisoned EQUAL -1)
-    message(FATAL_ERROR "${HEADER}: the probe failed for another reason:\n${errors}")
+  if(EXPECT STREQUAL "missing")
+    set(reason "${HEADER}: No such file")
+  else()
+    set(reason "attempt to use poisoned")
   endif()
-  message(STATUS "${HEADER}: refused, as it should be")
+  string(FIND "${errors}" "${reason}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${HEADER}: expected \"${reason}\", the probe failed otherwise:\n${errors}")
+  endif()
+  message(STATUS "${HEADER}: refused (${EXPECT}), as it should be")
 else()
-  message(FATAL_ERROR "EXPECT is refused or compiles, not '${EXPECT}'")
+  message(FATAL_ERROR "EXPECT is compiles, missing or poisoned, not '${EXPECT}'")
 endif()

@@ -1,21 +1,22 @@
 # Each case compiles a one-line source that includes HEADER with everything a
 # source of MODULE compiles with (its include roots, definitions and options,
-# the behaviour guard among them) and expects it to compile or to fail for
-# want of that header. The failures prove the layering; the controls prove the
-# probe itself compiles, so a failure means the header is out of reach.
+# the behaviour guard among them) and expects it to compile, to fail because
+# the header is not found (out of the module's include roots), or to fail on a
+# name the behaviour guard poisons (system-wide back-end headers). The
+# controls prove the probe itself compiles, so a failure is the header's.
 #
-#   module               header                                          expected
+#   module             header                                          expected
 set(VUZ_LAYERING_CASES
-  "vuz_slope           platform/render/gl/gl_device.h                    refused"
-  "vuz_slope           platform/render/recording/recording_device.h      refused"
-  "vuz_effects         platform/render/gl/egl_context.h                  refused"
-  "vuz_ar_behaviours   platform/ar/replay/session_replay.h               refused"
-  "vuz_overlay         platform/content/content_loader.h                 refused"
-  "vuz_slope           platform/content/json_file.h                      refused"
-  "vuz_slope           opencv2/core.hpp                                  refused"
-  "vuz_slope           nlohmann/json.hpp                                 refused"
-  "vuz_effects         EGL/egl.h                                         refused"
-  "vuz_overlay         GLES3/gl31.h                                      refused"
+  "vuz_slope           platform/render/gl/gl_device.h                    missing"
+  "vuz_slope           platform/render/recording/recording_device.h      missing"
+  "vuz_effects         platform/render/gl/egl_context.h                  missing"
+  "vuz_ar_behaviours   platform/ar/replay/session_replay.h               missing"
+  "vuz_overlay         platform/content/content_loader.h                 missing"
+  "vuz_slope           platform/content/json_file.h                      missing"
+  "vuz_slope           opencv2/core.hpp                                  missing"
+  "vuz_slope           nlohmann/json.hpp                                 poisoned"
+  "vuz_effects         EGL/egl.h                                         poisoned"
+  "vuz_overlay         GLES3/gl31.h                                      poisoned"
   "vuz_slope           platform/core/engine.h                            compiles"
   "vuz_slope           platform/render/material.h                        compiles"
   "vuz_effects         platform/render/graphics.h                        compiles"
