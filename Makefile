@@ -20,12 +20,15 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The demo needs the player and the content tools only, not the test programs.
 # make demo plays the slope; make demo EXAMPLE=hello plays hello.
-demo: build
+demo: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@bash scripts/demo $(BUILD) $(EXAMPLE)
 
 # docs/classes.md: the classes scene files can name, from the program itself.
-classes-doc: build
+classes-doc: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target vuruz_player
 	@$(BUILD)/vuruz classes --markdown > docs/classes.md
 
 bench: configure

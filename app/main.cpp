@@ -6,8 +6,11 @@
 #include "check_command.h"
 #include "classes_command.h"
 #include "exit_codes.h"
+#include "modules/register_all_types.h"
 #include "platform/content/nearest_name.h"
+#include "platform/core/type_registry.h"
 #include "play_command.h"
+#include "register_types.h"
 
 namespace {
 
@@ -50,6 +53,9 @@ bool RefuseBadCommand(int argc, char** argv, const CLI::App& app) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    modules::RegisterAllTypes(engine::TypeRegistry::Get());
+    vuruz::RegisterTypes(engine::TypeRegistry::Get());
+
     CLI::App app{"vuruz: plays authored AR scenes headless and checks content files"};
     app.footer(FOOTER);
     app.require_subcommand(1);

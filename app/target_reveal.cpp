@@ -47,5 +47,3 @@ void TargetReveal::DescribeHandlers(engine::HandlerList& h) {
     h.push_back({"Show", false, [this](int) { Show(); }});
     h.push_back({"Hide", false, [this](int) { Hide(); }});
 }
-
-VZ_REGISTER_BEHAVIOUR(TargetReveal)

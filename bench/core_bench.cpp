@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/type_registry.h"
+#include "platform/core/world.h"
 
 namespace {
 
@@ -18,7 +20,6 @@ public:
         v.Field("value", value);
     }
 };
-VZ_REGISTER_BEHAVIOUR(Counter)
 
 constexpr double kDt = 1.0 / 30;
 
@@ -89,6 +90,7 @@ void BM_TweenStep(benchmark::State& state) {
 BENCHMARK(BM_TweenStep)->Arg(1000)->Arg(10000);
 
 void BM_Clone50NodeTemplate(benchmark::State& state) {
+    engine::TypeRegistry::Get().Register<Counter>("Counter");  // cloning makes it by name
     engine::World w;
     engine::Node* root = w.CreateTemplateNode("root");
     std::vector<engine::Node*> nodes{root};

@@ -20,12 +20,17 @@ pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
 # its dynamics and soft bodies, which bullet.pc also names, go unused.
 pkg_check_modules(BULLET REQUIRED bullet)
 
-add_library(vuz_deps INTERFACE)
-target_link_libraries(vuz_deps INTERFACE
-  glm::glm nlohmann_json::nlohmann_json spdlog::spdlog
-  ${OpenCV_LIBS} PkgConfig::EGL PkgConfig::GLES Threads::Threads
-  PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL PkgConfig::SWSCALE PkgConfig::SWRESAMPLE
-  BulletCollision LinearMath)
-target_include_directories(vuz_deps SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS} /usr/include/stb
-  ${BULLET_INCLUDE_DIRS})
-target_compile_options(vuz_deps INTERFACE ${BULLET_CFLAGS_OTHER})
+# Third-party headers outside the default search path, SYSTEM so that their
+# warnings are not ours; each module links the ones it uses.
+add_library(vuz_opencv INTERFACE)
+target_link_libraries(vuz_opencv INTERFACE ${OpenCV_LIBS})
+target_include_directories(vuz_opencv SYSTEM INTERFACE ${OpenCV_INCLUDE_DIRS})
+add_library(vuz_stb INTERFACE)
+target_include_directories(vuz_stb SYSTEM INTERFACE /usr/include/stb)
+add_library(vuz_ffmpeg INTERFACE)
+target_link_libraries(vuz_ffmpeg INTERFACE PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL
+  PkgConfig::SWSCALE PkgConfig::SWRESAMPLE)
+add_library(vuz_bullet INTERFACE)
+target_link_libraries(vuz_bullet INTERFACE BulletCollision LinearMath)
+target_include_directories(vuz_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_compile_options(vuz_bullet INTERFACE ${BULLET_CFLAGS_OTHER})

@@ -1,5 +1,9 @@
 # Tests mirror src/: every folder of tests/ that holds *_test.cpp files becomes
 # one test program, labelled with its folder (platform/core, slope/scenes, ...).
+# Every program links every module and both render back ends (the support
+# fixtures build scenes of the slope, the overlay and the engine's components,
+# and the programs fill the type registry with all classes, as the player
+# does); the tests of a module also see its internal headers.
 include(GoogleTest)
 file(GLOB_RECURSE VUZ_TEST_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
 file(GLOB_RECURSE VUZ_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
@@ -12,7 +16,9 @@ list(REMOVE_DUPLICATES VUZ_TEST_DIRS)
 
 if(VUZ_TEST_SUPPORT)
   add_library(vuz_test_support STATIC ${VUZ_TEST_SUPPORT})
-  target_link_libraries(vuz_test_support PUBLIC vuruz GTest::gtest GTest::gmock)
+  target_link_libraries(vuz_test_support PUBLIC vuz_modules vuz_render_gl vuz_render_recording
+    vuz_ar_replay vuz_content vuz_opencv GTest::gtest GTest::gmock)
+  target_compile_definitions(vuz_test_support PUBLIC VUZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_include_directories(vuz_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   vuz_warnings(vuz_test_support)
 endif()
@@ -22,9 +28,11 @@ foreach(d ${VUZ_TEST_DIRS})
   string(REPLACE "/" "_" name ${rel})
   file(GLOB srcs ${d}/*_test.cpp)
   add_executable(test_${name} ${srcs})
-  target_link_libraries(test_${name} PRIVATE vuruz GTest::gtest_main GTest::gmock)
-  if(TARGET vuz_test_support)
-    target_link_libraries(test_${name} PRIVATE vuz_test_support)
+  # tests/support holds main(), which registers every class before the tests run.
+  target_link_libraries(test_${name} PRIVATE vuz_test_support)
+  get_property(module GLOBAL PROPERTY VUZ_MODULE_OF_${rel})
+  if(module AND TARGET ${module}_internals)
+    target_link_libraries(test_${name} PRIVATE ${module}_internals)
   endif()
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   vuz_warnings(test_${name})
@@ -35,7 +43,6 @@ foreach(d ${VUZ_TEST_DIRS})
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
-# Behaviour folders see only the engine's interfaces, never a back end.
-add_test(NAME layering.behaviours_see_no_back_end
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-layering ${CMAKE_SOURCE_DIR})
-set_tests_properties(layering.behaviours_see_no_back_end PROPERTIES LABELS layering)
+# Behaviour folders see only the engine's interfaces, never a back end: a
+# behaviour source that includes one does not compile (tests/layering/).
+include(${CMAKE_SOURCE_DIR}/tests/layering/layering_tests.cmake)

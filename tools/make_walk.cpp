@@ -26,8 +26,11 @@
 #include "common/slope_targets.h"
 #include "common/tracking_model.h"
 #include "common/walk_path.h"
+#include "modules/register_all_types.h"
+#include "platform/core/type_registry.h"
 #include "platform/core/engine.h"
 #include "platform/media/mp4_writer.h"
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
@@ -83,6 +86,8 @@ class SessionWriter {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The walk reads the slope scene, whose behaviours are made by class name.
+    modules::RegisterAllTypes(engine::TypeRegistry::Get());
     CLI::App app{"Writes the camera video and the session file of a walk up the slope."};
     std::string content, scene = "scenes/slope.scene.json", pictures = "targets",
                          video = "session/walk.mp4", session = "session/walk.json";

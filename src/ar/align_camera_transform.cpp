@@ -23,5 +23,3 @@ void AlignCameraTransform::Update() {
     if (!hit) return;
     if (hit->node->name == _hitTarget->name) _rightBottomCorner->SetPosition(hit->point);
 }
-
-VZ_REGISTER_BEHAVIOUR(AlignCameraTransform)

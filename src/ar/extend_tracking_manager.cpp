@@ -13,5 +13,3 @@ void ExtendTrackingManager::off() {
     _pdt = engine::ar::ArSession::Current().GetPositionalDeviceTracker();
     if (_pdt) _pdt->Stop();
 }
-
-VZ_REGISTER_BEHAVIOUR(ExtendTrackingManager)

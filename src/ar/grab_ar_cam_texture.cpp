@@ -1,6 +1,7 @@
 #include "ar/grab_ar_cam_texture.h"
 
 #include "platform/core/required.h"
+#include "platform/core/world.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/texture.h"
@@ -66,5 +67,3 @@ void GrabARCamTexture::Update() {
         m->SetTexture(UV_TEX_2, _uv2Texture.get());
     }
 }
-
-VZ_REGISTER_BEHAVIOUR(GrabARCamTexture)

@@ -23,5 +23,3 @@ void TovenikARCameraSetup::OnPaused(bool paused) {
     if (!paused)
         engine::ar::ArSession::Current().SetFocusMode(engine::ar::FocusMode::ContinuousAuto);
 }
-
-VZ_REGISTER_BEHAVIOUR(TovenikARCameraSetup)

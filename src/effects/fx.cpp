@@ -22,5 +22,3 @@ void Fx::BlitWithFloat(const engine::Ref<engine::Material>& material, const std:
     m->SetFloat(property, value);
     engine::Graphics::Blit(source, destination, m);
 }
-
-VZ_REGISTER_BEHAVIOUR(Fx)

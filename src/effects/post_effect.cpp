@@ -13,5 +13,3 @@ void PostEffect::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("_material", _material);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostEffect)

@@ -38,5 +38,3 @@ void PostFxComposit::Describe(engine::FieldVisitor& v) {
     Fx::Describe(v);
     v.Field("fxComponents", fxComponents);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxComposit)

@@ -10,5 +10,3 @@ void PostFxFBMDistort::Describe(engine::FieldVisitor& v) {
     Fx::Describe(v);
     v.Field("material", material);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxFBMDistort)

@@ -10,5 +10,3 @@ void PostFxGlitch::Describe(engine::FieldVisitor& v) {
     Fx::Describe(v);
     v.Field("material", material);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxGlitch)

@@ -14,5 +14,3 @@ void PostFxNoise::Describe(engine::FieldVisitor& v) {
     Fx::Describe(v);
     v.Field("material", material);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxNoise)

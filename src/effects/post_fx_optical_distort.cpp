@@ -28,5 +28,3 @@ void PostFxOpticalDistort::Describe(engine::FieldVisitor& v) {
     Fx::Describe(v);
     v.Field("material", material);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxOpticalDistort)

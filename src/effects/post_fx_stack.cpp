@@ -48,5 +48,3 @@ void PostFxStack::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("fxStack", fxStack);
 }
-
-VZ_REGISTER_BEHAVIOUR(PostFxStack)

@@ -26,5 +26,3 @@ void PostProcessingBloomManager::SetEffectEnabled(bool value) {
     _effectEnabled = value;
     if (engine::BloomModel* bloom = _Bloom()) bloom->enabled = value;
 }
-
-VZ_REGISTER_BEHAVIOUR(PostProcessingBloomManager)

@@ -15,5 +15,3 @@ void PostProcessingGlitchManager::SetEffectEnabled(bool value) {
     _effectEnabled = value;
     if (PostFxNoise* fx = _postFxNoise.get()) fx->on = value;
 }
-
-VZ_REGISTER_BEHAVIOUR(PostProcessingGlitchManager)

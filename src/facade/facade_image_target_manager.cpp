@@ -2,7 +2,6 @@
 
 #include "ar/extend_tracking_manager.h"
 
-VZ_REGISTER_BEHAVIOUR(FacadeImageTargetManager)
 
 void FacadeImageTargetManager::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);

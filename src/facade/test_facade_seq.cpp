@@ -1,8 +1,8 @@
 #include "facade/test_facade_seq.h"
 
+#include "platform/core/world.h"
 #include "platform/input/input.h"
 
-VZ_REGISTER_BEHAVIOUR(TestFacadeSeq)
 
 void TestFacadeSeq::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);

@@ -1,6 +1,5 @@
 #include "facade/timeline_animation_player.h"
 
-VZ_REGISTER_BEHAVIOUR(TimelineAnimationPlayer)
 
 void TimelineAnimationPlayer::_findNodes() {
     if (_found) return;

@@ -18,5 +18,3 @@ void Circle::Describe(engine::FieldVisitor& v) {
     v.Field("_speed", _speed);
     v.Field("_offset", _offset);
 }
-
-VZ_REGISTER_BEHAVIOUR(Circle)

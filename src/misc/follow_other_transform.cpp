@@ -9,5 +9,3 @@ void FollowOtherTransform::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("target", target);
 }
-
-VZ_REGISTER_BEHAVIOUR(FollowOtherTransform)

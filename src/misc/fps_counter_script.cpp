@@ -38,5 +38,3 @@ void FpsCounterScript::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("m_updateInterval", m_updateInterval);
 }
-
-VZ_REGISTER_BEHAVIOUR(FpsCounterScript)

@@ -7,5 +7,3 @@ void LightTick::Update() {
     engine::Light* light = engine::Required(GetComponent<engine::Light>(), node(), "Light");
     light->intensity = engine::Random::Range(MIN_INTENSITY, MAX_INTENSITY);
 }
-
-VZ_REGISTER_BEHAVIOUR(LightTick)

@@ -8,5 +8,3 @@ void LocalTrancformChanger::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("position", position);
 }
-
-VZ_REGISTER_BEHAVIOUR(LocalTrancformChanger)

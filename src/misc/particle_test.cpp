@@ -1,5 +1,6 @@
 #include "misc/particle_test.h"
 
+#include "platform/core/world.h"
 #include "platform/input/input.h"
 
 void ParticleTest::Update() {
@@ -15,5 +16,3 @@ void ParticleTest::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("particle", particle);
 }
-
-VZ_REGISTER_BEHAVIOUR(ParticleTest)

@@ -8,5 +8,3 @@ void Target::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("_target", _target);
 }
-
-VZ_REGISTER_BEHAVIOUR(Target)

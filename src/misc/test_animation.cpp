@@ -11,5 +11,3 @@ void TestAnimation::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("animator", animator);
 }
-
-VZ_REGISTER_BEHAVIOUR(TestAnimation)

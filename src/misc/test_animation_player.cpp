@@ -2,7 +2,6 @@
 
 #include "platform/input/input.h"
 
-VZ_REGISTER_BEHAVIOUR(TestAnimationPlayer)
 
 void TestAnimationPlayer::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);

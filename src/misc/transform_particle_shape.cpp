@@ -41,5 +41,3 @@ void TransformParticleShape::Describe(engine::FieldVisitor& v) {
     v.Field("transformFrom", transformFrom);
     v.Field("root", root);
 }
-
-VZ_REGISTER_BEHAVIOUR(TransformParticleShape)

@@ -3,5 +3,3 @@
 void UnactiveAfterPlaying::Start() {
     node()->SetActive(false);
 }
-
-VZ_REGISTER_BEHAVIOUR(UnactiveAfterPlaying)

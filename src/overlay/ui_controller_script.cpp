@@ -216,5 +216,3 @@ void UIcontrollerScript::DescribeHandlers(engine::HandlerList& h) {
     h.push_back({"SceneFive", false, [this](int) { SceneFive(); }});
     h.push_back({"ActiveARIEnumeratorParent", false, [this](int) { ActiveARIEnumeratorParent(); }});
 }
-
-VZ_REGISTER_BEHAVIOUR(UIcontrollerScript)

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 
 template <class T>
 class Singleton : public engine::Behaviour {

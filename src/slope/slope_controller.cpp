@@ -3,6 +3,7 @@
 #include "ar/extend_tracking_manager.h"
 #include "effects/post_processing_glitch_manager.h"
 #include "overlay/ui_controller_script.h"
+#include "platform/core/world.h"
 #include "slope/matrix4x4_to_transform.h"
 #include "slope/slope_display_reference.h"
 
@@ -131,5 +132,3 @@ void SlopeController::Describe(engine::FieldVisitor& v) {
     v.Field("glitchManager", glitchManager);
     v.Field("UIcontrollerObject", UIcontrollerObject);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeController)

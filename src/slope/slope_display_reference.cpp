@@ -11,5 +11,3 @@ void SlopeDisplayReference::Describe(engine::FieldVisitor& v) {
     Singleton::Describe(v);
     v.Field("displays", displays);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeDisplayReference)

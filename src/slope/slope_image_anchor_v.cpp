@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/world.h"
+
 using engine::ar::TrackingStatus;
 using TS = SlopeImageAnchorV::TRACKINGSTATUS;
 
@@ -79,5 +81,3 @@ void SlopeImageAnchorV::Describe(engine::FieldVisitor& v) {
     v.Field("TimeoutDuration", TimeoutDuration);
     v.Field("_trackingStatus", _trackingStatus);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeImageAnchorV)

@@ -1,5 +1,7 @@
 #include "slope/slope_shared_config.h"
 
+#include "platform/core/world.h"
+
 void SlopeSharedConfig::Awake() {
     world()->DontDestroyOnLoad(node());
     isDebug = false;
@@ -9,5 +11,3 @@ void SlopeSharedConfig::Describe(engine::FieldVisitor& v) {
     Singleton::Describe(v);
     v.Field("isDebug", isDebug);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeSharedConfig)

@@ -13,7 +13,8 @@ TEST_F(PlayerTest, OneClassWithItsFieldsDefaultsAndHandlers) {
     const Outcome text = Vuruz("classes TargetReveal");
     EXPECT_EQ(text.code, 0) << text.err;
     EXPECT_EQ(text.out,
-              "TargetReveal: (no summary)\n"
+              "TargetReveal: Shows or hides a node under a short glitch when its image target is "
+              "found or lost, and logs it\n"
               "  fields:\n"
               "    content: Ref<Node> = null\n"
               "    glitchManager: Ref<PostProcessingGlitchManager> = null\n"

@@ -51,7 +51,6 @@ class StepCounter : public engine::Behaviour {
     int steps = 0;
     void Update() override { ++steps; }
 };
-VZ_REGISTER_BEHAVIOUR(StepCounter)
 
 TEST_F(LightAndActivity, UnactiveAfterPlayingDeactivatesItsNodeOnceBeforeItsFirstFrame) {
     engine::Node* n = Node("Intro");

@@ -14,7 +14,6 @@ using engine::math::Euler;
 using engine::math::SameRotation;
 using engine::math::TRS;
 
-VZ_REGISTER_BEHAVIOUR(Mover)
 
 class TransformHelpers : public WorldTest {};
 

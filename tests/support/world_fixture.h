@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/services/standard_services.h"
 
 namespace vztest {

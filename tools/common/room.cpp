@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/render/light.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"

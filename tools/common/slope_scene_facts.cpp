@@ -7,6 +7,7 @@
 #include "platform/ar/image_target.h"
 #include "platform/content/content_loader.h"
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/recording/recording_device.h"
 #include "platform/services/standard_services.h"

@@ -1,12 +1,11 @@
 #include "facade/bubble/bubble_explosion_manager.h"
 
 #include "facade/bubble/timeline_frame_rate.h"
+#include "platform/core/world.h"
 #include "platform/timeline/timeline_frame.h"
 
 namespace Dudera2020Bubble {
 
-static const engine::BehaviourRegistrar<BubbleExplosionManager> registrar(
-    BubbleExplosionManager::CLASS_NAME);
 
 void BubbleExplosionManager::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);

@@ -1,12 +1,11 @@
 #include "facade/bubble/gamen_bubble_explosion_manager.h"
 
 #include "facade/bubble/timeline_frame_rate.h"
+#include "platform/core/world.h"
 #include "platform/timeline/timeline_frame.h"
 
 namespace Dudera2020Bubble {
 
-static const engine::BehaviourRegistrar<GamenBubbleExplosionManager> registrar(
-    GamenBubbleExplosionManager::CLASS_NAME);
 
 void GamenBubbleExplosionManager::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);

@@ -5,10 +5,9 @@
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/anim/animator_runner.h"
+#include "platform/core/world.h"
 
 namespace engine {
-
-VZ_REGISTER_BEHAVIOUR(Animator)
 
 void Animator::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);

@@ -1,6 +1,7 @@
 #include "platform/anim/animator_runner.h"
 
 #include "platform/anim/animator.h"
+#include "platform/core/world.h"
 
 namespace engine {
 

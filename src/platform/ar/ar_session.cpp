@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/world.h"
+
 namespace engine::ar {
 
 ArSession& ArSession::Install(World& world, ArSessionOptions options) {

@@ -24,6 +24,7 @@
 #include "platform/ar/positional_device_tracker.h"
 #include "platform/ar/tracking_source.h"
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 
 namespace engine::ar {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ar/ar_session.h"
+#include "platform/core/world.h"
 
 namespace engine::ar {
 
@@ -64,7 +65,5 @@ void ImageTarget::Describe(FieldVisitor& v) {
     v.Field("onTargetFound", onTargetFound);
     v.Field("onTargetLost", onTargetLost);
 }
-
-VZ_REGISTER_BEHAVIOUR_AS(ImageTarget, ImageTarget)
 
 }  // namespace engine::ar

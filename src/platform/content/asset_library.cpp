@@ -11,6 +11,7 @@
 #include "platform/content/json_file.h"
 #include "platform/content/material_file.h"
 #include "platform/content/timeline_file.h"
+#include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/media_error.h"
 #include "platform/media/sound_conversion.h"

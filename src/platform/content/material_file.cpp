@@ -2,6 +2,7 @@
 
 #include "platform/content/field_reader.h"
 #include "platform/content/nearest_name.h"
+#include "platform/core/world.h"
 #include "platform/render/material.h"
 #include "platform/render/shader.h"
 #include "platform/render/shaders/builtin_shaders.h"

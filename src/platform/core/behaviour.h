@@ -5,6 +5,7 @@
 // and declare themselves with VZ_BEHAVIOUR so that scene files and cloning can
 // make them by class name.
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,4 +103,61 @@ private:
     uint64_t _sequence = 0;  // creation order, the tie-breaker of ExecutionOrder
 };
 
+// ----- Node's component templates, which need Behaviour complete.
+
+// Gives `behaviour` to the node's World and attaches it (what World::AddComponent
+// does, reachable without the World's header); throws MissingReferenceError for
+// a destroyed node.
+void AttachComponent(Node* node, std::unique_ptr<Behaviour> behaviour);
+
+template <class T, class... Args>
+T* Node::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = owned.get();
+    AttachComponent(this, std::move(owned));
+    return raw;
+}
+
+template <class T>
+T* Node::GetComponent() const {
+    for (const auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Node::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : _components)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* Node::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !_activeInHierarchy) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (const auto& c : _children)
+        if (Node* n = c.get())
+            if (T* t = n->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    if (!includeInactive && !_activeInHierarchy) return out;
+    for (T* t : GetComponents<T>()) out.push_back(t);
+    for (const auto& c : _children)
+        if (Node* n = c.get())
+            for (T* t : n->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
+    return out;
+}
+
 }  // namespace engine
+
+// Inside the class body: the class name the engine reports and looks up.
+#define VZ_BEHAVIOUR(Class) \
+public:                     \
+    const char* ClassName() const override { return #Class; }

@@ -1,5 +1,9 @@
 #pragma once
-// Everything a behaviour needs from the engine core, in one include.
+// What a behaviour needs from the engine core, in one include: behaviours,
+// nodes, references, described fields, facades, the log, errors, checked
+// lists, math, routines and tweens. The World itself (finding, cloning,
+// destroying, scenes) is platform/core/world.h, for the behaviours that call
+// it; the type registry is for the programs.
 #include "platform/core/behaviour.h"
 #include "platform/core/checked_list.h"
 #include "platform/core/color.h"
@@ -11,8 +15,6 @@
 #include "platform/core/per_world.h"
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
-#include "platform/core/type_registry.h"
-#include "platform/core/world.h"
 #include "platform/math/math.h"
 #include "platform/routine/routine.h"
 #include "platform/tween/tween.h"

@@ -1,11 +1,13 @@
 #pragma once
 // A static value that starts over in every new World: the behaviours' published
 // statics (`instance` fields, singleton state) use it so tests stay independent.
+#include <cstdint>
 #include <utility>
 
-#include "platform/core/world.h"
-
 namespace engine {
+
+// World::CurrentSerial, without the World's header.
+uint64_t CurrentWorldSerial();
 
 template <class T>
 class PerWorld {
@@ -13,7 +15,7 @@ public:
     PerWorld() = default;
     explicit PerWorld(T initial) : _initial(initial), _value(std::move(initial)) {}
     T& get() {
-        const uint64_t serial = World::CurrentSerial();
+        const uint64_t serial = CurrentWorldSerial();
         if (serial != _serial) {
             _value = _initial;
             _serial = serial;

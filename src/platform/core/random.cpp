@@ -1,5 +1,6 @@
 #include "platform/core/random.h"
 
+#include "platform/core/random_generator.h"
 #include "platform/core/world.h"
 
 namespace engine {

@@ -1,11 +1,13 @@
 #pragma once
 // Behaviour classes by name, so that scene files and cloning can make them.
+// Each module lists its classes in its RegisterTypes (register_types.cpp),
+// and the program calls every module's, before it builds a World:
 //
 //     class Spinner : public engine::Behaviour {
 //         VZ_BEHAVIOUR(Spinner)
 //         ...
 //     };
-//     VZ_REGISTER_BEHAVIOUR(Spinner)   // in spinner.cpp
+//     types.Register<Spinner>("Spinner", "Turns its node about y");
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,15 +21,20 @@ class Behaviour;
 struct BehaviourClass {
     std::string name;
     std::function<std::unique_ptr<Behaviour>()> make;
-    // One line for `vuruz classes`: what the class is for; may be empty.
-    std::string summary;
+    std::string summary;  // one line, for listings and diagnostics
 };
 
 class TypeRegistry {
-  public:
+public:
+    // The process's registry, which the program fills before it builds a World.
     static TypeRegistry& Get();
+    // A name registered again takes the new entry.
     void Register(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make,
-                  std::string summary = "");
+                  std::string summary = {});
+    template <class T>
+    void Register(const std::string& name, std::string summary = {}) {
+        Register(name, [] { return std::make_unique<T>(); }, std::move(summary));
+    }
     const BehaviourClass* Find(const std::string& name) const;
     std::vector<std::string> Names() const;
 
@@ -35,22 +42,4 @@ class TypeRegistry {
     std::map<std::string, BehaviourClass> _classes;
 };
 
-template <class T>
-struct BehaviourRegistrar {
-    explicit BehaviourRegistrar(const char* name) {
-        TypeRegistry::Get().Register(name, [] { return std::make_unique<T>(); });
-    }
-};
-
 }  // namespace engine
-
-// Inside the class body: the class name the engine reports and looks up.
-#define VZ_BEHAVIOUR(Class)                  \
-  public:                                    \
-    const char* ClassName() const override { \
-        return #Class;                       \
-    }
-
-#define VZ_REGISTER_BEHAVIOUR_AS(Class, Name) \
-    static const ::engine::BehaviourRegistrar<Class> vz_registrar_##Name(#Name);
-#define VZ_REGISTER_BEHAVIOUR(Class) VZ_REGISTER_BEHAVIOUR_AS(Class, Class)

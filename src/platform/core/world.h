@@ -27,7 +27,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/log.h"
 #include "platform/core/node.h"
-#include "platform/core/random.h"
+#include "platform/core/random_generator.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/core/system_runner.h"
@@ -211,6 +211,7 @@ class World {
     int _suppressLifecycle = 0;
     std::vector<std::unique_ptr<Scene>> _unloadedScenes;
     friend Behaviour* InstantiateComponent(World&, Behaviour*, Node*);
+    friend void AttachComponent(Node*, std::unique_ptr<Behaviour>);
 };
 
 }  // namespace engine

@@ -82,47 +82,4 @@ void World::ForEachBehaviour(F&& f) const {
         if (b && !b->isDestroyed()) f(b);
 }
 
-// ----- Node templates
-
-template <class T>
-T* Node::GetComponent() const {
-    for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
-}
-
-template <class T>
-std::vector<T*> Node::GetComponents() const {
-    std::vector<T*> out;
-    for (const auto& c : _components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-    return out;
-}
-
-template <class T>
-T* Node::GetComponentInChildren(bool includeInactive) const {
-    if (!includeInactive && !_activeInHierarchy) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
-    for (const auto& c : _children)
-        if (Node* n = c.get())
-            if (T* t = n->GetComponentInChildren<T>(includeInactive)) return t;
-    return nullptr;
-}
-
-template <class T>
-std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
-    std::vector<T*> out;
-    if (!includeInactive && !_activeInHierarchy) return out;
-    for (T* t : GetComponents<T>()) out.push_back(t);
-    for (const auto& c : _children)
-        if (Node* n = c.get())
-            for (T* t : n->GetComponentsInChildren<T>(includeInactive)) out.push_back(t);
-    return out;
-}
-
-template <class T, class... Args>
-T* Node::AddComponent(Args&&... args) {
-    return world()->AddComponent<T>(this, std::forward<Args>(args)...);
-}
-
 }  // namespace engine

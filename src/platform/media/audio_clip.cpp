@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/core/world.h"
 #include "platform/media/wav_reader.h"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 

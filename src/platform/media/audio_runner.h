@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/media/audio_mixer.h"
 
 namespace engine {

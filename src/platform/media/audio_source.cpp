@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_runner.h"
 
 namespace engine {
-
-VZ_REGISTER_BEHAVIOUR(AudioSource)
 
 namespace {
 // Clocks compare with this slack, like the engine's waits: a 1 s clip ends after

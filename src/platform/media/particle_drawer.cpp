@@ -1,5 +1,6 @@
 #include "platform/media/particle_drawer.h"
 
+#include "platform/core/world.h"
 #include "platform/media/particle_runner.h"
 #include "platform/media/particle_system.h"
 #include "platform/render/camera.h"

@@ -1,5 +1,6 @@
 #include "platform/media/particle_runner.h"
 
+#include "platform/core/world.h"
 #include "platform/media/particle_system.h"
 
 namespace engine {

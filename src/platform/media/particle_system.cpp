@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/media/particle_runner.h"
 #include "platform/render/texture.h"
 
 namespace engine {
-
-VZ_REGISTER_BEHAVIOUR(ParticleSystem)
 
 namespace {
 constexpr float GRAVITY = 9.81f;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/fwd.h"
 
 namespace engine {
 

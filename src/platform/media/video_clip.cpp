@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/media/video_clip.h"
 
 namespace engine {

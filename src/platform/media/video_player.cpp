@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/media/video_player.h"
 
 #include <cmath>
@@ -12,7 +13,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(VideoPlayer)
 
 namespace {
 // Playback time and frame numbers compare with this slack, like the engine's

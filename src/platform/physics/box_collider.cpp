@@ -2,7 +2,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(BoxCollider)
 
 ColliderGeometry BoxCollider::Geometry() const {
     ColliderGeometry g;

@@ -5,7 +5,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(MeshCollider)
 
 Mesh* MeshCollider::mesh() const {
     if (Mesh* m = sharedMesh.get()) return m;

@@ -2,7 +2,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(SphereCollider)
 
 ColliderGeometry SphereCollider::Geometry() const {
     ColliderGeometry g;

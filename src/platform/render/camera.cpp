@@ -2,11 +2,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/world.h"
 #include "platform/render/render_texture.h"
 
 namespace engine {
-
-VZ_REGISTER_BEHAVIOUR(Camera)
 
 Camera* Camera::main() {
     World* world = World::Current();

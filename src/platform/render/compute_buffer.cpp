@@ -1,5 +1,7 @@
 #include "platform/render/compute_buffer.h"
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 ComputeBuffer* ComputeBuffer::Create(int count, int stride, ComputeBufferType type) {

@@ -1,5 +1,6 @@
 #include "platform/render/frame_renderer.h"
 
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/compute_buffer.h"
 #include "platform/render/indirect_args.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/registration.h"
 #include "platform/render/device.h"
 #include "platform/render/graphics.h"
 

@@ -1,8 +1,8 @@
 #include "platform/render/light.h"
 
-namespace engine {
+#include "platform/core/world.h"
 
-VZ_REGISTER_BEHAVIOUR(Light)
+namespace engine {
 
 Light* Light::first() {
     World* world = World::Current();

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/core/world.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 

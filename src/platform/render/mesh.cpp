@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 namespace {

@@ -5,8 +5,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(MeshRenderer)
-
 Material* MeshRenderer::material() {
     if (Material* own = _own.get(); own && sharedMaterial.get() == own) return own;
     Material* shared = sharedMaterial.get();

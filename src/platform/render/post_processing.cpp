@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shaders/builtin_shaders.h"
 
 namespace engine {
-
-VZ_REGISTER_BEHAVIOUR(PostProcessing)
 
 void BloomSettings::Describe(FieldVisitor& v) {
     v.Field("intensity", intensity);

@@ -2,6 +2,8 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 namespace {

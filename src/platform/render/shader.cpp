@@ -4,6 +4,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 namespace {

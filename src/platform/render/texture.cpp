@@ -1,5 +1,7 @@
 #include "platform/render/texture.h"
 
+#include "platform/core/world.h"
+
 namespace engine {
 
 Texture* Texture::Create(const Image& image, const std::string& name) {

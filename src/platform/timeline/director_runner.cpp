@@ -1,3 +1,4 @@
+#include "platform/core/world.h"
 #include "platform/timeline/director_runner.h"
 
 #include "platform/timeline/playable_director.h"

@@ -10,7 +10,6 @@
 
 namespace engine {
 
-VZ_REGISTER_BEHAVIOUR(PlayableDirector)
 
 namespace {
 

@@ -5,7 +5,7 @@
 //         VZ_TIMELINE_CLIP(FlashClip)
 //         ...
 //     };
-//     VZ_REGISTER_TIMELINE_CLIP(FlashClip)   // in flash_clip.cpp
+//     clips.Register<FlashClip>("FlashClip");   // in the module's register_types.cpp
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,18 +26,15 @@ class TimelineClipRegistry {
     static TimelineClipRegistry& Get();
     void Register(const std::string& name,
                   std::function<std::unique_ptr<TimelineClipAsset>()> make);
+    template <class T>
+    void Register(const std::string& name) {
+        Register(name, [] { return std::make_unique<T>(); });
+    }
     const TimelineClipClass* Find(const std::string& name) const;
     std::vector<std::string> Names() const;
 
   private:
     std::map<std::string, TimelineClipClass> _classes;
-};
-
-template <class T>
-struct TimelineClipRegistrar {
-    explicit TimelineClipRegistrar(const char* name) {
-        TimelineClipRegistry::Get().Register(name, [] { return std::make_unique<T>(); });
-    }
 };
 
 }  // namespace engine
@@ -47,6 +44,3 @@ struct TimelineClipRegistrar {
     const char* ClassName() const override { \
         return #Class;                       \
     }
-
-#define VZ_REGISTER_TIMELINE_CLIP(Class) \
-    static const ::engine::TimelineClipRegistrar<Class> vz_clip_registrar_##Class(#Class);

@@ -25,6 +25,4 @@ float Canvas::ScaleFactor(glm::vec2 screenSize) const {
     return std::exp2(lw + (lh - lw) * m);
 }
 
-VZ_REGISTER_BEHAVIOUR(Canvas)
-
 }  // namespace engine

@@ -19,6 +19,4 @@ void UIImage::Describe(FieldVisitor& v) {
     v.Field("sortingOrder", sortingOrder);
 }
 
-VZ_REGISTER_BEHAVIOUR(UIImage)
-
 }  // namespace engine

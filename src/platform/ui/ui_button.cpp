@@ -31,6 +31,4 @@ void UIButton::Describe(FieldVisitor& v) {
     v.Field("interactable", interactable);
 }
 
-VZ_REGISTER_BEHAVIOUR(UIButton)
-
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/core/world.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/ui_builder.h"

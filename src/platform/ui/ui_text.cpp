@@ -12,6 +12,4 @@ void UIText::Describe(FieldVisitor& v) {
     v.Field("sortingOrder", sortingOrder);
 }
 
-VZ_REGISTER_BEHAVIOUR(UIText)
-
 }  // namespace engine

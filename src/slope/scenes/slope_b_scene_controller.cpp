@@ -19,10 +19,3 @@ void SlopeBSceneController::Describe(engine::FieldVisitor& v) {
     ASlopeSceneController::Describe(v);
     v.Field("particles", particles);
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeBSceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeB_1_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeB_2_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeB_3_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeB_5_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeB_7_1SceneController)

@@ -4,6 +4,3 @@ void SlopeCSceneController::Awake() {
     sceneGroup = SCENE_GROUP::SCENE_GROUP_C;
     Stop();
 }
-
-VZ_REGISTER_BEHAVIOUR(SlopeCSceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeC_1_1SceneController)

@@ -9,6 +9,7 @@
 
 #include "facade/bubble/bubble_explosion_manager.h"
 #include "facade/bubble/gamen_bubble_explosion_manager.h"
+#include "platform/core/type_registry.h"
 #include "support/world_fixture.h"
 
 using namespace Dudera2020Bubble;

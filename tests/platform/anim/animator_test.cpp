@@ -398,5 +398,4 @@ TEST(AnimationClip, ValidateNamesTheClipCurveAndReason) {
 }
 
 }  // namespace
-VZ_REGISTER_BEHAVIOUR(PlayInUpdate)
 }  // namespace vztest

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "content_fixture.h"
+#include "platform/core/type_registry.h"
 
 namespace contenttest {
 
@@ -30,13 +31,11 @@ void AllKinds::Describe(engine::FieldVisitor& v) {
     v.Field("pairs", pairs);
     v.Field("onFire", onFire);
 }
-VZ_REGISTER_BEHAVIOUR(AllKinds)
 
 void Receiver::DescribeHandlers(engine::HandlerList& h) {
     h.push_back({"Hit", true, [this](int n) { ++hits, lastHit = n; }});
     h.push_back({"Ping", false, [this](int) { ++pings; }});
 }
-VZ_REGISTER_BEHAVIOUR(Receiver)
 
 int Waker::awakeCount = 0;
 void Waker::Awake() {
@@ -50,7 +49,6 @@ void Waker::Describe(engine::FieldVisitor& v) {
     v.Field("other", other);
     v.Field("setting", setting);
 }
-VZ_REGISTER_BEHAVIOUR(Waker)
 
 void SceneOpener::Awake() {
     engine::World::Require().LoadSceneAdditive(sceneName);
@@ -59,9 +57,14 @@ void SceneOpener::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("sceneName", sceneName);
 }
-VZ_REGISTER_BEHAVIOUR(SceneOpener)
 
 ContentTest::ContentTest() {
+    // The test scenes name these classes.
+    engine::TypeRegistry& types = engine::TypeRegistry::Get();
+    types.Register<AllKinds>("AllKinds");
+    types.Register<Receiver>("Receiver");
+    types.Register<Waker>("Waker");
+    types.Register<SceneOpener>("SceneOpener");
     static int serial = 0;
     dir = fs::temp_directory_path() /
           ("vuruz-content-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));

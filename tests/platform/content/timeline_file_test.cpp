@@ -34,7 +34,6 @@ class LabelClip : public TimelineClipAsset {
         return b;
     }
 };
-VZ_REGISTER_TIMELINE_CLIP(LabelClip)
 
 const char* TIMELINE = R"({"duration": 2, "tracks": [
   {"name": "Actor", "kind": "activation", "clips": [{"start": 0.5, "duration": 0.5}]},
@@ -54,7 +53,11 @@ std::string SceneWith(const std::string& directorFields) {
   "children": [{"name": "Actor", "active": false}, {"name": "Sign"}]}]})";
 }
 
-class TimelineFile : public ContentTest {};
+class TimelineFile : public ContentTest {
+  protected:
+    // The test timeline names this clip class.
+    TimelineFile() { engine::TimelineClipRegistry::Get().Register<LabelClip>("LabelClip"); }
+};
 
 TEST_F(TimelineFile, BuildsTracksAndPlaysThemOnTheSceneBindings) {
     Write("t.timeline.json", TIMELINE);

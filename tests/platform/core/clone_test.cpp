@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/probe.h"
+#include "platform/core/type_registry.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
 
+// A class no module registers: cloning cannot make it by name.
+class Unlisted : public engine::Behaviour {
+    VZ_BEHAVIOUR(Unlisted)
+};
+
 class Cloning : public WorldTest {
   protected:
+    Cloning() { engine::TypeRegistry::Get().Register<Probe>("Probe"); }
+
     std::vector<std::string> trail;
     // Template: Root(Probe) with children A and B; Root's probe points at A, at
     // B's probe, at a node outside the template, and lists A then the outside.
@@ -107,10 +115,6 @@ TEST_F(Cloning, TreesCopiedTogetherReferToEachOthersCopies) {
     EXPECT_TRUE(sc->isActiveAndEnabled());
 }
 
-class Unlisted : public engine::Behaviour {
-    VZ_BEHAVIOUR(Unlisted)
-};
-
 // A copy that fails half way leaves no node behind and no lifecycle held.
 TEST_F(Cloning, AFailedCopyLeavesNothingBehind) {
     Probe* tpl = MakeTemplate();
@@ -134,6 +138,18 @@ TEST_F(Cloning, AFailedCopyLeavesNothingBehind) {
 TEST_F(Cloning, MissingOriginalIsTheEngineError) {
     EXPECT_THROW(world.Instantiate(static_cast<engine::Node*>(nullptr), nullptr),
                  engine::MissingReferenceError);
+}
+
+TEST_F(Cloning, AnUnregisteredClassIsRefusedByName) {
+    engine::Node* tpl = world.CreateTemplateNode("Loose");
+    tpl->AddComponent<Unlisted>();
+    try {
+        world.Instantiate(tpl);
+        FAIL() << "cloning an unregistered class should throw";
+    } catch (const engine::EngineError& e) {
+        EXPECT_STREQ(e.what(), "cannot copy 'Loose': class Unlisted is not registered");
+    }
+    EXPECT_EQ(world.FindObjectsOfType<Unlisted>().size(), 0u);
 }
 
 }  // namespace vztest

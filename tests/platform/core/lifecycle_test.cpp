@@ -4,7 +4,6 @@
 #include "support/world_fixture.h"
 
 namespace vztest {
-VZ_REGISTER_BEHAVIOUR(Probe)
 
 using Trail = std::vector<std::string>;
 

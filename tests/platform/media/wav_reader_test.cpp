@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 
 namespace vztest {

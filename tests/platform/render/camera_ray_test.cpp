@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "support/vec_expect.h"

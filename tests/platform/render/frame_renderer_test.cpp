@@ -246,6 +246,3 @@ TEST(CameraTest, LooksAlongPlusZWithXRightAndYUp) {
 }
 
 }  // namespace
-
-VZ_REGISTER_BEHAVIOUR(Painter)
-VZ_REGISTER_BEHAVIOUR(GuiWriter)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/image.h"
 #include "platform/render/recording/recording_device.h"

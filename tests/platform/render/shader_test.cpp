@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
+#include "platform/render/shader.h"
 
 using engine::EngineError;
 using engine::Shader;

@@ -48,7 +48,6 @@ class NotedClip : public TimelineClipAsset {
         return b;
     }
 };
-VZ_REGISTER_TIMELINE_CLIP(NotedClip)
 
 std::shared_ptr<NotedClip> Noted(const std::string& label) {
     auto c = std::make_shared<NotedClip>();

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "platform/core/world.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"

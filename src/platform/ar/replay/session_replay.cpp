@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/world.h"
 #include "platform/input/input_state.h"
 
 namespace engine::ar {

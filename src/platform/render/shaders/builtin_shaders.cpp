@@ -145,10 +145,7 @@ std::map<std::string, const char*>& Sources() {
 }
 }  // namespace
 
-bool RegisterBuiltinShader(const std::string& name, const char* source) {
-    Sources()[name] = source;
-    return true;
-}
+void RegisterBuiltinShader(const std::string& name, const char* source) { Sources()[name] = source; }
 
 std::vector<std::string> BuiltinShaderNames() {
     std::vector<std::string> names;

@@ -31,8 +31,8 @@ Shader* BuiltinShader(const std::string& name);
 std::vector<std::string> BuiltinShaderNames();
 
 // Adds a named shader (pass format source) to the built-in ones; modules call
-// it during static initialisation. Returns true, for use in an initialiser.
-bool RegisterBuiltinShader(const std::string& name, const char* source);
+// it from their RegisterTypes. A name registered again takes the new source.
+void RegisterBuiltinShader(const std::string& name, const char* source);
 
 // The engine's vertex shaders, which the device puts before a pass's fragment
 // shader when the pass has no #vertex (without a #version line).

@@ -423,5 +423,3 @@ TEST_F(RecordingTest, IndirectDrawWithoutMeshOrBufferIsAMissingReference) {
 }
 
 }  // namespace
-
-VZ_REGISTER_BEHAVIOUR(BlitsInUpdate)

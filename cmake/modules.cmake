@@ -1,0 +1,139 @@
+# The engine's modules and the behaviour folders, one static library each.
+#
+#   target               folders (under src/)                 links (PUBLIC | PRIVATE)
+#   vuz_core             platform/core, math, routine, tween  glm
+#   vuz_render           platform/render, render/shaders      core
+#   vuz_render_gl        platform/render/gl                   render, GLES | EGL
+#   vuz_render_recording platform/render/recording            render
+#   vuz_anim             platform/anim                        core
+#   vuz_input            platform/input                       core
+#   vuz_media            platform/media, media/ffmpeg         core | anim, render, FFmpeg
+#                        (the FFmpeg back end's headers are internal)
+#   vuz_ui               platform/ui                          core, render | input, stb
+#   vuz_ar               platform/ar                          core
+#   vuz_ar_replay        platform/ar/replay                   ar | core, input, JSON
+#   vuz_timeline         platform/timeline                    core | anim, media
+#   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
+#                        (the Bullet back end's header is internal)
+#   vuz_services         platform/services                    core | anim, ar, input, media,
+#                                                             physics, timeline
+#   vuz_content          platform/content                     core, render | anim, media,
+#                                                             timeline, JSON, OpenCV
+#   vuz_effects          effects (and its embedded shaders)   core | render
+#   vuz_overlay          overlay                              core, anim, ui | input
+#   vuz_ar_behaviours    ar                                   core, ar, physics, render
+#   vuz_slope            slope, slope/scenes                  core, anim, ar, media, render |
+#                                                             effects, overlay, ar_behaviours
+#   vuz_facade           facade, facade/bubble                core, timeline, ui, input |
+#                                                             ar_behaviours
+#   vuz_misc             misc                                 core, anim, media, render, ui,
+#                                                             input | slope, facade
+#   vuz_modules          modules (RegisterAllTypes)           every module above
+#
+# Each module compiles against include roots, never against src/: its own root
+# (${VUZ_INCLUDE_ROOT}/<target>/, links to its headers under their usual
+# spelling, "platform/render/material.h") and the roots of the modules it
+# links. A header of a module it does not link, a back end for instance, is
+# then not found: the compiler holds the layering. Sub-folders that are
+# modules of their own are not part of their parent's root.
+#
+# A module's INTERNAL headers go to a second root, <target>_internals/, that
+# only the module, its tests and the programs that link <target>_internals
+# see (content keeps its JSON readers there, so that no header its users see
+# includes the JSON library).
+set(VUZ_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/include)
+
+# Settings every module and every program on them share.
+add_library(vuz_base INTERFACE)
+target_compile_definitions(vuz_base INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+target_link_libraries(vuz_base INTERFACE glm::glm)
+
+# Behaviour folders also see no back end that lives among the system headers
+# (JSON, EGL, GL ES): a forced include poisons their names.
+set(VUZ_BEHAVIOUR_GUARD ${CMAKE_SOURCE_DIR}/cmake/behaviour_guard.h)
+
+# vuz_module(NAME DIRS dir... [PUBLIC dep...] [PRIVATE dep...]
+#            [INTERNAL_HEADERS file...] [BEHAVIOUR])
+function(vuz_module name)
+  cmake_parse_arguments(M "BEHAVIOUR" "" "DIRS;PUBLIC;PRIVATE;INTERNAL_HEADERS" ${ARGN})
+  set(root ${VUZ_INCLUDE_ROOT}/${name})
+  set(internal_root ${VUZ_INCLUDE_ROOT}/${name}_internals)
+  file(REMOVE_RECURSE ${root} ${internal_root})
+  set(sources "")
+  foreach(dir ${M_DIRS})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.cpp)
+    list(APPEND sources ${dir_sources})
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${dir}/*.h)
+    foreach(h ${headers})
+      get_filename_component(file ${h} NAME)
+      if(file IN_LIST M_INTERNAL_HEADERS)
+        set(link ${internal_root}/${dir}/${file})
+      else()
+        set(link ${root}/${dir}/${file})
+      endif()
+      get_filename_component(link_dir ${link} DIRECTORY)
+      file(MAKE_DIRECTORY ${link_dir})
+      file(CREATE_LINK ${h} ${link} SYMBOLIC)
+    endforeach()
+    set_property(GLOBAL PROPERTY VUZ_MODULE_OF_${dir} ${name})
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${root})
+  target_link_libraries(${name} PUBLIC vuz_base ${M_PUBLIC} PRIVATE ${M_PRIVATE})
+  if(M_INTERNAL_HEADERS)
+    target_include_directories(${name} PRIVATE ${internal_root})
+    add_library(${name}_internals INTERFACE)
+    target_include_directories(${name}_internals INTERFACE ${internal_root})
+    target_link_libraries(${name}_internals INTERFACE ${name} ${M_PRIVATE})
+  endif()
+  if(M_BEHAVIOUR)
+    target_compile_options(${name} PRIVATE -include ${VUZ_BEHAVIOUR_GUARD})
+    set_property(GLOBAL APPEND PROPERTY VUZ_BEHAVIOUR_MODULES ${name})
+  endif()
+  vuz_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY VUZ_MODULES ${name})
+endfunction()
+
+vuz_module(vuz_core DIRS platform/core platform/math platform/routine platform/tween)
+vuz_module(vuz_render DIRS platform/render platform/render/shaders PUBLIC vuz_core)
+vuz_module(vuz_render_gl DIRS platform/render/gl
+  PUBLIC vuz_render PkgConfig::GLES PRIVATE PkgConfig::EGL)
+vuz_module(vuz_render_recording DIRS platform/render/recording PUBLIC vuz_render)
+vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core)
+vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
+vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
+  PUBLIC vuz_core PRIVATE vuz_anim vuz_render vuz_ffmpeg spdlog::spdlog
+  INTERNAL_HEADERS ffmpeg_mp4_writer.h ffmpeg_support.h ffmpeg_video_decoder.h)
+vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input vuz_stb)
+vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
+vuz_module(vuz_ar_replay DIRS platform/ar/replay
+  PUBLIC vuz_ar PRIVATE vuz_core vuz_input nlohmann_json::nlohmann_json)
+vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim vuz_media)
+vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
+  PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)
+vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
+  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline)
+vuz_module(vuz_content DIRS platform/content
+  PUBLIC vuz_core vuz_render
+  PRIVATE vuz_anim vuz_media vuz_timeline nlohmann_json::nlohmann_json vuz_opencv
+  INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
+                   asset_references.h)
+
+vuz_module(vuz_effects DIRS effects PUBLIC vuz_core PRIVATE vuz_render BEHAVIOUR)
+include(${CMAKE_SOURCE_DIR}/cmake/embed_shaders.cmake)
+vuz_embed_shaders(vuz_effects ${CMAKE_SOURCE_DIR}/src/effects/shaders Effects
+  effects/embedded_shaders.h effects::RegisterEmbeddedShaders)
+vuz_module(vuz_overlay DIRS overlay PUBLIC vuz_core vuz_anim vuz_ui PRIVATE vuz_input BEHAVIOUR)
+vuz_module(vuz_ar_behaviours DIRS ar PUBLIC vuz_core vuz_ar vuz_physics vuz_render BEHAVIOUR)
+vuz_module(vuz_slope DIRS slope slope/scenes
+  PUBLIC vuz_core vuz_anim vuz_ar vuz_media vuz_render
+  PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours BEHAVIOUR)
+vuz_module(vuz_facade DIRS facade facade/bubble
+  PUBLIC vuz_core vuz_timeline vuz_ui vuz_input PRIVATE vuz_ar_behaviours BEHAVIOUR)
+vuz_module(vuz_misc DIRS misc
+  PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
+  PRIVATE vuz_slope vuz_facade BEHAVIOUR)
+
+# The aggregate: RegisterAllTypes, and every module for the programs on it.
+get_property(VUZ_ALL_MODULES GLOBAL PROPERTY VUZ_MODULES)
+vuz_module(vuz_modules DIRS modules PUBLIC ${VUZ_ALL_MODULES})

@@ -1,0 +1,13 @@
+#include "platform/anim/animator.h"
+#include "platform/anim/fwd.h"
+#include "platform/core/type_registry.h"
+
+namespace engine::anim {
+
+void RegisterTypes(TypeRegistry& types) {
+    types.Register<Animator>("Animator",
+                             "Plays named states of authored clips on layers and moves nodes along "
+                             "the clips' transform curves");
+}
+
+}  // namespace engine::anim

@@ -1,0 +1,27 @@
+#pragma once
+// The render API's names, declared, and the registration of its behaviours.
+namespace engine {
+
+class TypeRegistry;
+class Camera;
+class Light;
+class MeshRenderer;
+class PostProcessing;
+class Material;
+class Mesh;
+class Shader;
+class Texture;
+class RenderTexture;
+class ComputeBuffer;
+class FrameRenderer;
+struct Image;
+
+namespace render {
+
+class Device;
+
+// Camera, Light, MeshRenderer, PostProcessing.
+void RegisterTypes(TypeRegistry& types);
+
+}  // namespace render
+}  // namespace engine

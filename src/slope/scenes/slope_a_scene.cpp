@@ -1,7 +1,0 @@
-#include "slope/scenes/slope_a_scene.h"
-
-VZ_REGISTER_BEHAVIOUR(SlopeA_1_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeA_3_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeA_4_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeA_5_1SceneController)
-VZ_REGISTER_BEHAVIOUR(SlopeA_7_1SceneController)

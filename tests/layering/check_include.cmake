@@ -1,0 +1,51 @@
+# cmake -DCXX=... -DINCLUDES=a|b -DDEFINES=... -DOPTIONS=... -DHEADER=...
+#       -DEXPECT=compiles|missing|poisoned -DWORK=dir -P check_include.cmake
+# Compiles a source holding `#include "HEADER"` with the given flags and
+# checks the outcome: it compiles, or fails for the expected reason (HEADER
+# not found, or a name the behaviour guard poisons), not for another error.
+foreach(var CXX HEADER EXPECT WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "check_include.cmake needs -D${var}=...")
+  endif()
+endforeach()
+
+set(args -std=c++20 -fsyntax-only)
+foreach(kind INCLUDES DEFINES OPTIONS)
+  string(REPLACE "|" ";" ${kind} "${${kind}}")
+endforeach()
+foreach(dir ${INCLUDES})
+  list(APPEND args -I${dir})
+endforeach()
+foreach(def ${DEFINES})
+  list(APPEND args -D${def})
+endforeach()
+list(APPEND args ${OPTIONS})
+
+file(MAKE_DIRECTORY ${WORK})
+set(probe ${WORK}/probe.cpp)
+file(WRITE ${probe} "#include \"${HEADER}\"\n")
+execute_process(COMMAND ${CXX} ${args} ${probe}
+  RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_VARIABLE output)
+
+if(EXPECT STREQUAL "compiles")
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${HEADER} should compile here but does not:\n${errors}")
+  endif()
+  message(STATUS "${HEADER}: compiles, as it should")
+elseif(EXPECT STREQUAL "missing" OR EXPECT STREQUAL "poisoned")
+  if(result EQUAL 0)
+    message(FATAL_ERROR "${HEADER} is reachable here; it must not be")
+  endif()
+  if(EXPECT STREQUAL "missing")
+    set(reason "${HEADER}: No such file")
+  else()
+    set(reason "attempt to use poisoned")
+  endif()
+  string(FIND "${errors}" "${reason}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${HEADER}: expected \"${reason}\", the probe failed otherwise:\n${errors}")
+  endif()
+  message(STATUS "${HEADER}: refused (${EXPECT}), as it should be")
+else()
+  message(FATAL_ERROR "EXPECT is compiles, missing or poisoned, not '${EXPECT}'")
+endif()
