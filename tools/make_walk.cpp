@@ -15,18 +15,18 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
-#include <sstream>
 
 #include "common/room.h"
+#include "common/session_writer.h"
 #include "common/slope_scene_facts.h"
 #include "common/slope_targets.h"
 #include "common/tracking_model.h"
+#include "common/video_writer.h"
 #include "common/walk_path.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -34,54 +34,7 @@
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"
 
-namespace {
-
 using nlohmann::ordered_json;
-
-// To `decimals` places, as the nearest double, so that the file shows the
-// short decimal ("45.833333", not "45.833332999999996").
-double Round(double v, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    return std::round(v * scale) / scale;
-}
-
-ordered_json Vec(std::initializer_list<float> values, int decimals) {
-    ordered_json a = ordered_json::array();
-    for (float v : values) a.push_back(Round(v, decimals));
-    return a;
-}
-
-class SessionWriter {
-  public:
-    void Add(ordered_json entry) { _entries.push_back(std::move(entry)); }
-    ordered_json Entry(double time, const char* kind) {
-        ordered_json e;
-        // Six decimals: within the replay's 1e-6 s of the frame's clock.
-        e["time"] = Round(time, 6);
-        e["kind"] = kind;
-        return e;
-    }
-    // One entry a line: the file stays readable and diffs stay small.
-    void Write(const std::string& path, const std::string& camera, int w, int h,
-               double duration) const {
-        std::ofstream out(path);
-        if (!out) throw std::runtime_error(path + ": cannot write the session");
-        out << "{\n  \"format\": \"vuruz-session\",\n  \"camera\": " << ordered_json(camera).dump()
-            << ",\n  \"screen\": [" << w << ", " << h
-            << "],\n  \"duration\": " << ordered_json(Round(duration, 6)).dump()
-            << ",\n  \"entries\": [\n";
-        for (size_t i = 0; i < _entries.size(); ++i)
-            out << "    " << _entries[i].dump() << (i + 1 < _entries.size() ? ",\n" : "\n");
-        out << "  ]\n}\n";
-        if (!out) throw std::runtime_error(path + ": write failed");
-    }
-    size_t count() const { return _entries.size(); }
-
-  private:
-    std::vector<ordered_json> _entries;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of a walk up the slope."};
@@ -106,7 +59,7 @@ int main(int argc, char** argv) {
         const glm::vec2 screen(width, height);
         const slopetools::WalkPath path(facts, screen);
         const slopetools::CameraIntrinsics intrinsics{width, height, facts.verticalFov};
-        slopetools::TrackingModel tracker(facts, intrinsics, slopetools::PICTURE_WIDTH);
+        slopetools::TrackingModel tracker(facts, intrinsics, glm::vec2(slopetools::PICTURE_WIDTH));
 
         std::string why;
         auto device = engine::render::GlDevice::TryCreate(&why);
@@ -126,22 +79,10 @@ int main(int argc, char** argv) {
         const std::filesystem::path videoPath = root / video, sessionPath = root / session;
         std::filesystem::create_directories(videoPath.parent_path());
         std::filesystem::create_directories(sessionPath.parent_path());
-        // H.264 when OpenCV's FFmpeg has an encoder for it: at the same look
-        // it takes a fifth of the bits of mp4v (OpenCV offers no bit-rate
-        // setting, and asks mp4v for near-lossless frames). mp4v otherwise.
-        cv::VideoWriter writer;
-        for (const std::string& codec : {fourcc, std::string("mp4v")}) {
-            if (codec.size() != 4)
-                throw std::runtime_error("--fourcc takes four characters, not '" + codec + "'");
-            if (writer.open(videoPath.string(),
-                            cv::VideoWriter::fourcc(codec[0], codec[1], codec[2], codec[3]), fps,
-                            cv::Size(width, height)))
-                break;
-        }
-        if (!writer.isOpened())
-            throw std::runtime_error(videoPath.string() + ": cannot open the video for writing");
+        cv::VideoWriter writer =
+            slopetools::OpenCameraVideo(videoPath.string(), fourcc, fps, width, height);
 
-        SessionWriter out;
+        slopetools::SessionWriter out;
         out.Add(out.Entry(0, "arStarted"));
         const double dt = 1.0 / fps;
         const int frames = int(std::ceil(path.duration() * fps)) + 1;
@@ -190,16 +131,7 @@ int main(int argc, char** argv) {
                 tell(t, taps[nextTap].what);
             }
             for (const slopetools::TrackingReport& r : tracker.Frame(pose, trackerRunning)) {
-                ordered_json e = out.Entry(t, "target");
-                e["target"] = r.target;
-                e["status"] = std::string(engine::ar::StatusName(r.status));
-                if (r.pose) {
-                    const glm::vec3 p = r.pose->position;
-                    const glm::quat q = r.pose->rotation;
-                    e["pose"] = {{"position", Vec({p.x, p.y, p.z}, 4)},
-                                 {"quaternion", Vec({q.x, q.y, q.z, q.w}, 5)}};
-                }
-                out.Add(e);
+                out.AddTarget(t, r.target, r.status, r.pose ? &*r.pose : nullptr);
                 const auto last = lastStatus.find(r.target);
                 const bool settling = r.status == engine::ar::TrackingStatus::Tracked &&
                                       last != lastStatus.end() &&
