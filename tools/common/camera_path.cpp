@@ -43,10 +43,10 @@ CameraPose CameraPath::PoseAt(double t) const {
     }
     // A hand never holds still: slow sways in all three angles.
     const float yaw =
-        float(0.9 * std::sin(2 * PI * 0.31 * t + 0.4) + 0.4 * std::sin(2 * PI * 0.83 * t));
+        _sway * float(0.9 * std::sin(2 * PI * 0.31 * t + 0.4) + 0.4 * std::sin(2 * PI * 0.83 * t));
     const float pitch =
-        float(0.7 * std::sin(2 * PI * 0.47 * t + 1.3) + 0.3 * std::sin(2 * PI * 1.13 * t));
-    const float roll = float(1.1 * std::sin(2 * PI * 0.23 * t + 2.1));
+        _sway * float(0.7 * std::sin(2 * PI * 0.47 * t + 1.3) + 0.3 * std::sin(2 * PI * 1.13 * t));
+    const float roll = _sway * float(1.1 * std::sin(2 * PI * 0.23 * t + 2.1));
     CameraPose pose;
     pose.position = eye;
     pose.rotation = engine::math::LookRotation(look - eye) * engine::math::Euler(pitch, yaw, roll);

@@ -16,6 +16,9 @@ struct CameraPose {
 
 class CameraPath {
   public:
+    // `sway`: the hand-held sway's strength, 1 for a walker's loose hold.
+    explicit CameraPath(float sway = 1.0f) : _sway(sway) {}
+
     // Keys in time order; `walking` bobs the leg that ends at this key.
     void Add(double time, glm::vec3 eye, glm::vec3 look, bool walking = false);
     // The last key again, `seconds` later.
@@ -36,6 +39,7 @@ class CameraPath {
     };
     std::vector<Key> _keys;
     double _duration = 0;
+    float _sway;
 };
 
 }  // namespace slopetools
