@@ -22,7 +22,6 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <opencv2/imgproc.hpp>
 #include <optional>
 
 #include "common/camera_path.h"
@@ -32,12 +31,7 @@
 #include "common/slope_scene_facts.h"
 #include "common/street.h"
 #include "common/tracking_model.h"
-#include "common/video_writer.h"
-#include "platform/core/engine.h"
-#include "platform/render/camera.h"
-#include "platform/render/frame_renderer.h"
-#include "platform/render/gl/gl_device.h"
-#include "platform/render/render_texture.h"
+#include "common/walk_recorder.h"
 
 namespace {
 
@@ -187,35 +181,16 @@ int main(int argc, char** argv) {
         m.refound = *refound;
         const CameraPath path = walk.Path(m);
 
-        std::string why;
-        auto device = engine::render::GlDevice::TryCreate(&why);
-        if (!device) throw std::runtime_error("no GL device: " + why);
-        engine::World world;
-        engine::FrameRenderer renderer(world, *device, width, height);
-        renderer.ambientColor = {0.6f, 0.6f, 0.62f, 1};
-        facadetools::BuildStreet(world, root / picture, place, size);
-        engine::Node* cameraNode = world.CreateNode("WalkCamera");
-        auto* camera = cameraNode->AddComponent<engine::Camera>();
-        camera->tag = engine::Camera::MAIN_TAG;
-        camera->fieldOfView = facts.verticalFov;
-        camera->nearClipPlane = 0.05f;
-        camera->farClipPlane = 60;
-        camera->backgroundColor = {0.7f, 0.82f, 0.95f, 1};
-
         const std::filesystem::path videoPath = root / video, sessionPath = root / session;
-        std::filesystem::create_directories(videoPath.parent_path());
         std::filesystem::create_directories(sessionPath.parent_path());
-        cv::VideoWriter writer =
-            slopetools::OpenCameraVideo(videoPath.string(), fourcc, fps, width, height);
+        slopetools::WalkRecorder recorder({videoPath.string(), fourcc, width, height, fps},
+                                          facts.verticalFov, {0.7f, 0.82f, 0.95f, 1},
+                                          {0.6f, 0.6f, 0.62f, 1});
+        facadetools::BuildStreet(recorder.world(), root / picture, place, size);
 
         slopetools::SessionWriter out;
         out.Add(out.Entry(0, "arStarted"));
-        std::vector<std::string> story;
-        auto tell = [&](double t, const std::string& what) {
-            char at[32];
-            std::snprintf(at, sizeof at, "  %6.2f s  ", t);
-            story.push_back(at + what);
-        };
+        slopetools::WalkStory story;
         const auto inputs = walk.Inputs();
         size_t nextInput = 0;
         TrackingModel live = tracker;
@@ -223,27 +198,20 @@ int main(int argc, char** argv) {
         std::optional<TrackingStatus> last;
         const double dt = 1.0 / fps;
         const int frames = int(std::ceil(path.duration() * fps)) + 1;
-        cv::Mat rgba(height, width, CV_8UC4), bgr;
         for (int i = 0; i < frames; ++i) {
             // Entries of frame i are timed i / fps: the replay fires them in
             // the frame whose clock reaches that time, the one showing video
             // frame i.
             const double t = i * dt;
             const slopetools::CameraPose pose = path.PoseAt(t);
-            cameraNode->SetPosition(pose.position);
-            cameraNode->SetRotation(pose.rotation);
-            world.Step(dt);
-            const engine::Image image = renderer.screen()->ReadPixels();
-            std::copy(image.rgba.begin(), image.rgba.end(), rgba.data);
-            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-            writer.write(bgr);
+            recorder.Frame(pose);
 
             for (const slopetools::TrackingReport& r : live.Frame(pose, running)) {
                 out.AddTarget(t, r.target, r.status, r.pose ? &*r.pose : nullptr);
                 const bool settling =
                     r.status == TrackingStatus::Tracked && last == TrackingStatus::Detected;
                 if (last != r.status && !settling)
-                    tell(t, r.target + " " + std::string(engine::ar::StatusName(r.status)));
+                    story.Tell(t, r.target + " " + std::string(engine::ar::StatusName(r.status)));
                 if (r.status == TrackingStatus::Detected) running = false;
                 last = r.status;
             }
@@ -257,15 +225,15 @@ int main(int argc, char** argv) {
                 else
                     e["key"] = in.key;
                 out.Add(e);
-                tell(t, in.what);
+                story.Tell(t, in.what);
             }
         }
-        writer.release();
+        recorder.Close();
         out.Write(sessionPath.string(), videoPath.filename().string(), width, height,
                   (frames - 1) * dt);
         std::cout << videoPath.string() << ": " << frames << " frames\n"
                   << sessionPath.string() << ": " << out.count() << " entries\n";
-        for (const std::string& line : story) std::cout << line << "\n";
+        story.Print(std::cout);
     } catch (const std::exception& e) {
         std::cerr << "make_facade_walk: " << e.what() << "\n";
         return 1;

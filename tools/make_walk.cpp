@@ -18,21 +18,15 @@
 #include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "common/room.h"
 #include "common/session_writer.h"
 #include "common/slope_scene_facts.h"
 #include "common/slope_targets.h"
 #include "common/tracking_model.h"
-#include "common/video_writer.h"
 #include "common/walk_path.h"
+#include "common/walk_recorder.h"
 #include "platform/core/engine.h"
-#include "platform/render/camera.h"
-#include "platform/render/frame_renderer.h"
-#include "platform/render/gl/gl_device.h"
-#include "platform/render/render_texture.h"
 
 using nlohmann::ordered_json;
 
@@ -61,26 +55,13 @@ int main(int argc, char** argv) {
         const slopetools::CameraIntrinsics intrinsics{width, height, facts.verticalFov};
         slopetools::TrackingModel tracker(facts, intrinsics, glm::vec2(slopetools::PICTURE_WIDTH));
 
-        std::string why;
-        auto device = engine::render::GlDevice::TryCreate(&why);
-        if (!device) throw std::runtime_error("no GL device: " + why);
-        engine::World world;
-        engine::FrameRenderer renderer(world, *device, width, height);
-        renderer.ambientColor = {0.55f, 0.55f, 0.58f, 1};
-        slopetools::BuildRoom(world, facts, path, root / pictures, slopetools::PICTURE_WIDTH);
-        engine::Node* cameraNode = world.CreateNode("WalkCamera");
-        auto* camera = cameraNode->AddComponent<engine::Camera>();
-        camera->tag = engine::Camera::MAIN_TAG;
-        camera->fieldOfView = facts.verticalFov;
-        camera->nearClipPlane = 0.05f;
-        camera->farClipPlane = 60;
-        camera->backgroundColor = {0.78f, 0.84f, 0.9f, 1};
-
         const std::filesystem::path videoPath = root / video, sessionPath = root / session;
-        std::filesystem::create_directories(videoPath.parent_path());
         std::filesystem::create_directories(sessionPath.parent_path());
-        cv::VideoWriter writer =
-            slopetools::OpenCameraVideo(videoPath.string(), fourcc, fps, width, height);
+        slopetools::WalkRecorder recorder({videoPath.string(), fourcc, width, height, fps},
+                                          facts.verticalFov, {0.78f, 0.84f, 0.9f, 1},
+                                          {0.55f, 0.55f, 0.58f, 1});
+        slopetools::BuildRoom(recorder.world(), facts, path, root / pictures,
+                              slopetools::PICTURE_WIDTH);
 
         slopetools::SessionWriter out;
         out.Add(out.Entry(0, "arStarted"));
@@ -88,26 +69,14 @@ int main(int argc, char** argv) {
         const int frames = int(std::ceil(path.duration() * fps)) + 1;
         bool trackerRunning = true, found = false;
         size_t nextTap = 0, nextChange = 0;
-        cv::Mat rgba(height, width, CV_8UC4), bgr;
         // The walk's course, for the summary: taps, tracker changes, and each
         // picture found, extended-tracked and lost.
-        std::vector<std::string> story;
+        slopetools::WalkStory story;
         std::map<std::string, engine::ar::TrackingStatus> lastStatus;
-        auto tell = [&](double t, const std::string& what) {
-            char at[32];
-            std::snprintf(at, sizeof at, "  %6.2f s  ", t);
-            story.push_back(at + what);
-        };
         for (int i = 0; i < frames; ++i) {
             const double t = i * dt;
             const slopetools::CameraPose pose = path.PoseAt(t);
-            cameraNode->SetPosition(pose.position);
-            cameraNode->SetRotation(pose.rotation);
-            world.Step(dt);
-            const engine::Image image = renderer.screen()->ReadPixels();
-            std::copy(image.rgba.begin(), image.rgba.end(), rgba.data);
-            cv::cvtColor(rgba, bgr, cv::COLOR_RGBA2BGR);
-            writer.write(bgr);
+            recorder.Frame(pose);
 
             // What the SDK and the touch screen report in this frame. Entries
             // of frame i are timed i / fps: the replay fires them in the frame
@@ -120,7 +89,7 @@ int main(int argc, char** argv) {
                 e["active"] = changes[nextChange].active;
                 out.Add(e);
                 trackerRunning = changes[nextChange].active;
-                tell(t, std::string("device tracker ") + (trackerRunning ? "on" : "off"));
+                story.Tell(t, std::string("device tracker ") + (trackerRunning ? "on" : "off"));
             }
             const auto& taps = path.taps();
             for (; nextTap < taps.size() && taps[nextTap].time <= t + 1e-9; ++nextTap) {
@@ -128,7 +97,7 @@ int main(int argc, char** argv) {
                 const glm::vec2 at = glm::round(taps[nextTap].position);
                 e["position"] = {int(at.x), int(at.y)};
                 out.Add(e);
-                tell(t, taps[nextTap].what);
+                story.Tell(t, taps[nextTap].what);
             }
             for (const slopetools::TrackingReport& r : tracker.Frame(pose, trackerRunning)) {
                 out.AddTarget(t, r.target, r.status, r.pose ? &*r.pose : nullptr);
@@ -137,7 +106,7 @@ int main(int argc, char** argv) {
                                       last != lastStatus.end() &&
                                       last->second == engine::ar::TrackingStatus::Detected;
                 if ((last == lastStatus.end() || last->second != r.status) && !settling)
-                    tell(t, r.target + " " + std::string(engine::ar::StatusName(r.status)));
+                    story.Tell(t, r.target + " " + std::string(engine::ar::StatusName(r.status)));
                 lastStatus[r.target] = r.status;
                 // The slope controller switches the device tracker off when it
                 // first shows content: from then on a picture that leaves the
@@ -146,12 +115,12 @@ int main(int argc, char** argv) {
                     found = true, trackerRunning = false;
             }
         }
-        writer.release();
+        recorder.Close();
         out.Write(sessionPath.string(), videoPath.filename().string(), width, height,
                   (frames - 1) * dt);
         std::cout << videoPath.string() << ": " << frames << " frames\n"
                   << sessionPath.string() << ": " << out.count() << " entries\n";
-        for (const std::string& line : story) std::cout << line << "\n";
+        story.Print(std::cout);
     } catch (const std::exception& e) {
         std::cerr << "make_walk: " << e.what() << "\n";
         return 1;

@@ -2,11 +2,8 @@
 // recording device (the whole walk, frame by frame, reading what the scenes
 // show), and through the `vuruz` program on the GL device, reading its log.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -97,25 +94,13 @@ std::vector<LogEvent> ReadLog(const std::string& log) {
 
 // The player on the GL device for the whole walk, without writing a video.
 TEST(FacadePlayer, ItsLogTellsTheSeriesTheLossTheBubblesAndTheSceneCycle) {
-    const fs::path player = fs::read_symlink("/proc/self/exe").parent_path() / "vuruz";
-    ASSERT_TRUE(fs::exists(player)) << player << " is not built";
-    const fs::path tmp = fs::temp_directory_path() / ("vuruz-facade-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
     const fs::path example = vztest::FacadeExample();
-    auto quote = [](const fs::path& p) { return "'" + p.string() + "'"; };
-    const std::string command = quote(player) + " play " + quote(example) + " --session " +
-                                quote(example / vztest::FACADE_SESSION) + " --size 540x960 --log " +
-                                quote(tmp / "facade.log") + " >" + quote(tmp / "out.txt") +
-                                " 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(tmp / "facade.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream outIn(tmp / "out.txt");
-    const std::string out((std::istreambuf_iterator<char>(outIn)),
-                          std::istreambuf_iterator<char>());
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const vztest::PlayerRun run =
+        vztest::RunPlayer({example.string(), "--session",
+                           (example / vztest::FACADE_SESSION).string(), "--size", "540x960"},
+                          false);
+    ASSERT_TRUE(run.exitedWithZero) << run.output;
+    const std::string& log = run.log;
     EXPECT_THAT(log, HasSubstr(" 0 errors logged"));
 
     // What the series did, the scene cycle and key P, in order; and the

@@ -3,10 +3,7 @@
 // state), and through the `vuruz` program for its first seconds on the GL
 // device.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <map>
 
 #include "overlay/ui_controller_script.h"
@@ -87,26 +84,13 @@ TEST_F(SlopeExampleTest, TheWalkShowsEveryPicturesSceneInTurnAndReplaysThem) {
 // The player on the GL device, for the walk's first 17.5 seconds: the intro,
 // picture 1 found, its scene played to its end and replayed.
 TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
-    const fs::path player = fs::read_symlink("/proc/self/exe").parent_path() / "vuruz";
-    ASSERT_TRUE(fs::exists(player)) << player << " is not built";
-    const fs::path tmp = fs::temp_directory_path() / ("vuruz-slope-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
     const fs::path example = vztest::SlopeExample();
-    auto quote = [](const fs::path& p) { return "'" + p.string() + "'"; };
-    const std::string command = quote(player) + " play " + quote(example) + " --session " +
-                                quote(example / vztest::SLOPE_SESSION) +
-                                " --seconds 17.5 --size 540x960 --out " + quote(tmp / "slope.mp4") +
-                                " --log " + quote(tmp / "slope.log") + " >" +
-                                quote(tmp / "out.txt") + " 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(tmp / "slope.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream outIn(tmp / "out.txt");
-    const std::string out((std::istreambuf_iterator<char>(outIn)),
-                          std::istreambuf_iterator<char>());
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    const vztest::PlayerRun run = vztest::RunPlayer(
+        {example.string(), "--session", (example / vztest::SLOPE_SESSION).string(), "--seconds",
+         "17.5", "--size", "540x960"},
+        true);
+    ASSERT_TRUE(run.exitedWithZero) << run.output;
+    const std::string& log = run.log;
     EXPECT_THAT(log, HasSubstr("info: ---OnEnd---"));
     EXPECT_THAT(log, HasSubstr("info: ========2"));
     EXPECT_THAT(log, HasSubstr("525 frames"));
