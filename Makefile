@@ -1,7 +1,7 @@
 # The README's commands. Each one installs what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
-EXAMPLE ?= slope
+EXAMPLE ?=
 CMAKE_FLAGS ?=
 
 .PHONY: all bootstrap configure build test demo bench format clean classes-doc
@@ -21,7 +21,7 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The demo needs the player and the content tools only, not the test programs.
-# make demo plays the slope; make demo EXAMPLE=hello plays hello.
+# make demo plays every example; make demo EXAMPLE=hello plays only hello.
 demo: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target demo_programs
 	@bash scripts/demo $(BUILD) $(EXAMPLE)

@@ -1,13 +1,18 @@
-// Writes the scenes' sounds: short synthesised tones (arpeggios, a bell, a
-// chirp, a pulse) as mono 16-bit WAV files at 22 050 Hz. Each is a sum of
-// notes with a short attack and an exponential decay, so nothing clicks.
+// Writes an example's sounds: short synthesised tones as mono 16-bit WAV
+// files at 22 050 Hz. Each is a sum of notes with a short attack and an
+// exponential decay, so nothing clicks. The slope's scenes have arpeggios, a
+// bell, a chirp and a pulse; the facade's characters a greeting, a meow, a
+// bird's tweets, a bubble's pop, the fizz of the bubble burst, a chime and a
+// creak. Seeded: the same files come out on every run.
 //
 //     make_sounds --out examples/slope/sounds
+//     make_sounds --set facade --out examples/facade/sounds
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
+#include <random>
 #include <vector>
 
 #include "common/wav_writer.h"
@@ -51,36 +56,76 @@ std::vector<float> Render(double seconds, const std::vector<Note>& notes) {
     return out;
 }
 
+using Sounds = std::vector<std::pair<std::string, std::vector<float>>>;
+
+Sounds SlopeSounds() {
+    return {
+        // Rising C major arpeggio.
+        {"arpeggio.wav", Render(1.4, {{0.00, 523.25, 0, 0.35, 0.30, 3},
+                                      {0.15, 659.25, 0, 0.35, 0.30, 3},
+                                      {0.30, 783.99, 0, 0.35, 0.30, 3},
+                                      {0.45, 1046.5, 0, 0.50, 0.30, 3}})},
+        // A bell: inharmonic partials, long decay.
+        {"bell.wav", Render(2.0, {{0.0, 440.0, 0, 0.8, 0.35, 1},
+                                  {0.0, 440.0 * 2.76, 0, 0.4, 0.15, 1},
+                                  {0.0, 440.0 * 5.40, 0, 0.2, 0.08, 1}})},
+        // A chirp gliding up an octave and a half.
+        {"chirp.wav", Render(0.9, {{0.0, 330.0, 1.6, 0.30, 0.40, 2}})},
+        // Three low pulses.
+        {"pulse.wav", Render(1.5, {{0.0, 110.0, 0, 0.12, 0.55, 4},
+                                   {0.4, 110.0, 0, 0.12, 0.55, 4},
+                                   {0.8, 146.8, 0, 0.25, 0.55, 4}})},
+        // Two falling notes.
+        {"ding.wav", Render(1.2, {{0.0, 1318.5, 0, 0.25, 0.3, 2}, {0.2, 987.77, 0, 0.5, 0.3, 2}})},
+    };
+}
+
+// Bubbles bursting in turn: short upward bloops at seeded random moments.
+std::vector<Note> Fizz(double seconds, int count) {
+    std::mt19937 rng(2020);
+    std::uniform_real_distribution<double> when(0, seconds - 0.15), pitch(500, 1400);
+    std::vector<Note> notes;
+    for (int i = 0; i < count; ++i) notes.push_back({when(rng), pitch(rng), 2.5, 0.035, 0.2, 1});
+    return notes;
+}
+
+Sounds FacadeSounds() {
+    return {
+        // "Hel-lo": a rising third, sung.
+        {"hello.wav",
+         Render(1.0, {{0.00, 587.33, 0, 0.18, 0.4, 4}, {0.22, 739.99, 0, 0.35, 0.4, 4}})},
+        // A meow: up, then down.
+        {"meow.wav",
+         Render(0.9, {{0.00, 520.0, 1.2, 0.20, 0.4, 5}, {0.30, 780.0, -1.4, 0.30, 0.35, 5}})},
+        // A bird's three tweets.
+        {"tweet.wav", Render(0.8, {{0.00, 2400, 1.5, 0.05, 0.3, 1},
+                                   {0.18, 2600, 1.5, 0.05, 0.3, 1},
+                                   {0.36, 2200, 2.0, 0.08, 0.3, 1}})},
+        // One big bubble's pop.
+        {"pop.wav", Render(0.4, {{0.0, 300.0, 4.0, 0.05, 0.6, 2}})},
+        // The burst: 1.2 s of bubbles.
+        {"fizz.wav", Render(1.3, Fizz(1.3, 40))},
+        // The shop sign's chime.
+        {"chime.wav", Render(1.2, {{0.0, 1046.5, 0, 0.5, 0.3, 2}, {0.12, 1318.5, 0, 0.6, 0.3, 2}})},
+        // Shutters creaking on their hinges.
+        {"creak.wav",
+         Render(0.8, {{0.0, 180.0, 0.8, 0.25, 0.5, 6}, {0.3, 210.0, -0.6, 0.3, 0.4, 6}})},
+    };
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Writes the slope scenes' sounds."};
-    std::string out;
+    CLI::App app{"Writes an example's sounds."};
+    std::string out, set = "slope";
     app.add_option("--out", out, "folder for the WAV files")->required();
+    app.add_option("--set", set, "which example's sounds: slope or facade");
     CLI11_PARSE(app, argc, argv);
     try {
         const std::filesystem::path folder(out);
         std::filesystem::create_directories(folder);
-        const std::vector<std::pair<std::string, std::vector<float>>> sounds = {
-            // Rising C major arpeggio.
-            {"arpeggio.wav", Render(1.4, {{0.00, 523.25, 0, 0.35, 0.30, 3},
-                                          {0.15, 659.25, 0, 0.35, 0.30, 3},
-                                          {0.30, 783.99, 0, 0.35, 0.30, 3},
-                                          {0.45, 1046.5, 0, 0.50, 0.30, 3}})},
-            // A bell: inharmonic partials, long decay.
-            {"bell.wav", Render(2.0, {{0.0, 440.0, 0, 0.8, 0.35, 1},
-                                      {0.0, 440.0 * 2.76, 0, 0.4, 0.15, 1},
-                                      {0.0, 440.0 * 5.40, 0, 0.2, 0.08, 1}})},
-            // A chirp gliding up an octave and a half.
-            {"chirp.wav", Render(0.9, {{0.0, 330.0, 1.6, 0.30, 0.40, 2}})},
-            // Three low pulses.
-            {"pulse.wav", Render(1.5, {{0.0, 110.0, 0, 0.12, 0.55, 4},
-                                       {0.4, 110.0, 0, 0.12, 0.55, 4},
-                                       {0.8, 146.8, 0, 0.25, 0.55, 4}})},
-            // Two falling notes.
-            {"ding.wav",
-             Render(1.2, {{0.0, 1318.5, 0, 0.25, 0.3, 2}, {0.2, 987.77, 0, 0.5, 0.3, 2}})},
-        };
+        if (set != "slope" && set != "facade")
+            throw std::runtime_error("no sound set '" + set + "' (slope, facade)");
+        const Sounds sounds = set == "slope" ? SlopeSounds() : FacadeSounds();
         for (const auto& [name, samples] : sounds) {
             const std::string path = (folder / name).string();
             slopetools::WriteWavMono16(path, samples, RATE);

@@ -22,6 +22,7 @@ void FacadeImageTargetManager::Update() {
 }
 
 void FacadeImageTargetManager::handleTrackerFound() {
+    engine::Debug::Log("FacadeImageTargetManager: target found");
     _isTracked = true;
     showNextFacadeVombel();
     ExtendTrackingManager::instance.get()->off();
@@ -30,6 +31,7 @@ void FacadeImageTargetManager::handleTrackerFound() {
 void FacadeImageTargetManager::handleTrackerLost() {
     _isTracked = false;
     hideAllFacadeVombel();
+    engine::Debug::Log("FacadeImageTargetManager: target lost, every animation hidden and rewound");
 }
 
 void FacadeImageTargetManager::showNextFacadeVombel() {
@@ -39,8 +41,12 @@ void FacadeImageTargetManager::showNextFacadeVombel() {
         _currentIndex = _currentIndex + 1;
         if (_currentIndex == _players.Count()) _currentIndex = 0;
     }
-    _players[_currentIndex]->show();
-    _players[_currentIndex]->play();
+    TimelineAnimationPlayer& player = *_players[_currentIndex];
+    player.show();
+    player.play();
+    // Which animation runs when: the one record of the series in a run's log.
+    engine::Debug::Log("FacadeImageTargetManager: plays animation " +
+                       std::to_string(_currentIndex) + " '" + player.node()->name + "' from 0 s");
 }
 
 void FacadeImageTargetManager::hideAllFacadeVombel() {

@@ -13,5 +13,7 @@ void TestAnimationPlayer::Start() {
 }
 
 void TestAnimationPlayer::Update() {
-    if (engine::Input::GetKeyDown("p")) animationPlayer->play();
+    if (!engine::Input::GetKeyDown("p")) return;
+    animationPlayer->play();
+    engine::Debug::Log("TestAnimationPlayer: key P plays '" + animationPlayer->node()->name + "'");
 }

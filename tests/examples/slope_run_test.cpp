@@ -3,17 +3,13 @@
 // state), and through the `vuruz` program for its first seconds on the GL
 // device.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <cmath>
 #include <map>
 #include <regex>
 
 #include "overlay/ui_controller_script.h"
 #include "platform/ar/image_target.h"
-#include "platform/media/media_probe.h"
-#include "platform/media/sound_conversion.h"
 #include "slope/slope_controller.h"
 #include "slope_example.h"
 
@@ -91,36 +87,18 @@ TEST_F(SlopeExampleTest, TheWalkShowsEveryPicturesSceneInTurnAndReplaysThem) {
 // picture 1 found, its scene played to its end and replayed, its sound heard
 // in the video's AAC track at the moments the log gives for the plays.
 TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
-    const fs::path player = fs::read_symlink("/proc/self/exe").parent_path() / "vuruz";
-    ASSERT_TRUE(fs::exists(player)) << player << " is not built";
-    const fs::path tmp = fs::temp_directory_path() / ("vuruz-slope-" + std::to_string(::getpid()));
-    fs::create_directories(tmp);
     const fs::path example = vztest::SlopeExample();
-    auto quote = [](const fs::path& p) { return "'" + p.string() + "'"; };
-    const std::string command = quote(player) + " play " + quote(example) + " --session " +
-                                quote(example / vztest::SLOPE_SESSION) +
-                                " --seconds 17.5 --size 540x960 --out " + quote(tmp / "slope.mp4") +
-                                " --log " + quote(tmp / "slope.log") + " >" +
-                                quote(tmp / "out.txt") + " 2>&1 </dev/null";
-    const int status = std::system(command.c_str());
-    std::ifstream in(tmp / "slope.log");
-    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::ifstream outIn(tmp / "out.txt");
-    const std::string out((std::istreambuf_iterator<char>(outIn)),
-                          std::istreambuf_iterator<char>());
-    std::optional<engine::MediaFileInfo> video;
-    std::optional<engine::DecodedSound> sound;
-    if (fs::exists(tmp / "slope.mp4")) {
-        video = engine::ProbeMediaFile((tmp / "slope.mp4").string());
-        sound = engine::DecodeSoundFile((tmp / "slope.mp4").string());
-    }
-    std::error_code ec;
-    fs::remove_all(tmp, ec);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
-    ASSERT_TRUE(video && sound);
-    ASSERT_EQ(video->streams.size(), 2u);
-    EXPECT_EQ(video->streams[1].codec, "aac");
-    EXPECT_NEAR(video->streams[1].seconds, 17.5, 0.05);
+    const vztest::PlayerRun run = vztest::RunPlayer(
+        {example.string(), "--session", (example / vztest::SLOPE_SESSION).string(), "--seconds",
+         "17.5", "--size", "540x960"},
+        true);
+    ASSERT_TRUE(run.exitedWithZero) << run.output;
+    const std::string& log = run.log;
+    ASSERT_TRUE(run.video && run.sound) << run.output;
+    ASSERT_EQ(run.video->streams.size(), 2u);
+    EXPECT_EQ(run.video->streams[1].codec, "aac");
+    EXPECT_NEAR(run.video->streams[1].seconds, 17.5, 0.05);
+    const engine::DecodedSound& sound = *run.sound;
 
     // A sound played in frame k is heard under that frame's picture, shown
     // from (k - 1) / 30 s: one frame before the play's time in the log.
@@ -131,11 +109,11 @@ TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
     ASSERT_GE(plays.size(), 2u) << "the scene's sound and its replay";
     // Loudness (root mean square, both sides) of 10 ms windows from 0 s.
     std::vector<double> envelope;
-    const size_t window = size_t(sound->sampleRate / 100);
-    for (size_t at = 0; (at + window) * 2 <= sound->samples.size(); at += window) {
+    const size_t window = size_t(sound.sampleRate / 100);
+    for (size_t at = 0; (at + window) * 2 <= sound.samples.size(); at += window) {
         double sum = 0;
         for (size_t i = at * 2; i < (at + window) * 2; ++i)
-            sum += double(sound->samples[i]) * sound->samples[i];
+            sum += double(sound.samples[i]) * sound.samples[i];
         envelope.push_back(std::sqrt(sum / double(window * 2)));
     }
     // Each play starts a sound where there was none: the first loud window

@@ -1,5 +1,6 @@
 #include "common/tracking_model.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace slopetools {
@@ -16,10 +17,10 @@ bool CameraIntrinsics::Project(const glm::vec3& p, glm::vec2& pixel) const {
 }
 
 TrackingModel::TrackingModel(const SlopeSceneFacts& facts, CameraIntrinsics camera,
-                             float pictureWidth)
+                             glm::vec2 pictureSize)
     : _facts(facts),
       _camera(camera),
-      _half(pictureWidth * 0.5f),
+      _half(pictureSize * 0.5f),
       _states(facts.pictures.size(), State::None) {}
 
 engine::ar::Pose TrackingModel::InCameraFrame(const CameraPose& camera,
@@ -42,14 +43,15 @@ bool TrackingModel::Sees(const engine::ar::Pose& pose, bool keeping) const {
     if (keeping) {
         // The centre in view, away from the edge by a tenth of the picture's size.
         if (!_camera.Project(pose.position, px)) return false;
-        const float margin = _camera.FocalPixels() * _half / pose.position.z * 0.2f;
+        const float margin =
+            _camera.FocalPixels() * std::min(_half.x, _half.y) / pose.position.z * 0.2f;
         return px.x > margin && px.x < _camera.width - margin && px.y > margin &&
                px.y < _camera.height - margin;
     }
     for (float sx : {-1.0f, 1.0f})
         for (float sy : {-1.0f, 1.0f}) {
             const glm::vec3 corner =
-                pose.position + pose.rotation * glm::vec3(sx * _half, sy * _half, 0);
+                pose.position + pose.rotation * glm::vec3(sx * _half.x, sy * _half.y, 0);
             if (!_camera.Project(corner, px)) return false;
             if (px.x < 2 || px.x > _camera.width - 2 || px.y < 2 || px.y > _camera.height - 2)
                 return false;

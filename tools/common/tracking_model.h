@@ -33,7 +33,8 @@ struct TrackingReport {
 
 class TrackingModel {
   public:
-    TrackingModel(const SlopeSceneFacts& facts, CameraIntrinsics camera, float pictureWidth);
+    // `pictureSize`: the printed width and height in metres.
+    TrackingModel(const SlopeSceneFacts& facts, CameraIntrinsics camera, glm::vec2 pictureSize);
 
     // The reports of one frame. The device tracker is running or not; the
     // model remembers each picture's status and reports changes, and poses
@@ -54,7 +55,7 @@ class TrackingModel {
     enum class State { None, Tracked, Extended };
     const SlopeSceneFacts& _facts;
     CameraIntrinsics _camera;
-    float _half;
+    glm::vec2 _half;
     std::vector<State> _states;
 };
 

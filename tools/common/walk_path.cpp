@@ -1,20 +1,11 @@
 #include "common/walk_path.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
-
-#include "platform/math/math.h"
 
 namespace slopetools {
 
 namespace {
-constexpr double PI = 3.14159265358979323846;
-
-double Smooth(double s) {
-    return s * s * (3 - 2 * s);
-}
-
 glm::vec3 FrontOf(const SlopePicture& p) {
     return p.rotation * glm::vec3(0, 0, -1);
 }
@@ -40,16 +31,6 @@ glm::vec3 WalkPath::StandBefore(const SlopePicture& p) const {
     return eye;
 }
 
-void WalkPath::Add(double time, glm::vec3 eye, glm::vec3 look, bool walking) {
-    _keys.push_back({time, eye, look, walking});
-    _duration = std::max(_duration, time);
-}
-
-void WalkPath::Hold(double seconds) {
-    const Key last = _keys.back();
-    Add(last.time + seconds, last.eye, last.look);
-}
-
 WalkPath::WalkPath(const SlopeSceneFacts& facts, glm::vec2 screen) : _facts(facts) {
     if (facts.pictures.size() < 3)
         throw std::runtime_error("the walk needs at least three slope pictures");
@@ -66,7 +47,7 @@ WalkPath::WalkPath(const SlopeSceneFacts& facts, glm::vec2 screen) : _facts(fact
     glm::vec3 start = first - glm::vec3(0, 0, 0.8f);
     start.y = FloorAt(start.z) + EYE_HEIGHT;
     const glm::vec3 floorView = start + glm::vec3(0.25f, -1.6f, 1.0f);
-    Add(0, start, floorView);
+    _path.Add(0, start, floorView);
     const double pageStep = 2 * T + 1.2;
     double t = std::max(1.0, T + 0.8);
     const char* pages[] = {"tap: first page to page 3.1", "tap: page 3.1 to page 3.2",
@@ -83,68 +64,40 @@ WalkPath::WalkPath(const SlopeSceneFacts& facts, glm::vec2 screen) : _facts(fact
     t += 2 * T + 0.6;
     _taps.push_back({t, middle, "tap: first page to page 3.1"});
     t += 2 * T + 0.3;
-    Add(t, start, floorView);
+    _path.Add(t, start, floorView);
 
     // 2. Up to picture 1, and rest there: its scene ends and replays.
     const SlopePicture& p1 = byDisplay[0];
-    Add(t + 1.1, first, p1.position, true);
-    Hold(7.6);
+    _path.Add(t + 1.1, first, p1.position, true);
+    _path.Hold(7.6);
 
     // 3. On to picture 2; swing away and back while resting there.
     const SlopePicture& p2 = byDisplay[1];
-    Add(_keys.back().time + 2.0, StandBefore(p2), p2.position, true);
-    Hold(1.2);
-    const double away = _keys.back().time;
+    _path.Add(_path.endTime() + 2.0, StandBefore(p2), p2.position, true);
+    _path.Hold(1.2);
+    const double away = _path.endTime();
     _tracker.push_back({away - 0.4, true});
     const glm::vec3 eye2 = StandBefore(p2);
-    Add(away + 0.5, eye2, eye2 + glm::vec3(-1.6f, -0.1f, 0.4f));
-    Hold(0.3);
-    Add(_keys.back().time + 0.6, eye2, p2.position);
-    Hold(2.0);
-    _tracker.push_back({_keys.back().time - 1.0, false});
+    _path.Add(away + 0.5, eye2, eye2 + glm::vec3(-1.6f, -0.1f, 0.4f));
+    _path.Hold(0.3);
+    _path.Add(_path.endTime() + 0.6, eye2, p2.position);
+    _path.Hold(2.0);
+    _tracker.push_back({_path.endTime() - 1.0, false});
 
     // 4. Walk on, picture by picture, to the last but one.
     for (size_t i = 2; i + 1 < byDisplay.size(); ++i) {
-        Add(_keys.back().time + 1.8, StandBefore(byDisplay[i]), byDisplay[i].position, true);
-        Hold(1.6);
+        _path.Add(_path.endTime() + 1.8, StandBefore(byDisplay[i]), byDisplay[i].position, true);
+        _path.Hold(1.6);
     }
 
     // 5. Turn to the wall: everything is lost. Then walk on to the last
     // picture, turning back to it.
-    const glm::vec3 eye = _keys.back().eye;
-    Add(_keys.back().time + 0.8, eye, eye + glm::vec3(-1.8f, 0.1f, -0.3f));
-    Hold(2.0);
+    const glm::vec3 eye = _path.endEye();
+    _path.Add(_path.endTime() + 0.8, eye, eye + glm::vec3(-1.8f, 0.1f, -0.3f));
+    _path.Hold(2.0);
     const SlopePicture& last = byDisplay.back();
-    Add(_keys.back().time + 1.6, StandBefore(last), last.position, true);
-    Hold(3.6);
-}
-
-CameraPose WalkPath::PoseAt(double t) const {
-    t = std::clamp(t, 0.0, _duration);
-    size_t i = 1;
-    while (i + 1 < _keys.size() && t > _keys[i].time) ++i;
-    const Key& a = _keys[i - 1];
-    const Key& b = _keys[i];
-    const double span = b.time - a.time;
-    const float s = float(span > 0 ? Smooth(std::clamp((t - a.time) / span, 0.0, 1.0)) : 1.0);
-    glm::vec3 eye = glm::mix(a.eye, b.eye, s);
-    const glm::vec3 look = glm::mix(a.look, b.look, s);
-    if (b.walking) {
-        // Steps: a bob at about two steps a second, strongest mid-walk.
-        const double strength = std::sin(PI * std::clamp((t - a.time) / span, 0.0, 1.0));
-        eye.y += float(0.018 * strength * std::sin(2 * PI * 1.9 * t));
-        eye.x += float(0.01 * strength * std::sin(PI * 1.9 * t));
-    }
-    // A hand never holds still: slow sways in all three angles.
-    const float yaw =
-        float(0.9 * std::sin(2 * PI * 0.31 * t + 0.4) + 0.4 * std::sin(2 * PI * 0.83 * t));
-    const float pitch =
-        float(0.7 * std::sin(2 * PI * 0.47 * t + 1.3) + 0.3 * std::sin(2 * PI * 1.13 * t));
-    const float roll = float(1.1 * std::sin(2 * PI * 0.23 * t + 2.1));
-    CameraPose pose;
-    pose.position = eye;
-    pose.rotation = engine::math::LookRotation(look - eye) * engine::math::Euler(pitch, yaw, roll);
-    return pose;
+    _path.Add(_path.endTime() + 1.6, StandBefore(last), last.position, true);
+    _path.Hold(3.6);
 }
 
 }  // namespace slopetools

@@ -17,14 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "common/camera_path.h"
 #include "common/slope_scene_facts.h"
 
 namespace slopetools {
-
-struct CameraPose {
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1, 0, 0, 0};  // looks along its +z, y up
-};
 
 struct WalkTap {
     double time = 0;
@@ -41,8 +37,8 @@ class WalkPath {
   public:
     WalkPath(const SlopeSceneFacts& facts, glm::vec2 screen);
 
-    CameraPose PoseAt(double t) const;
-    double duration() const { return _duration; }
+    CameraPose PoseAt(double t) const { return _path.PoseAt(t); }
+    double duration() const { return _path.duration(); }
     const std::vector<WalkTap>& taps() const { return _taps; }
     // The recording turns the device tracker on for the brief look-away at
     // picture 2 (so that the picture is extended-tracked meanwhile) and off
@@ -58,21 +54,12 @@ class WalkPath {
     static constexpr float VIEW_DISTANCE = 1.75f;  // from a picture, along its front
 
   private:
-    struct Key {
-        double time;
-        glm::vec3 eye;
-        glm::vec3 look;
-        bool walking;
-    };
-    void Add(double time, glm::vec3 eye, glm::vec3 look, bool walking = false);
-    void Hold(double seconds);
     glm::vec3 StandBefore(const SlopePicture& p) const;
 
     const SlopeSceneFacts& _facts;
-    std::vector<Key> _keys;
+    CameraPath _path;
     std::vector<WalkTap> _taps;
     std::vector<DeviceTrackerChange> _tracker;
-    double _duration = 0;
 };
 
 }  // namespace slopetools

@@ -23,12 +23,17 @@ void BubbleExplosionManager::Update() {
     const int frame = engine::TimelineFrame(baseTimeline->time, TIMELINE_FRAME_RATE);
     if (frame != _prevFrame) {
         engine::Node& particle = *bubbleExplosionParticle;
+        int spawned = 0;
         for (const BubbleExplosionData& record : bubbleExplosionData) {
             if (record.frame + 1 != frame) continue;
             engine::Node* copy = world()->Instantiate(&particle, glm::vec3(1.0f, 1.0f, 1.0f),
                                                       glm::quat(1, 0, 0, 0), node());
             copy->SetLocalPosition(record.position);
+            ++spawned;
         }
+        if (spawned > 0)
+            engine::Debug::Log("BubbleExplosionManager: " + std::to_string(spawned) +
+                               " bubbles of frame " + std::to_string(frame - 1));
     }
     _prevFrame = frame;
 }

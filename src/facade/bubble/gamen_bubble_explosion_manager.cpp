@@ -21,6 +21,7 @@ void GamenBubbleExplosionManager::Update() {
                                                   glm::quat(1, 0, 0, 0), node());
         copy->SetLocalPosition(glm::vec3(0.0f));
         copy->SetLocalRotation(glm::quat(1, 0, 0, 0));
+        engine::Debug::Log("GamenBubbleExplosionManager: fired at frame " + std::to_string(frame));
     }
     _prevFrame = frame;
 }
