@@ -5,6 +5,7 @@
 // Problems are collected, not thrown; the caller decides what happens to the
 // nodes (kept as a template, copied into a live scene, or destroyed).
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/content/field_reader.h"
@@ -33,7 +34,10 @@ class SceneBuilder : public ReferenceResolver {
     void ReadFields();
 
     // The file's roots, as paths in references start from them.
-    void SetRoots(std::vector<Node*> roots) { _roots = std::move(roots); }
+    void SetRoots(std::vector<Node*> roots) {
+        _roots = std::move(roots);
+        _byName.clear();
+    }
 
     Object* ResolveReference(const Json& reference, const std::string& pointer,
                              const FieldType& type, std::vector<Problem>& problems) override;
@@ -49,6 +53,8 @@ class SceneBuilder : public ReferenceResolver {
     void BuildComponent(const Json& component, const std::string& pointer, Node* n);
     // The node at a slash path from the file's roots, or nullptr after a problem.
     Node* FindPath(const Json& path, const std::string& pointer);
+    // The roots (parent nullptr) or children of `parent` called `name`.
+    const std::vector<Node*>& NodesNamed(const Node* parent, const std::string& name);
     Behaviour* PickComponent(Node* node, const Json& reference, const std::string& pointer,
                              const FieldType& type, const std::string& where);
 
@@ -57,6 +63,7 @@ class SceneBuilder : public ReferenceResolver {
     std::vector<Problem>& _problems;
     std::vector<Node*> _roots;
     std::vector<Pending> _pending;
+    std::unordered_map<const Node*, std::unordered_map<std::string, std::vector<Node*>>> _byName;
 };
 
 }  // namespace engine::content
