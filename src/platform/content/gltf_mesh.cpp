@@ -7,10 +7,10 @@
 #include <tiny_gltf.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "platform/content/content_limits.h"
 #include "platform/content/content_root.h"
+#include "platform/content/whole_file.h"
 #include "platform/render/mesh.h"
 
 namespace engine::content {
@@ -51,21 +51,12 @@ bool ReadWhole(std::vector<unsigned char>* out, std::string* err, const std::str
                     "' lies outside the content root\n";
         return false;
     }
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(file, ec);
-    if (!ec && size > limits::MAX_FILE_BYTES) {
-        if (err)
-            *err += "'" + fs::path(file).filename().string() + "' has " + std::to_string(size) +
-                    " bytes: a content file holds at most " +
-                    std::to_string(limits::MAX_FILE_BYTES) + "\n";
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) {
+        if (err) *err += "buffer '" + fs::path(file).filename().string() + "': " + why + "\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (err) *err += "cannot read buffer '" + file + "'\n";
-        return false;
-    }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out->assign(text.begin(), text.end());
     return true;
 }
 
@@ -216,9 +207,9 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
         {&Exists, &Expand, &ReadWhole, &WriteNever, const_cast<ContentRoot*>(&root)});
     tinygltf::Model model;
     std::string err, warn;
-    std::vector<unsigned char> bytes;
-    if (!ReadWhole(&bytes, &err, path.string(), const_cast<ContentRoot*>(&root)))
-        return error = err, nullptr;
+    std::string text;
+    if (!ReadTextFile(path, text, error)) return nullptr;
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     const std::string base = path.parent_path().string();
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
     const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),

@@ -179,19 +179,6 @@ JsonFile JsonFile::Parse(const std::string& text, std::string display) {
     return f;
 }
 
-bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return error = "no such file", false;
-    if (std::filesystem::is_directory(path, ec)) return error = "is a folder, not a file", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = std::string("cannot be read: ") + std::strerror(errno), false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return error = "cannot be read", false;
-    out = std::move(text).str();
-    return true;
-}
-
 JsonFile JsonFile::Load(const std::filesystem::path& path, std::string display) {
     std::string text, error;
     if (!ReadTextFile(path, text, error)) {

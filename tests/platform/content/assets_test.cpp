@@ -131,7 +131,7 @@ TEST_F(ContentTest, ABrokenAssetNamesItsOwnFile) {
         std::string expected;  // fragment of the problem, after the file's name
     };
     const Case cases[] = {
-        {"bad.png", "not a picture", ": cannot decode the picture"},
+        {"bad.png", "not a picture", ": not a PNG or JPEG file"},
         {"bad.gltf", "{\"asset\": {\"version\": \"2.0\"}}", ": the glTF file holds no mesh"},
         {"bad.wav", "RIFF....WAVE", ": byte "},
         {"bad.clip.json",
