@@ -1,8 +1,10 @@
 #include "platform/ar/replay/session_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -72,6 +74,17 @@ bool Seconds(const json& v) {
     return std::isfinite(d) && d >= 0 && d <= content::limits::MAX_SESSION_SECONDS;
 }
 
+// A number a float holds (the reader keeps poses and positions as floats).
+bool IsFloat(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+// A whole number of pixels, 1 or more, that an int holds.
+bool Pixels(const json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() - 1 < uint64_t(INT_MAX);
+    return v.is_number_integer() && v.get<int64_t>() > 0 && v.get<int64_t>() <= INT_MAX;
+}
+
 std::string MaxSeconds() {
     return std::to_string(static_cast<long long>(content::limits::MAX_SESSION_SECONDS));
 }
@@ -111,9 +124,8 @@ class Parser {
                          "expected the camera video or picture file name, not " + Describe(value));
                 s.camera = value.get<std::string>();
             } else if (key == "screen") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
-                    !value[1].is_number_integer() || value[0].get<int>() <= 0 ||
-                    value[1].get<int>() <= 0)
+                if (!value.is_array() || value.size() != 2 || !Pixels(value[0]) ||
+                    !Pixels(value[1]))
                     Fail(-1, "/screen",
                          "expected [width, height] in whole pixels, not " + Describe(value));
                 s.screen = glm::ivec2(value[0].get<int>(), value[1].get<int>());
@@ -170,8 +182,7 @@ class Parser {
     }
 
     glm::vec3 Vec3(int i, const json& v, const std::string& ptr, const char* what) const {
-        if (!v.is_array() || v.size() != 3 ||
-            !std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); }))
+        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), IsFloat))
             Fail(i, ptr,
                  std::string("expected ") + what + " as [x, y, z] numbers, not " + Describe(v));
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
@@ -199,8 +210,7 @@ class Parser {
                 math::Euler(Vec3(i, p["rotation"], ptr + "/rotation", "Euler angles in degrees"));
         } else if (p.contains("quaternion")) {
             const json& q = p["quaternion"];
-            if (!q.is_array() || q.size() != 4 ||
-                !std::all_of(q.begin(), q.end(), [](const json& x) { return x.is_number(); }))
+            if (!q.is_array() || q.size() != 4 || !std::all_of(q.begin(), q.end(), IsFloat))
                 Fail(i, ptr + "/quaternion",
                      "expected a quaternion as [x, y, z, w] numbers, not " + Describe(q));
             glm::quat r(q[3].get<float>(), q[0].get<float>(), q[1].get<float>(), q[2].get<float>());
@@ -270,7 +280,7 @@ class Parser {
             case SessionEntryKind::Tap:
                 if (e.contains("position")) {
                     const json& p = e["position"];
-                    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
+                    if (!p.is_array() || p.size() != 2 || !IsFloat(p[0]) || !IsFloat(p[1]))
                         Fail(i, ptr + "/position",
                              "expected a screen position as [x, y] pixels, not " + Describe(p));
                     out.position = glm::vec2(p[0].get<float>(), p[1].get<float>());

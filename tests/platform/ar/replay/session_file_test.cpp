@@ -163,6 +163,14 @@ TEST(SessionFile, HostileValuesAreRefusedWithTheirPlaceAndTheLimit) {
          "walk.json: line 2, column 17: the key 'duration' is written twice in this object"},
         {"entry key twice", Entries(R"({"time": 0, "kind": "pause", "kind": "resume"})"),
          "walk.json: line 1, column 43: the key 'kind' is written twice in this object"},
+        {"position past a float",
+         Entries(R"({"time": 0, "kind": "target", "target": "poster", "status": "tracked",
+                     "pose": {"position": [0, 1e39, 1]}})"),
+         "walk.json: entry 0 (/entries/0/pose/position): expected a position as [x, y, z] numbers, "
+         "not [0,1e+39,1]"},
+        {"screen past an int", "{\"entries\": [], \"screen\": [4294967297, 1920]}",
+         "walk.json: header (/screen): expected [width, height] in whole pixels, not "
+         "[4294967297,1920]"},
         {"unknown pose field",
          Entries(R"({"time": 0, "kind": "target", "target": "poster", "status": "tracked",
                      "pose": {"position": [0, 0, 1], "scale": [1, 1, 1]}})"),
