@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test demo bench format clean
+.PHONY: all bootstrap configure build test demo bench fuzz format clean
 
 all: build
 
@@ -26,8 +26,13 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# Each fuzz target for FUZZ_SECONDS (built with clang in build-fuzz).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/fuzz $(FUZZ_SECONDS)
+
 format:
-	@find src app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find src app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	@rm -rf $(BUILD) out
