@@ -12,6 +12,9 @@ namespace engine::content::limits {
 // sounds, sessions).
 inline constexpr uint64_t MAX_FILE_BYTES = 128ull << 20;  // 128 MiB
 
+// Nesting of JSON values (arrays and objects), in content files and in glTF.
+inline constexpr int MAX_JSON_DEPTH = 512;
+
 // One mesh from a glTF file: its vertices and indices, all primitives together.
 inline constexpr uint64_t MAX_MESH_VERTICES = 2'000'000;
 inline constexpr uint64_t MAX_MESH_INDICES = 6'000'000;

@@ -6,7 +6,9 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/content/content_limits.h"
 #include "platform/content/content_root.h"
@@ -68,6 +70,40 @@ bool WriteNever(std::string* err, const std::string&, const std::vector<unsigned
 bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
                const unsigned char*, int, void*) {
     return true;
+}
+
+// The deepest nesting of arrays and objects in JSON text. tinygltf turns
+// parts of the file ("extras") into values of its own recursively, so a deep
+// nesting would overflow the stack before it could be refused.
+int JsonDepth(std::string_view json) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The JSON text of a .gltf file, or the JSON chunk of a .glb file.
+std::string_view JsonPart(const std::vector<unsigned char>& bytes, bool binary) {
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    if (!binary) return {text, bytes.size()};
+    if (bytes.size() < 20) return {};
+    uint32_t length;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return {text + 20, std::min<size_t>(length, bytes.size() - 20)};
 }
 
 std::string Accessor(int index) {
@@ -212,6 +248,10 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
     const std::vector<unsigned char> bytes(text.begin(), text.end());
     const std::string base = path.parent_path().string();
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (JsonDepth(JsonPart(bytes, binary)) > limits::MAX_JSON_DEPTH)
+        return error = "values are nested more than " + std::to_string(limits::MAX_JSON_DEPTH) +
+                       " deep",
+               nullptr;
     const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                                          unsigned(bytes.size()), base)
                            : loader.LoadASCIIFromString(&model, &err, &warn,

@@ -5,10 +5,12 @@
 #include <set>
 #include <type_traits>
 
+#include "platform/content/content_limits.h"
+
 namespace engine::content {
 
 namespace {
-constexpr int MAX_DEPTH = 512;
+constexpr int MAX_DEPTH = limits::MAX_JSON_DEPTH;
 
 // The parser's own tree builder, which keeps where and why parsing stopped
 // instead of throwing: a syntax error carries its place, but a number beyond

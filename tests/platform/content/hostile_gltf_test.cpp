@@ -121,6 +121,23 @@ TEST_F(ContentTest, AGltfFileThatPointsOutsideItsDataIsRefused) {
     }
 }
 
+TEST_F(ContentTest, AGltfFileNestedTooDeepIsRefusedBeforeItIsParsed) {
+    // tinygltf reads "extras" recursively: this depth overflowed the stack.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    Write("deep.gltf", R"({"asset": {"version": "2.0", "extras": )" + deep + "}}");
+    // The same in the JSON chunk of a binary file.
+    std::string json = R"({"asset": {"extras": )" + deep + "}}";
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    Write("deep.glb", "glTF" + u32(2) + u32(uint32_t(20 + json.size())) +
+                          u32(uint32_t(json.size())) + "JSON" + json);
+    for (const char* path : {"deep.gltf", "deep.glb"}) {
+        SCOPED_TRACE(path);
+        EXPECT_THAT(AssetProblemsOf(path),
+                    HasSubstr(Shown(path) + ": values are nested more than 512 deep"));
+    }
+}
+
 TEST_F(ContentTest, AGltfFileOverTheFileSizeLimitIsNotRead) {
     Write("huge.glb", "glTF");
     // Sparse: the size is declared, not written.
