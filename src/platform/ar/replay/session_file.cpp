@@ -52,20 +52,6 @@ std::string Join(const std::vector<std::string>& items) {
     return out;
 }
 
-// A member name as a JSON pointer token.
-std::string Token(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
-    return out;
-}
-
 // A time or a duration: finite, 0 or more, and at most a day, so that a
 // frame count made from it never overflows.
 bool Seconds(const json& v) {
@@ -136,7 +122,7 @@ class Parser {
                              Describe(value));
                 s.duration = value.get<double>();
             } else if (key != "entries") {
-                Fail(-1, "/" + Token(key),
+                Fail(-1, content::JsonFile::Child("", key),
                      "unknown field '" + key +
                          "' (expected format, camera, screen, duration, entries)");
             }
@@ -196,7 +182,7 @@ class Parser {
         for (const auto& [key, value] : p.items())
             if (key != "position" && key != "rotation" && key != "quaternion")
                 Fail(
-                    i, ptr + "/" + Token(key),
+                    i, ptr + content::JsonFile::Child("", key),
                     "unknown pose field '" + key + "' (expected position, rotation or quaternion)");
         if (!p.contains("position")) Fail(i, ptr + "/position", "the pose has no position");
         Pose pose;
@@ -256,7 +242,7 @@ class Parser {
             if (key == "time" || key == "kind" || kind->fields.contains(key)) continue;
             std::vector<std::string> allowed{"time", "kind"};
             allowed.insert(allowed.end(), kind->fields.begin(), kind->fields.end());
-            Fail(i, ptr + "/" + Token(key),
+            Fail(i, ptr + content::JsonFile::Child("", key),
                  "unknown field '" + key + "' for a " + kind->name + " entry (expected " +
                      Join(allowed) + ")");
         }
