@@ -12,8 +12,17 @@
 
 namespace fuzzing {
 
+// The folder goes when the fuzzer exits.
+struct TemporaryFolder {
+    std::filesystem::path path;
+    ~TemporaryFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 inline const std::filesystem::path& FuzzRoot() {
-    static const std::filesystem::path root = [] {
+    static const TemporaryFolder root = [] {
         namespace fs = std::filesystem;
         const fs::path base =
             fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -21,9 +30,9 @@ inline const std::filesystem::path& FuzzRoot() {
         fs::remove_all(dir);
         fs::create_directories(dir);
         fs::copy(fs::path(VUZ_SOURCE_DIR) / "examples/hello", dir, fs::copy_options::recursive);
-        return dir;
+        return TemporaryFolder{dir};
     }();
-    return root;
+    return root.path;
 }
 
 // Writes `data` as `name` under the root; returns its absolute path.
