@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 EXAMPLE ?=
 CMAKE_FLAGS ?=
 
-.PHONY: all bootstrap configure build test demo bench format clean classes-doc
+.PHONY: all bootstrap configure build test test-asan demo bench fuzz format format-check clean classes-doc
 
 all: build
 
@@ -35,8 +35,13 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
+# Each fuzz target for FUZZ_SECONDS (built with clang in build-fuzz).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@bash scripts/fuzz $(FUZZ_SECONDS)
+
 format:
-	@find src app tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@find src app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	@rm -rf $(BUILD) out

@@ -11,14 +11,15 @@
 #                        (the FFmpeg back end's headers are internal)
 #   vuz_ui               platform/ui                          core, render | input, stb
 #   vuz_ar               platform/ar                          core
-#   vuz_ar_replay        platform/ar/replay                   ar | core, input, JSON
+#   vuz_ar_replay        platform/ar/replay                   ar | core, input, content
+#                                                             (its JSON parser), JSON
 #   vuz_timeline         platform/timeline                    core | anim, media
 #   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
 #                        (the Bullet back end's header is internal)
 #   vuz_services         platform/services                    core | anim, ar, input, media,
 #                                                             physics, timeline
 #   vuz_content          platform/content                     core, render | anim, media,
-#                                                             timeline, JSON, OpenCV
+#                                                             timeline, ui, JSON, OpenCV
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, ui | input
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
@@ -107,7 +108,7 @@ vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
 vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input vuz_stb)
 vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
 vuz_module(vuz_ar_replay DIRS platform/ar/replay
-  PUBLIC vuz_ar PRIVATE vuz_core vuz_input nlohmann_json::nlohmann_json)
+  PUBLIC vuz_ar PRIVATE vuz_core vuz_input vuz_content_internals nlohmann_json::nlohmann_json)
 vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim vuz_media)
 vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
   PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)
@@ -115,7 +116,7 @@ vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
   PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
-  PRIVATE vuz_anim vuz_media vuz_timeline nlohmann_json::nlohmann_json vuz_opencv
+  PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json vuz_opencv
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h)
 

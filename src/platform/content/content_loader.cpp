@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/content/json_file.h"
 #include "platform/content/scene_builder.h"
@@ -34,25 +36,23 @@ bool LoadJson(const ContentRoot& root, const std::string& relative, std::vector<
 }  // namespace
 
 std::vector<Problem> SortProblems(std::vector<Problem> problems) {
-    std::vector<std::string> files;
-    for (const Problem& p : problems)
-        if (std::find(files.begin(), files.end(), p.file) == files.end()) files.push_back(p.file);
-    auto rank = [&](const Problem& p) {
-        return std::find(files.begin(), files.end(), p.file) - files.begin();
-    };
+    // Ranks and repeats by hash, so that a file with a problem on each of
+    // many nodes costs their number, not its square.
+    std::unordered_map<std::string, size_t> rankOf;
+    for (const Problem& p : problems) rankOf.try_emplace(p.file, rankOf.size());
     std::stable_sort(problems.begin(), problems.end(), [&](const Problem& a, const Problem& b) {
-        if (rank(a) != rank(b)) return rank(a) < rank(b);
+        const size_t ra = rankOf.at(a.file), rb = rankOf.at(b.file);
+        if (ra != rb) return ra < rb;
         // Problems without a line (pointer only, whole file) keep their order, first.
         if (a.line != b.line) return a.line < b.line;
         return a.column < b.column;
     });
+    std::unordered_set<std::string> seen;
     std::vector<Problem> out;
     for (Problem& p : problems) {
-        const bool repeat = std::any_of(out.begin(), out.end(), [&](const Problem& q) {
-            return q.file == p.file && q.line == p.line && q.column == p.column &&
-                   q.pointer == p.pointer && q.reason == p.reason;
-        });
-        if (!repeat) out.push_back(std::move(p));
+        std::string key = p.file + '\0' + std::to_string(p.line) + ':' + std::to_string(p.column) +
+                          '\0' + p.pointer + '\0' + p.reason;
+        if (seen.insert(std::move(key)).second) out.push_back(std::move(p));
     }
     return out;
 }

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/content_limits.h"
 #include "platform/content/nearest_name.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/math/math.h"
+#include "platform/ui/utf8.h"
 
 namespace engine::content {
 
@@ -169,10 +171,16 @@ void FieldReader::Read(const FieldType& type, void* member, const Json& value,
             if (!value.is_number()) return WrongType(type, value, pointer);
             *static_cast<double*>(member) = value.get<double>();
             return;
-        case FieldKind::String:
+        case FieldKind::String: {
             if (!value.is_string()) return WrongType(type, value, pointer);
-            *static_cast<std::string*>(member) = value.get<std::string>();
+            const std::string& text = value.get_ref<const std::string&>();
+            if (const size_t n = CountUtf8Characters(text); n > limits::MAX_TEXT_CHARACTERS)
+                return Fail(pointer, "the string has " + std::to_string(n) +
+                                         " characters: an authored text holds at most " +
+                                         std::to_string(limits::MAX_TEXT_CHARACTERS));
+            *static_cast<std::string*>(member) = text;
             return;
+        }
         case FieldKind::Vec2:
         case FieldKind::Vec3:
         case FieldKind::Vec4: {

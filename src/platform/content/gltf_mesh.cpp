@@ -6,10 +6,13 @@
 #define TINYGLTF_NO_EXTERNAL_IMAGE
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cstring>
-#include <fstream>
+#include <string_view>
 
+#include "platform/core/content_limits.h"
 #include "platform/content/content_root.h"
+#include "platform/content/whole_file.h"
 #include "platform/render/mesh.h"
 
 namespace engine::content {
@@ -50,12 +53,12 @@ bool ReadWhole(std::vector<unsigned char>* out, std::string* err, const std::str
                     "' lies outside the content root\n";
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (err) *err += "cannot read buffer '" + file + "'\n";
+    std::string text, why;
+    if (!ReadTextFile(file, text, why)) {
+        if (err) *err += "buffer '" + fs::path(file).filename().string() + "': " + why + "\n";
         return false;
     }
-    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    out->assign(text.begin(), text.end());
     return true;
 }
 
@@ -69,39 +72,134 @@ bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
     return true;
 }
 
-// The elements of an accessor as floats (`components` each), or false.
-bool ReadFloats(const tinygltf::Model& m, int accessorIndex, int components,
-                std::vector<float>& out, std::string& error) {
-    if (accessorIndex < 0 || accessorIndex >= int(m.accessors.size()))
-        return error = "accessor out of range", false;
-    const tinygltf::Accessor& a = m.accessors[size_t(accessorIndex)];
-    if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
-        return error = "accessor " + std::to_string(accessorIndex) + " is not of floats", false;
-    if (tinygltf::GetNumComponentsInType(uint32_t(a.type)) != components)
-        return error = "accessor " + std::to_string(accessorIndex) +
-                       " has the wrong number of components",
+// The deepest nesting of arrays and objects in JSON text. tinygltf turns
+// parts of the file ("extras") into values of its own recursively, so a deep
+// nesting would overflow the stack before it could be refused.
+int JsonDepth(std::string_view json) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// The JSON text of a .gltf file, or the JSON chunk of a .glb file.
+std::string_view JsonPart(const std::vector<unsigned char>& bytes, bool binary) {
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    if (!binary) return {text, bytes.size()};
+    if (bytes.size() < 20) return {};
+    uint32_t length;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return {text + 20, std::min<size_t>(length, bytes.size() - 20)};
+}
+
+std::string Accessor(int index) {
+    return "accessor " + std::to_string(index);
+}
+
+// Where an accessor's elements lie: `count` elements of `elementSize` bytes,
+// `stride` apart from `data` (nullptr: no buffer view, all zeros). Every
+// index and size the file gives is checked, in 64-bit arithmetic that cannot
+// wrap, before anything is read or allocated; the mesh holds at most `limit`
+// elements (`what`: vertices or indices), `used` of them taken already.
+struct Elements {
+    const unsigned char* data = nullptr;
+    uint64_t stride = 0, count = 0;
+};
+
+bool Locate(const tinygltf::Model& m, int index, uint64_t elementSize, uint64_t limit,
+            uint64_t used, const char* what, Elements& out, std::string& error) {
+    if (index < 0 || size_t(index) >= m.accessors.size())
+        return error = Accessor(index) + " does not exist (the file has " +
+                       std::to_string(m.accessors.size()) + ")",
                false;
-    out.assign(a.count * size_t(components), 0.0f);
-    if (a.bufferView < 0) return true;  // all zeros, as glTF says
+    const tinygltf::Accessor& a = m.accessors[size_t(index)];
+    if (a.count > limit - used)
+        return error = Accessor(index) + " has " + std::to_string(a.count) +
+                       " elements: a mesh holds at most " + std::to_string(limit) + " " + what +
+                       (used ? " in all (" + std::to_string(limit - used) + " left)" : ""),
+               false;
+    if (a.sparse.isSparse) return error = Accessor(index) + " is sparse (not supported)", false;
+    out.count = a.count;
+    out.stride = elementSize;
+    if (a.bufferView < 0) return true;
+    if (size_t(a.bufferView) >= m.bufferViews.size())
+        return error = Accessor(index) + " names buffer view " + std::to_string(a.bufferView) +
+                       ", which does not exist (the file has " +
+                       std::to_string(m.bufferViews.size()) + ")",
+               false;
     const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
-    const tinygltf::Buffer& b = m.buffers[size_t(v.buffer)];
-    const size_t stride = v.byteStride ? v.byteStride : size_t(components) * 4;
-    const size_t start = v.byteOffset + a.byteOffset;
-    if (a.count > 0 && start + stride * (a.count - 1) + size_t(components) * 4 > b.data.size())
-        return error = "accessor " + std::to_string(accessorIndex) + " reads past its buffer",
+    const std::string view = "buffer view " + std::to_string(a.bufferView);
+    if (v.buffer < 0 || size_t(v.buffer) >= m.buffers.size())
+        return error = view + " names buffer " + std::to_string(v.buffer) +
+                       ", which does not exist (the file has " + std::to_string(m.buffers.size()) +
+                       ")",
                false;
-    for (size_t i = 0; i < a.count; ++i)
-        std::memcpy(&out[i * size_t(components)], &b.data[start + stride * i],
-                    size_t(components) * 4);
+    const uint64_t size = m.buffers[size_t(v.buffer)].data.size();
+    if (v.byteOffset > size || v.byteLength > size - v.byteOffset)
+        return error = view + " (bytes " + std::to_string(v.byteOffset) + " + " +
+                       std::to_string(v.byteLength) + ") lies outside its buffer of " +
+                       std::to_string(size) + " bytes",
+               false;
+    if (v.byteStride != 0) out.stride = v.byteStride;
+    if (out.stride < elementSize)
+        return error = view + " has a stride of " + std::to_string(out.stride) +
+                       " bytes, less than the " + std::to_string(elementSize) + " of " +
+                       Accessor(index) + "'s elements",
+               false;
+    // The last element ends at byteOffset + stride × (count − 1) + elementSize.
+    uint64_t span = 0;
+    const bool fits = a.count == 0 ||
+                      (!__builtin_mul_overflow(out.stride, a.count - 1, &span) &&
+                       !__builtin_add_overflow(span, elementSize, &span) &&
+                       !__builtin_add_overflow(span, a.byteOffset, &span) && span <= v.byteLength);
+    if (!fits) return error = Accessor(index) + " reads past its buffer view", false;
+    out.data = m.buffers[size_t(v.buffer)].data.data() + v.byteOffset + a.byteOffset;
     return true;
 }
 
-bool ReadIndices(const tinygltf::Model& m, int accessorIndex, std::vector<uint32_t>& out,
-                 std::string& error) {
-    if (accessorIndex < 0 || accessorIndex >= int(m.accessors.size()))
-        return error = "accessor out of range", false;
-    const tinygltf::Accessor& a = m.accessors[size_t(accessorIndex)];
-    size_t size = 0;
+// The elements of an accessor as floats (`components` each), or false.
+bool ReadFloats(const tinygltf::Model& m, int index, int components, uint64_t usedVertices,
+                std::vector<float>& out, std::string& error) {
+    if (index >= 0 && size_t(index) < m.accessors.size()) {
+        const tinygltf::Accessor& a = m.accessors[size_t(index)];
+        if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
+            return error = Accessor(index) + " is not of floats", false;
+        if (tinygltf::GetNumComponentsInType(uint32_t(a.type)) != components)
+            return error = Accessor(index) + " has the wrong number of components", false;
+    }
+    const uint64_t size = uint64_t(components) * 4;
+    Elements e;
+    if (!Locate(m, index, size, limits::MAX_MESH_VERTICES, usedVertices, "vertices", e, error))
+        return false;
+    out.assign(e.count * uint64_t(components), 0.0f);  // no view: all zeros, as glTF says
+    if (e.data)
+        for (uint64_t i = 0; i < e.count; ++i)
+            std::memcpy(&out[i * uint64_t(components)], e.data + e.stride * i, size);
+    return true;
+}
+
+bool ReadIndices(const tinygltf::Model& m, int index, uint64_t usedIndices,
+                 std::vector<uint32_t>& out, std::string& error) {
+    if (index < 0 || size_t(index) >= m.accessors.size())
+        return error = "index " + Accessor(index) + " does not exist (the file has " +
+                       std::to_string(m.accessors.size()) + ")",
+               false;
+    const tinygltf::Accessor& a = m.accessors[size_t(index)];
+    uint64_t size = 0;
     switch (a.componentType) {
         case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
             size = 1;
@@ -113,22 +211,15 @@ bool ReadIndices(const tinygltf::Model& m, int accessorIndex, std::vector<uint32
             size = 4;
             break;
         default:
-            return error = "index accessor " + std::to_string(accessorIndex) +
-                           " is not of unsigned integers",
-                   false;
+            return error = "index " + Accessor(index) + " is not of unsigned integers", false;
     }
-    if (a.bufferView < 0)
-        return error = "index accessor " + std::to_string(accessorIndex) + " has no data", false;
-    const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
-    const tinygltf::Buffer& b = m.buffers[size_t(v.buffer)];
-    const size_t stride = v.byteStride ? v.byteStride : size;
-    const size_t start = v.byteOffset + a.byteOffset;
-    if (a.count > 0 && start + stride * (a.count - 1) + size > b.data.size())
-        return error = "index accessor " + std::to_string(accessorIndex) + " reads past its buffer",
-               false;
-    out.resize(a.count);
-    for (size_t i = 0; i < a.count; ++i) {
-        const unsigned char* p = &b.data[start + stride * i];
+    if (a.bufferView < 0) return error = "index " + Accessor(index) + " has no data", false;
+    Elements e;
+    if (!Locate(m, index, size, limits::MAX_MESH_INDICES, usedIndices, "indices", e, error))
+        return false;
+    out.resize(e.count);
+    for (uint64_t i = 0; i < e.count; ++i) {
+        const unsigned char* p = e.data + e.stride * i;
         uint32_t value = 0;
         if (size == 1) value = p[0];
         if (size == 2) {
@@ -152,11 +243,15 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
         {&Exists, &Expand, &ReadWhole, &WriteNever, const_cast<ContentRoot*>(&root)});
     tinygltf::Model model;
     std::string err, warn;
-    std::vector<unsigned char> bytes;
-    if (!ReadWhole(&bytes, &err, path.string(), const_cast<ContentRoot*>(&root)))
-        return error = err, nullptr;
+    std::string text;
+    if (!ReadTextFile(path, text, error)) return nullptr;
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
     const std::string base = path.parent_path().string();
     const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+    if (JsonDepth(JsonPart(bytes, binary)) > limits::MAX_JSON_DEPTH)
+        return error = "values are nested more than " + std::to_string(limits::MAX_JSON_DEPTH) +
+                       " deep",
+               nullptr;
     const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
                                                          unsigned(bytes.size()), base)
                            : loader.LoadASCIIFromString(&model, &err, &warn,
@@ -173,18 +268,20 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
     std::vector<glm::vec2> uvs;
     std::vector<std::vector<uint32_t>> submeshes;
     bool allNormals = true, allUvs = true;
+    uint64_t indices = 0;
     for (const tinygltf::Primitive& prim : model.meshes[0].primitives) {
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
         auto pos = prim.attributes.find("POSITION");
         if (pos == prim.attributes.end()) return error = "a primitive has no POSITION", nullptr;
         std::vector<float> p, n, t;
-        if (!ReadFloats(model, pos->second, 3, p, error)) return nullptr;
+        const uint64_t used = positions.size();
+        if (!ReadFloats(model, pos->second, 3, used, p, error)) return nullptr;
         const size_t count = p.size() / 3, base = positions.size();
         auto nor = prim.attributes.find("NORMAL");
         auto tex = prim.attributes.find("TEXCOORD_0");
-        if (nor != prim.attributes.end() && !ReadFloats(model, nor->second, 3, n, error))
+        if (nor != prim.attributes.end() && !ReadFloats(model, nor->second, 3, used, n, error))
             return nullptr;
-        if (tex != prim.attributes.end() && !ReadFloats(model, tex->second, 2, t, error))
+        if (tex != prim.attributes.end() && !ReadFloats(model, tex->second, 2, used, t, error))
             return nullptr;
         allNormals = allNormals && n.size() == count * 3;
         allUvs = allUvs && t.size() == count * 2;
@@ -198,10 +295,16 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
         }
         std::vector<uint32_t> idx;
         if (prim.indices >= 0) {
-            if (!ReadIndices(model, prim.indices, idx, error)) return nullptr;
+            if (!ReadIndices(model, prim.indices, indices, idx, error)) return nullptr;
+        } else if (count > limits::MAX_MESH_INDICES - indices) {
+            return error = "a primitive without indices draws " + std::to_string(count) +
+                           " vertices: a mesh holds at most " +
+                           std::to_string(limits::MAX_MESH_INDICES) + " indices",
+                   nullptr;
         } else {
             for (size_t i = 0; i < count; ++i) idx.push_back(uint32_t(i));
         }
+        indices += idx.size();
         if (idx.size() % 3 != 0)
             return error = "a primitive's indices are not whole triangles", nullptr;
         for (size_t i = 0; i < idx.size(); i += 3) std::swap(idx[i + 1], idx[i + 2]);

@@ -1,6 +1,8 @@
 #pragma once
 // Pictures from PNG and JPEG files (through OpenCV's image codecs), as the
-// engine's RGBA images.
+// engine's RGBA images. The size in the file's header is checked against
+// limits::MAX_PICTURE_SIDE and MAX_PICTURE_PIXELS before anything is decoded;
+// files of any other format are refused, whatever their name.
 #include <filesystem>
 #include <string>
 

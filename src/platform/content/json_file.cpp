@@ -1,17 +1,45 @@
 #include "platform/content/json_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
+#include <type_traits>
+
+#include "platform/core/content_limits.h"
 
 namespace engine::content {
 
 namespace {
-constexpr int MAX_DEPTH = 512;
-}
+constexpr int MAX_DEPTH = limits::MAX_JSON_DEPTH;
+
+// The parser's own tree builder, which keeps where and why parsing stopped
+// instead of throwing: a syntax error carries its place, but a number beyond
+// a double's range (1e400) would otherwise escape as a range error without one.
+struct DomBuilder : nlohmann::detail::json_sax_dom_parser<Json> {
+    explicit DomBuilder(Json& root) : json_sax_dom_parser(root, false) {}
+    size_t offset = 0;  // of the character at fault
+    std::string reason;
+
+    template <class Exception>
+    bool parse_error(size_t position, const std::string& token, const Exception& e) {
+        json_sax_dom_parser::parse_error(position, token, e);
+        if constexpr (std::is_same_v<Exception, nlohmann::detail::parse_error>) {
+            // e.byte counts from 1. The text is "[json.exception.parse_error.101]
+            // parse error at line 3, column 7: syntax error while ...".
+            offset = e.byte > 0 ? e.byte - 1 : 0;
+            reason = e.what();
+            if (auto at = reason.find("column "); at != std::string::npos)
+                if (auto colon = reason.find(": ", at); colon != std::string::npos)
+                    reason = reason.substr(colon + 2);
+        } else {
+            // The position is just past the number.
+            offset = position >= token.size() ? position - token.size() : 0;
+            reason = "the number " + token + " is beyond the range of a double";
+        }
+        return false;
+    }
+};
+}  // namespace
 
 // Walks text that the JSON parser has accepted already, recording where every
 // value and key starts, by JSON pointer. It needs no error handling of its own
@@ -152,20 +180,12 @@ JsonFile JsonFile::Parse(const std::string& text, std::string display) {
     f._lineStarts.push_back(0);
     for (size_t k = 0; k < text.size(); ++k)
         if (text[k] == '\n') f._lineStarts.push_back(k + 1);
-    try {
-        f._root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // "[json.exception.parse_error.101] parse error at line 3, column 7: syntax error while
-        // ..."
-        std::string reason = e.what();
-        if (auto at = reason.find("column "); at != std::string::npos)
-            if (auto colon = reason.find(": ", at); colon != std::string::npos)
-                reason = reason.substr(colon + 2);
+    DomBuilder builder(f._root);
+    if (!Json::sax_parse(text, &builder)) {
         Problem p;
         p.file = f._display;
-        p.reason = reason;
-        const size_t offset = e.byte > 0 ? std::min<size_t>(e.byte - 1, text.size()) : 0;
-        const Place place = f.PlaceOf(offset);
+        p.reason = builder.reason;
+        const Place place = f.PlaceOf(std::min(builder.offset, text.size()));
         p.line = place.line;
         p.column = place.column;
         throw ContentError({p});
@@ -177,19 +197,6 @@ JsonFile JsonFile::Parse(const std::string& text, std::string display) {
     if (!scanner.Value("", 0)) throw ContentError(std::move(scanner.problems));
     f._problems = std::move(scanner.problems);
     return f;
-}
-
-bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return error = "no such file", false;
-    if (std::filesystem::is_directory(path, ec)) return error = "is a folder, not a file", false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return error = std::string("cannot be read: ") + std::strerror(errno), false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return error = "cannot be read", false;
-    out = std::move(text).str();
-    return true;
 }
 
 JsonFile JsonFile::Load(const std::filesystem::path& path, std::string display) {

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "platform/content/problem.h"
+#include "platform/content/whole_file.h"
 
 namespace engine::content {
 
 using Json = nlohmann::json;
-
-// The whole content of a file; false with `error` set when it cannot be read.
-bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error);
 
 class JsonFile {
   public:

@@ -206,13 +206,10 @@ Node* SceneBuilder::FindPath(const Json& value, const std::string& pointer) {
         Fail(pointer, "node path '" + path + "' has an empty name");
         return nullptr;
     }
-    std::vector<Node*> level = _roots;
     Node* found = nullptr;
     std::string walked;
     for (const std::string& part : parts) {
-        std::vector<Node*> matches;
-        for (Node* n : level)
-            if (n->name == part) matches.push_back(n);
+        const std::vector<Node*>& matches = NodesNamed(found, part);
         if (matches.empty()) {
             Fail(pointer,
                  "no node '" + path + "' in this file: " +
@@ -229,11 +226,24 @@ Node* SceneBuilder::FindPath(const Json& value, const std::string& pointer) {
         }
         found = matches.front();
         walked += (walked.empty() ? "" : "/") + part;
-        level.clear();
-        for (const Ref<Node>& c : found->children())
-            if (Node* k = c.get()) level.push_back(k);
     }
     return found;
+}
+
+const std::vector<Node*>& SceneBuilder::NodesNamed(const Node* parent, const std::string& name) {
+    // Each level is indexed by name on first use: a file whose nodes refer to
+    // one another by path then costs its node count, not its square.
+    auto [level, fresh] = _byName.try_emplace(parent);
+    if (fresh) {
+        if (!parent)
+            for (Node* n : _roots) level->second[n->name].push_back(n);
+        else
+            for (const Ref<Node>& c : parent->children())
+                if (Node* k = c.get()) level->second[k->name].push_back(k);
+    }
+    static const std::vector<Node*> NONE;
+    auto it = level->second.find(name);
+    return it == level->second.end() ? NONE : it->second;
 }
 
 Behaviour* SceneBuilder::PickComponent(Node* node, const Json& reference,

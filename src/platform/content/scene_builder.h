@@ -6,6 +6,7 @@
 // nodes (kept as a template, copied into a live scene, or destroyed).
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/content/field_reader.h"
@@ -34,7 +35,10 @@ class SceneBuilder : public ReferenceResolver {
     void ReadFields();
 
     // The file's roots, as paths in references start from them.
-    void SetRoots(std::vector<Node*> roots) { _roots = std::move(roots); }
+    void SetRoots(std::vector<Node*> roots) {
+        _roots = std::move(roots);
+        _byName.clear();
+    }
 
     Object* ResolveReference(const Json& reference, const std::string& pointer,
                              const FieldType& type, std::vector<Problem>& problems) override;
@@ -53,6 +57,8 @@ class SceneBuilder : public ReferenceResolver {
     std::string NearestWritten(const std::string& fields, const std::string& field) const;
     // The node at a slash path from the file's roots, or nullptr after a problem.
     Node* FindPath(const Json& path, const std::string& pointer);
+    // The roots (parent nullptr) or children of `parent` called `name`.
+    const std::vector<Node*>& NodesNamed(const Node* parent, const std::string& name);
     Behaviour* PickComponent(Node* node, const Json& reference, const std::string& pointer,
                              const FieldType& type, const std::string& where);
 
@@ -63,6 +69,7 @@ class SceneBuilder : public ReferenceResolver {
     std::vector<Pending> _pending;
     // Per node, the classes of components that could not be made.
     std::map<const Node*, std::vector<std::string>> _unknownClasses;
+    std::unordered_map<const Node*, std::unordered_map<std::string, std::vector<Node*>>> _byName;
 };
 
 }  // namespace engine::content

@@ -191,10 +191,13 @@ void World::DestroyRecursive(Object* o) {
     if (auto* n = dynamic_cast<Node*>(o)) {
         for (auto& c : std::vector<Ref<Node>>(n->_children))
             if (Node* child = c.get()) DestroyRecursive(child);
+        // The children went with this node: one clear, not one search of the
+        // list per child (a node with many children would cost their square).
+        n->_children.clear();
         for (auto& c : std::vector<Ref<Behaviour>>(n->_components))
             if (Behaviour* b = c.get()) DestroyRecursive(b);
         if (Node* p = n->_parent.get()) {
-            std::erase(p->_children, Ref<Node>(n));
+            if (!p->isDestroyed()) std::erase(p->_children, Ref<Node>(n));
         } else if (n->_scene) {
             std::erase(n->_scene->roots, Ref<Node>(n));
         }

@@ -1,9 +1,12 @@
 #include "platform/media/wav_reader.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include "platform/core/errors.h"
 
@@ -85,7 +88,10 @@ float Decode(const uint8_t* p, const Format& f) {
         uint64_t u = uint64_t(U32(p)) | uint64_t(U32(p + 4)) << 32;
         double v;
         std::memcpy(&v, &u, sizeof v);
-        return static_cast<float>(v);
+        // A double past a float's range has no float to become.
+        if (!std::isfinite(v)) return 0.0f;
+        const double most = std::numeric_limits<float>::max();
+        return static_cast<float>(std::clamp(v, -most, most));
     }
     switch (f.bits) {
         case 8:  // unsigned, centred on 128

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/core/content_limits.h"
+#include "platform/core/log.h"
 #include "platform/core/per_world.h"
 #include "platform/core/world.h"
+#include "platform/ui/utf8.h"
 
 namespace engine {
 
@@ -28,6 +31,21 @@ GlyphAtlas& UIContext::Atlas(int pixelSize) {
     auto& slot = _atlases[size];
     if (!slot) slot = std::make_unique<GlyphAtlas>(face(), size);
     return *slot;
+}
+
+std::string_view UIContext::BoundedText(std::string_view text, size_t& budget) {
+    const size_t room = std::min(budget, content::limits::MAX_TEXT_CHARACTERS);
+    std::string_view kept = Utf8Prefix(text, room);
+    budget -= CountUtf8Characters(kept);
+    if (kept.size() < text.size() && !_warnedCut) {
+        _warnedCut = true;
+        Debug::LogWarning(
+            "a UI text of " + std::to_string(CountUtf8Characters(text)) +
+            " characters is cut to its first " + std::to_string(room) + " (a text holds at most " +
+            std::to_string(content::limits::MAX_TEXT_CHARACTERS) + ", and " +
+            std::to_string(MAX_GLYPHS_PER_PASS) + " characters are drawn in one UI pass)");
+    }
+    return kept;
 }
 
 void UIContext::QueueLabel(GUILabel label, uint64_t frame) {

@@ -4,6 +4,7 @@
 // World gets its own, made on first use.
 #include <map>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/glyph_atlas.h"
@@ -14,7 +15,11 @@ namespace engine {
 class World;
 
 class UIContext {
-public:
+  public:
+    // Characters laid out in one UI pass (the elements', or the labels'), all
+    // texts together: what a frame's glyph work can come to.
+    static constexpr size_t MAX_GLYPHS_PER_PASS = 65'536;
+
     // The context of the World on this thread; EngineError when none runs.
     static UIContext& Current();
 
@@ -24,15 +29,22 @@ public:
     GlyphAtlas& Atlas(int pixelSize);
     const std::map<int, std::unique_ptr<GlyphAtlas>>& atlases() const { return _atlases; }
 
+    // At most limits::MAX_TEXT_CHARACTERS of `text`, and no more than `budget`
+    // (glyphs this pass may still lay out), which it lowers. Scene files
+    // cannot hold longer texts; code can set them, and the first cut in a
+    // World is logged as a warning.
+    std::string_view BoundedText(std::string_view text, size_t& budget);
+
     void QueueLabel(GUILabel label, uint64_t frame);
     // The labels queued in `frame`; earlier frames' labels are dropped.
     const std::vector<GUILabel>& Labels(uint64_t frame);
 
-private:
+  private:
     std::shared_ptr<const FontFace> _face;
     std::map<int, std::unique_ptr<GlyphAtlas>> _atlases;
     std::vector<GUILabel> _labels;
     uint64_t _labelFrame = 0;
+    bool _warnedCut = false;
 };
 
 }  // namespace engine

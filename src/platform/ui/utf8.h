@@ -11,5 +11,9 @@ namespace engine {
 inline constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
 
 std::u32string DecodeUtf8(std::string_view text);
+// The number of code points DecodeUtf8 gives, without decoding.
+size_t CountUtf8Characters(std::string_view text);
+// The bytes of the first `characters` code points.
+std::string_view Utf8Prefix(std::string_view text, size_t characters);
 
 }  // namespace engine

@@ -11,25 +11,11 @@
 #include "platform/render/texture.h"
 
 using namespace engine;
+using contenttest::Base64;
 using contenttest::ContentTest;
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string Base64(const std::string& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) n |= uint8_t(bytes[i + 2]);
-        out += digits[(n >> 18) & 63];
-        out += digits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
-}
 
 template <class T>
 void Append(std::string& out, const std::vector<T>& values) {
@@ -145,7 +131,7 @@ TEST_F(ContentTest, ABrokenAssetNamesItsOwnFile) {
         std::string expected;  // fragment of the problem, after the file's name
     };
     const Case cases[] = {
-        {"bad.png", "not a picture", ": cannot decode the picture"},
+        {"bad.png", "not a picture", ": not a PNG or JPEG file"},
         {"bad.gltf", "{\"asset\": {\"version\": \"2.0\"}}", ": the glTF file holds no mesh"},
         {"bad.wav", "RIFF....WAVE", ": byte "},
         {"bad.clip.json",

@@ -103,7 +103,12 @@ class ContentTest : public vztest::WorldTest {
     }
     // The problems of loading `relative` as a scene ("" when it loads).
     std::string ProblemsOf(const std::string& relative);
+    // The problems of loading `relative` as an asset, one a line ("" when it loads).
+    std::string AssetProblemsOf(const std::string& relative);
 };
+
+// Standard base64 with padding, for data URIs.
+std::string Base64(const std::string& bytes);
 
 // "line:column" of the first occurrence of `anchor` in `text` (1-based).
 std::string PlaceOf(const std::string& text, const std::string& anchor);

@@ -100,6 +100,35 @@ std::string ContentTest::ProblemsOf(const std::string& relative) {
     }
 }
 
+std::string ContentTest::AssetProblemsOf(const std::string& relative) {
+    std::vector<engine::content::Problem> problems;
+    engine::Object* asset = loader->assets().Load(relative, problems, [&](const std::string& why) {
+        engine::content::Problem p;
+        p.file = relative;
+        p.reason = why;
+        return p;
+    });
+    std::string out;
+    for (const auto& p : problems) out += p.ToString() + "\n";
+    if (!asset && out.empty()) out = "<refused without a problem>";
+    return out;
+}
+
+std::string Base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) n |= uint8_t(bytes[i + 2]);
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
 std::string PlaceOf(const std::string& text, const std::string& anchor) {
     const size_t at = text.find(anchor);
     if (at == std::string::npos) return "<anchor " + anchor + " not found>";

@@ -330,6 +330,15 @@ std::vector<BadCase> BadCases() {
          {},
          {{"scene.json", "32", "\"layer\" is a whole number from 0 to 31, not the number 32"},
           {"scene.json", "\"Ignore Raycast\"", "\"layer\" is a whole number from 0 to 31"}}},
+        {"number past a double",
+         one(R"({"precise": 1e400})"),
+         {},
+         {{"scene.json", "1e400", "the number 1e400 is beyond the range of a double"}}},
+        {"string past the text limit",
+         one((R"({"label": ")" + std::string(16385, 'x') + R"("})").c_str()),
+         {},
+         {{"scene.json", "\"xxx",
+           "the string has 16385 characters: an authored text holds at most 16384"}}},
         {"every fault of a file",
          "{\"nodes\": [\n {\"name\": \"A\", \"components\": [{\"class\": \"Nope\"}]},\n"
          " {\"name\": \"B\", \"colour\": 1, \"name\": \"C\",\n  \"components\": [{\"class\": "

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 #include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
@@ -118,6 +119,12 @@ TEST(WavReader, DecodesEveryFormatToFloats) {
          {-1.0f, -0.5f}},
         {"32-bit float stereo", {3, 2, 8000, 32}, Floats32({0.25f, -0.75f}), {0.25f, -0.75f}},
         {"64-bit float mono", {3, 1, 8000, 64}, Floats64({0.125, -1.0}), {0.125f, -1.0f}},
+        // No float holds them: the nearest one, and silence for what is no number.
+        {"64-bit float past a float's range",
+         {3, 1, 8000, 64},
+         Floats64({1e300, -1e300, std::numeric_limits<double>::quiet_NaN(),
+                   std::numeric_limits<double>::infinity()}),
+         {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), 0.0f, 0.0f}},
         {"extensible 24-bit", {1, 1, 8000, 24, -1, true}, {0x00, 0x00, 0x40}, {0.5f}},
         {"extensible float", {3, 1, 8000, 32, -1, true}, Floats32({0.5f}), {0.5f}},
         {"a partial last frame is dropped",

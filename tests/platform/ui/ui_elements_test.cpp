@@ -17,10 +17,11 @@ using engine::UIImage;
 using engine::UIText;
 
 class UIElementsTest : public vztest::WorldTest {
-protected:
+  protected:
     std::vector<std::string> Order(glm::vec2 screen = {1080, 1920}) {
         std::vector<std::string> names;
-        for (const auto& e : engine::CollectUIElements(world, screen)) names.push_back(e.element->node()->name);
+        for (const auto& e : engine::CollectUIElements(world, screen))
+            names.push_back(e.element->node()->name);
         return names;
     }
     UIImage* Image(const std::string& name, engine::Node* parent = nullptr, int sortingOrder = 0) {
@@ -32,9 +33,11 @@ protected:
     // bottom-right, bottom-left.
     std::vector<glm::vec2> FirstQuad(glm::vec2 screen) {
         engine::UIDrawList list;
-        engine::BuildUIElements(engine::CollectUIElements(world, screen), engine::UIContext::Current(), list);
+        engine::BuildUIElements(engine::CollectUIElements(world, screen),
+                                engine::UIContext::Current(), list);
         std::vector<glm::vec2> corners;
-        for (int i = 0; i < 4 && i < int(list.vertices().size()); ++i) corners.push_back(list.vertices()[i].position);
+        for (int i = 0; i < 4 && i < int(list.vertices().size()); ++i)
+            corners.push_back(list.vertices()[i].position);
         return corners;
     }
 };
@@ -47,8 +50,10 @@ TEST_F(UIElementsTest, ChildrenDrawOverParentsAndSortingOrderComesFirst) {
     Image("late", nullptr, 0);
     Image("top", nullptr, 5);
     Image("back", nullptr, -1);
-    Image("second", Node("group"));  // a node without an element of its own still passes its children on
-    EXPECT_EQ(Order(), (std::vector<std::string>{"back", "page", "title", "caption", "button", "late", "second", "top"}));
+    Image("second",
+          Node("group"));  // a node without an element of its own still passes its children on
+    EXPECT_EQ(Order(), (std::vector<std::string>{"back", "page", "title", "caption", "button",
+                                                 "late", "second", "top"}));
 }
 
 TEST_F(UIElementsTest, InactiveNodesDisabledElementsAndTemplatesAreSkipped) {
@@ -73,14 +78,18 @@ TEST_F(UIElementsTest, CanvasScalesItsReferenceResolutionToTheScreen) {
         glm::vec2 screen;
         float match, scale;
     } cases[] = {
-        {{1080, 1920}, 0, 1},      {{540, 960}, 0, 0.5f},  {{540, 1920}, 0, 0.5f},
-        {{540, 1920}, 1, 1},       {{540, 1920}, 0.5f, std::sqrt(0.5f)},
+        {{1080, 1920}, 0, 1},
+        {{540, 960}, 0, 0.5f},
+        {{540, 1920}, 0, 0.5f},
+        {{540, 1920}, 1, 1},
+        {{540, 1920}, 0.5f, std::sqrt(0.5f)},
         {{2160, 3840}, 0.3f, 2},
     };
     auto* canvas = Node("canvas")->AddComponent<Canvas>();
     for (const auto& c : cases) {
         canvas->matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas->ScaleFactor(c.screen), c.scale, 1e-5f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(canvas->ScaleFactor(c.screen), c.scale, 1e-5f)
+            << c.screen.x << "x" << c.screen.y;
     }
     canvas->referenceResolution = {0, 1920};
     EXPECT_NEAR(canvas->ScaleFactor({540, 960}), 0.5f, 1e-5f) << "a zero side takes no part";
@@ -118,7 +127,8 @@ TEST_F(UIElementsTest, NodePlacementMovesScalesAndTurnsTheElementAboutItsCentre)
     auto* canvas = Node("canvas")->AddComponent<Canvas>();
     canvas->node()->SetLocalPosition({500, 500, 0});  // the canvas's own placement does not count
     auto* image = Image("image", canvas->node());
-    image->rect = {{0, 0}, {0, 0}, {100, 100}, {300, 200}};  // screen (50, 860)-(150, 910) at scale 0.5
+    image->rect = {
+        {0, 0}, {0, 0}, {100, 100}, {300, 200}};  // screen (50, 860)-(150, 910) at scale 0.5
     using V = std::vector<glm::vec2>;
     EXPECT_EQ(FirstQuad({540, 960}), (V{{50, 860}, {150, 860}, {150, 910}, {50, 910}}));
 
@@ -152,7 +162,8 @@ TEST_F(UIElementsTest, TransparentAndEmptyElementsDrawNothingAndBatchesFollowThe
     Image("b");
     a->color = {1, 0, 0, 0.5f};
     engine::UIDrawList list;
-    engine::BuildUIElements(engine::CollectUIElements(world, {100, 100}), engine::UIContext::Current(), list);
+    engine::BuildUIElements(engine::CollectUIElements(world, {100, 100}),
+                            engine::UIContext::Current(), list);
     ASSERT_EQ(list.batches().size(), 3u);  // a | Hello | b
     EXPECT_TRUE(list.batches()[0].source.IsPlain());
     EXPECT_EQ(list.batches()[0].indexCount, 6u);
@@ -167,6 +178,32 @@ TEST_F(UIElementsTest, TransparentAndEmptyElementsDrawNothingAndBatchesFollowThe
         EXPECT_GE(v.uv.y, 0);
         EXPECT_LE(v.uv.y, 1);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Texts that code sets past what a scene file may hold: drawn cut to the
+// limit, with the pass's glyphs bounded in all, and one warning.
+TEST_F(UIElementsTest, LongTextsAreCutToTheLimitWithOneWarning) {
+    for (int i = 0; i < 6; ++i) {
+        // Two-byte characters: a cut falls between characters, never inside one.
+        std::string text = i == 0 ? "x" : "";
+        for (int k = 0; k < 20000; ++k) text += "\xC3\xA9";
+        Node("text" + std::to_string(i))->AddComponent<UIText>()->text = text;
+    }
+    engine::UIDrawList list;
+    for (int frame = 0; frame < 2; ++frame) {
+        list.Clear();
+        engine::BuildUIElements(engine::CollectUIElements(world, {1080, 1920}),
+                                engine::UIContext::Current(), list);
+    }
+    EXPECT_EQ(list.quadCount(), engine::UIContext::MAX_GLYPHS_PER_PASS);
+    EXPECT_EQ(
+        world.log().Count("a UI text of 20001 characters is cut to its first 16384 (a text "
+                          "holds at most 16384, and 65536 characters are drawn in one UI pass)"),
+        1);
 }
 
 }  // namespace

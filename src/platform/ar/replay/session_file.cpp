@@ -1,15 +1,18 @@
 #include "platform/ar/replay/session_file.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
-#include <sstream>
 
 #include "platform/ar/image_target.h"
+#include "platform/core/content_limits.h"
+#include "platform/content/json_file.h"
 #include "platform/core/world.h"
 #include "platform/math/math.h"
 
@@ -49,15 +52,27 @@ std::string Join(const std::vector<std::string>& items) {
     return out;
 }
 
-// A member name as a JSON pointer token.
-std::string Token(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
+// A time or a duration: finite, 0 or more, and at most a day, so that a
+// frame count made from it never overflows.
+bool Seconds(const json& v) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return std::isfinite(d) && d >= 0 && d <= content::limits::MAX_SESSION_SECONDS;
+}
+
+// A number a float holds (the reader keeps poses and positions as floats).
+bool IsFloat(const json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
+// A whole number of pixels, 1 or more, that an int holds.
+bool Pixels(const json& v) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() - 1 < uint64_t(INT_MAX);
+    return v.is_number_integer() && v.get<int64_t>() > 0 && v.get<int64_t>() <= INT_MAX;
+}
+
+std::string MaxSeconds() {
+    return std::to_string(static_cast<long long>(content::limits::MAX_SESSION_SECONDS));
 }
 
 std::string Describe(const json& j) {
@@ -67,16 +82,21 @@ std::string Describe(const json& j) {
 }
 
 class Parser {
-public:
+  public:
     Parser(std::string_view text, std::string file) : _text(text), _file(std::move(file)) {}
 
     Session Run() {
-        json doc;
+        // The content reader's parser: a syntax error, a number beyond a
+        // double's range and a key written twice in one object are refused
+        // at their line and column, as in scene files.
+        std::optional<content::JsonFile> file;
         try {
-            doc = json::parse(_text);
-        } catch (const json::parse_error& e) {
-            throw SyntaxError(e);
+            file.emplace(content::JsonFile::Parse(std::string(_text), _file));
+        } catch (const content::ContentError& e) {
+            throw AtPlace(e.problems().front());
         }
+        if (!file->problems().empty()) throw AtPlace(file->problems().front());
+        const json& doc = file->root();
         Session s;
         s.file = _file;
         if (!doc.is_object()) Fail(-1, "", "a session must be a JSON object, not " + Describe(doc));
@@ -86,53 +106,56 @@ public:
                     Fail(-1, "/format", "expected \"vuruz-session\", not " + Describe(value));
             } else if (key == "camera") {
                 if (!value.is_string() || value.get<std::string>().empty())
-                    Fail(-1, "/camera", "expected the camera video or picture file name, not " + Describe(value));
+                    Fail(-1, "/camera",
+                         "expected the camera video or picture file name, not " + Describe(value));
                 s.camera = value.get<std::string>();
             } else if (key == "screen") {
-                if (!value.is_array() || value.size() != 2 || !value[0].is_number_integer() ||
-                    !value[1].is_number_integer() || value[0].get<int>() <= 0 || value[1].get<int>() <= 0)
-                    Fail(-1, "/screen", "expected [width, height] in whole pixels, not " + Describe(value));
+                if (!value.is_array() || value.size() != 2 || !Pixels(value[0]) ||
+                    !Pixels(value[1]))
+                    Fail(-1, "/screen",
+                         "expected [width, height] in whole pixels, not " + Describe(value));
                 s.screen = glm::ivec2(value[0].get<int>(), value[1].get<int>());
             } else if (key == "duration") {
-                if (!value.is_number() || value.get<double>() < 0)
-                    Fail(-1, "/duration", "expected seconds (a number, 0 or more), not " + Describe(value));
+                if (!Seconds(value))
+                    Fail(-1, "/duration",
+                         "expected seconds (a number from 0 to " + MaxSeconds() + "), not " +
+                             Describe(value));
                 s.duration = value.get<double>();
             } else if (key != "entries") {
-                Fail(-1, "/" + Token(key),
-                     "unknown field '" + key + "' (expected format, camera, screen, duration, entries)");
+                Fail(-1, content::JsonFile::Child("", key),
+                     "unknown field '" + key +
+                         "' (expected format, camera, screen, duration, entries)");
             }
         }
-        if (!doc.contains("entries")) Fail(-1, "/entries", "the session has no entries (an array, may be empty)");
+        if (!doc.contains("entries"))
+            Fail(-1, "/entries", "the session has no entries (an array, may be empty)");
         const json& entries = doc["entries"];
-        if (!entries.is_array()) Fail(-1, "/entries", "expected an array of entries, not " + Describe(entries));
-        for (size_t i = 0; i < entries.size(); ++i) s.entries.push_back(Entry(static_cast<int>(i), entries[i]));
+        if (!entries.is_array())
+            Fail(-1, "/entries", "expected an array of entries, not " + Describe(entries));
+        if (entries.size() > content::limits::MAX_SESSION_ENTRIES)
+            Fail(-1, "/entries",
+                 "the session has " + std::to_string(entries.size()) +
+                     " entries: a session holds at most " +
+                     std::to_string(content::limits::MAX_SESSION_ENTRIES));
+        s.entries.reserve(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i)
+            s.entries.push_back(Entry(static_cast<int>(i), entries[i]));
         if (!s.camera.empty()) {
             std::filesystem::path cam(s.camera);
-            s.cameraPath = cam.is_absolute() ? cam.string() : (std::filesystem::path(_file).parent_path() / cam).string();
+            s.cameraPath = cam.is_absolute()
+                               ? cam.string()
+                               : (std::filesystem::path(_file).parent_path() / cam).string();
         }
         return s;
     }
 
-private:
-    SessionError SyntaxError(const json::parse_error& e) const {
-        // e.byte counts from 1 and points at the character that could not be read.
-        size_t line = 1, column = 1;
-        const size_t end = std::min(e.byte > 0 ? e.byte - 1 : 0, _text.size());
-        for (size_t i = 0; i < end; ++i) {
-            if (_text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        // nlohmann's text is "[json.exception...] parse error at line L, column C: reason".
-        std::string what = e.what();
-        std::string reason = what;
-        if (size_t at = what.find("column"); at != std::string::npos)
-            if (size_t colon = what.find(": ", at); colon != std::string::npos) reason = what.substr(colon + 2);
-        return SessionError(_file, "line " + std::to_string(line) + ", column " + std::to_string(column),
-                            "syntax error: " + reason);
+  private:
+    SessionError AtPlace(const content::Problem& p) const {
+        // The parser's own reasons read "syntax error while parsing ...".
+        const bool syntax = p.reason.rfind("syntax error", 0) == 0;
+        return SessionError(
+            _file, "line " + std::to_string(p.line) + ", column " + std::to_string(p.column),
+            (syntax ? "syntax error: " : "") + p.reason);
     }
 
     [[noreturn]] void Fail(int entry, const std::string& pointer, const std::string& reason) const {
@@ -145,29 +168,37 @@ private:
     }
 
     glm::vec3 Vec3(int i, const json& v, const std::string& ptr, const char* what) const {
-        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), [](const json& x) { return x.is_number(); }))
-            Fail(i, ptr, std::string("expected ") + what + " as [x, y, z] numbers, not " + Describe(v));
+        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), IsFloat))
+            Fail(i, ptr,
+                 std::string("expected ") + what + " as [x, y, z] numbers, not " + Describe(v));
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
 
     Pose ParsePose(int i, const json& p, const std::string& ptr) const {
         if (!p.is_object())
-            Fail(i, ptr, "expected a pose {\"position\": [x, y, z], \"rotation\": [x, y, z]}, not " + Describe(p));
+            Fail(i, ptr,
+                 "expected a pose {\"position\": [x, y, z], \"rotation\": [x, y, z]}, not " +
+                     Describe(p));
         for (const auto& [key, value] : p.items())
             if (key != "position" && key != "rotation" && key != "quaternion")
-                Fail(i, ptr + "/" + Token(key), "unknown pose field '" + key + "' (expected position, rotation or quaternion)");
+                Fail(
+                    i, ptr + content::JsonFile::Child("", key),
+                    "unknown pose field '" + key + "' (expected position, rotation or quaternion)");
         if (!p.contains("position")) Fail(i, ptr + "/position", "the pose has no position");
         Pose pose;
         pose.position = Vec3(i, p["position"], ptr + "/position", "a position");
         if (p.contains("rotation") && p.contains("quaternion"))
-            Fail(i, ptr, "give the rotation either as Euler degrees (rotation) or as a quaternion, not both");
+            Fail(i, ptr,
+                 "give the rotation either as Euler degrees (rotation) or as a quaternion, not "
+                 "both");
         if (p.contains("rotation")) {
-            pose.rotation = math::Euler(Vec3(i, p["rotation"], ptr + "/rotation", "Euler angles in degrees"));
+            pose.rotation =
+                math::Euler(Vec3(i, p["rotation"], ptr + "/rotation", "Euler angles in degrees"));
         } else if (p.contains("quaternion")) {
             const json& q = p["quaternion"];
-            if (!q.is_array() || q.size() != 4 ||
-                !std::all_of(q.begin(), q.end(), [](const json& x) { return x.is_number(); }))
-                Fail(i, ptr + "/quaternion", "expected a quaternion as [x, y, z, w] numbers, not " + Describe(q));
+            if (!q.is_array() || q.size() != 4 || !std::all_of(q.begin(), q.end(), IsFloat))
+                Fail(i, ptr + "/quaternion",
+                     "expected a quaternion as [x, y, z, w] numbers, not " + Describe(q));
             glm::quat r(q[3].get<float>(), q[0].get<float>(), q[1].get<float>(), q[2].get<float>());
             const float len = glm::length(r);
             if (!(len > 1e-6f) || !std::isfinite(len))
@@ -184,8 +215,9 @@ private:
         if (!e.is_object()) Fail(i, ptr, "an entry must be a JSON object, not " + Describe(e));
         if (!e.contains("time")) Fail(i, ptr + "/time", "the entry has no time");
         const json& t = e["time"];
-        if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0)
-            Fail(i, ptr + "/time", "expected seconds (a number, 0 or more), not " + Describe(t));
+        if (!Seconds(t))
+            Fail(i, ptr + "/time",
+                 "expected seconds (a number from 0 to " + MaxSeconds() + "), not " + Describe(t));
         out.time = t.get<double>();
         if (out.time < _lastTime)
             Fail(i, ptr + "/time",
@@ -202,47 +234,60 @@ private:
             names.push_back(kn.name);
             if (k.is_string() && k.get<std::string>() == kn.name) kind = &kn;
         }
-        if (!kind) Fail(i, ptr + "/kind", "unknown entry kind " + Describe(k) + " (expected one of " + Join(names) + ")");
+        if (!kind)
+            Fail(i, ptr + "/kind",
+                 "unknown entry kind " + Describe(k) + " (expected one of " + Join(names) + ")");
         out.kind = kind->kind;
         for (const auto& [key, value] : e.items()) {
             if (key == "time" || key == "kind" || kind->fields.contains(key)) continue;
             std::vector<std::string> allowed{"time", "kind"};
             allowed.insert(allowed.end(), kind->fields.begin(), kind->fields.end());
-            Fail(i, ptr + "/" + Token(key),
-                 "unknown field '" + key + "' for a " + kind->name + " entry (expected " + Join(allowed) + ")");
+            Fail(i, ptr + content::JsonFile::Child("", key),
+                 "unknown field '" + key + "' for a " + kind->name + " entry (expected " +
+                     Join(allowed) + ")");
         }
 
         switch (out.kind) {
-            case SessionEntryKind::Target: TargetEntry(i, e, ptr, out); break;
+            case SessionEntryKind::Target:
+                TargetEntry(i, e, ptr, out);
+                break;
             case SessionEntryKind::DeviceTracker:
                 if (!e.contains("available") || !e["available"].is_boolean())
-                    Fail(i, ptr + "/available", "a deviceTracker entry needs \"available\": true or false");
+                    Fail(i, ptr + "/available",
+                         "a deviceTracker entry needs \"available\": true or false");
                 out.available = e["available"].get<bool>();
                 if (e.contains("active")) {
-                    if (!e["active"].is_boolean()) Fail(i, ptr + "/active", "expected true or false, not " + Describe(e["active"]));
+                    if (!e["active"].is_boolean())
+                        Fail(i, ptr + "/active",
+                             "expected true or false, not " + Describe(e["active"]));
                     out.active = e["active"].get<bool>();
                 }
                 break;
             case SessionEntryKind::Tap:
                 if (e.contains("position")) {
                     const json& p = e["position"];
-                    if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number())
-                        Fail(i, ptr + "/position", "expected a screen position as [x, y] pixels, not " + Describe(p));
+                    if (!p.is_array() || p.size() != 2 || !IsFloat(p[0]) || !IsFloat(p[1]))
+                        Fail(i, ptr + "/position",
+                             "expected a screen position as [x, y] pixels, not " + Describe(p));
                     out.position = glm::vec2(p[0].get<float>(), p[1].get<float>());
                 }
                 break;
             case SessionEntryKind::Key:
-                if (!e.contains("key") || !e["key"].is_string() || e["key"].get<std::string>().empty())
-                    Fail(i, ptr + "/key", "a key entry needs the key's name (\"space\", \"n\", ...)");
+                if (!e.contains("key") || !e["key"].is_string() ||
+                    e["key"].get<std::string>().empty())
+                    Fail(i, ptr + "/key",
+                         "a key entry needs the key's name (\"space\", \"n\", ...)");
                 out.key = e["key"].get<std::string>();
                 break;
-            default: break;
+            default:
+                break;
         }
         return out;
     }
 
     void TargetEntry(int i, const json& e, const std::string& ptr, SessionEntry& out) {
-        if (!e.contains("target") || !e["target"].is_string() || e["target"].get<std::string>().empty())
+        if (!e.contains("target") || !e["target"].is_string() ||
+            e["target"].get<std::string>().empty())
             Fail(i, ptr + "/target", "a target entry needs the target's name");
         out.target = e["target"].get<std::string>();
         if (!e.contains("status")) Fail(i, ptr + "/status", "a target entry needs a status");
@@ -255,13 +300,14 @@ private:
         out.status = *status;
         if (e.contains("pose")) {
             if (!HasPose(out.status))
-                Fail(i, ptr + "/pose", "status '" + std::string(StatusName(out.status)) + "' carries no pose");
+                Fail(i, ptr + "/pose",
+                     "status '" + std::string(StatusName(out.status)) + "' carries no pose");
             out.pose = ParsePose(i, e["pose"], ptr + "/pose");
             _posed.insert(out.target);
         } else if (HasPose(out.status) && !_posed.contains(out.target)) {
             Fail(i, ptr + "/pose",
-                 "status '" + std::string(StatusName(out.status)) + "' needs a pose: no earlier entry gave target '" +
-                     out.target + "' one");
+                 "status '" + std::string(StatusName(out.status)) +
+                     "' needs a pose: no earlier entry gave target '" + out.target + "' one");
         }
     }
 
@@ -274,16 +320,14 @@ private:
 
 }  // namespace
 
-Session ParseSession(std::string_view text, const std::string& fileName) { return Parser(text, fileName).Run(); }
+Session ParseSession(std::string_view text, const std::string& fileName) {
+    return Parser(text, fileName).Run();
+}
 
 Session LoadSession(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw SessionError(path, "file", "no such file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SessionError(path, "file", "cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseSession(text.str(), path);
+    std::string text, error;
+    if (!content::ReadTextFile(path, text, error)) throw SessionError(path, "file", error);
+    return ParseSession(text, path);
 }
 
 void Validate(const Session& session, const std::vector<std::string>& knownTargetNames) {
@@ -291,10 +335,11 @@ void Validate(const Session& session, const std::vector<std::string>& knownTarge
     for (size_t i = 0; i < session.entries.size(); ++i) {
         const SessionEntry& e = session.entries[i];
         if (e.kind != SessionEntryKind::Target || known.contains(e.target)) continue;
-        const std::string declared = known.empty()
-                                         ? std::string("the scene declares no image targets")
-                                         : "the scene declares " + Join({known.begin(), known.end()});
-        throw SessionError(session.file, "entry " + std::to_string(i) + " (" + e.pointer + "/target)",
+        const std::string declared =
+            known.empty() ? std::string("the scene declares no image targets")
+                          : "the scene declares " + Join({known.begin(), known.end()});
+        throw SessionError(session.file,
+                           "entry " + std::to_string(i) + " (" + e.pointer + "/target)",
                            "unknown target '" + e.target + "' (" + declared + ")");
     }
 }

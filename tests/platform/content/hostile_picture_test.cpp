@@ -1,0 +1,75 @@
+// Picture files whose header asks for more than a picture may be, or that
+// are not what their name says: refused with the file and the limit before
+// the decoder allocates anything.
+#include <gmock/gmock.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "content_fixture.h"
+#include "platform/render/texture.h"
+
+using namespace engine;
+using contenttest::ContentTest;
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string BigEndian(uint32_t v, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+// A PNG signature and IHDR chunk, and no picture data.
+std::string PngHeader(uint32_t width, uint32_t height) {
+    return std::string("\x89PNG\r\n\x1A\n", 8) + BigEndian(13, 4) + "IHDR" + BigEndian(width, 4) +
+           BigEndian(height, 4) + std::string("\x08\x06\0\0\0", 5) + BigEndian(0, 4);
+}
+
+// SOI, an APP0 segment to skip, then a baseline frame header.
+std::string JpegHeader(uint32_t width, uint32_t height) {
+    return std::string("\xFF\xD8\xFF\xE0", 4) + BigEndian(16, 2) + std::string("JFIF\0", 5) +
+           std::string(9, '\0') + std::string("\xFF\xC0", 2) + BigEndian(11, 2) + "\x08" +
+           BigEndian(height, 2) + BigEndian(width, 2) + std::string("\x01\x01\x11\x00", 4);
+}
+
+std::string Encoded(const char* extension) {
+    cv::Mat picture(3, 5, CV_8UC3, cv::Scalar(10, 20, 30));
+    std::vector<uchar> bytes;
+    cv::imencode(extension, picture, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
+    struct Case {
+        const char* path;
+        std::string bytes;
+        std::string expected;  // "" when it loads
+    };
+    const Case cases[] = {
+        {"real.png", Encoded(".png"), ""},
+        {"real.jpg", Encoded(".jpg"), ""},
+        {"wide.png", PngHeader(100000, 100000),
+         "a picture of 100000 × 100000 pixels: a picture is at most 8192 pixels a side and "
+         "16777216 pixels in all"},
+        {"wide.jpg", JpegHeader(60000, 60000), "a picture of 60000 × 60000 pixels"},
+        {"many.png", PngHeader(8192, 4097), "a picture of 8192 × 4097 pixels"},
+        {"empty.png", PngHeader(0, 16), "the picture's header gives a size of 0 × 16 pixels"},
+        {"cut.png", std::string("\x89PNG\r\n\x1A\n", 8), "damaged PNG file: no IHDR chunk"},
+        {"noframe.jpg", std::string("\xFF\xD8\xFF\xD9", 4),
+         "damaged JPEG file: no frame header before its image data"},
+        {"lying.png", Encoded(".bmp"), "not a PNG or JPEG file"},
+        {"cut.jpg", Encoded(".jpg").substr(0, 200), "cannot decode the picture"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Write(c.path, c.bytes);
+        const std::string problems = AssetProblemsOf(c.path);
+        if (c.expected.empty())
+            EXPECT_EQ(problems, "");
+        else
+            EXPECT_THAT(problems, HasSubstr(Shown(c.path) + ": " + c.expected));
+    }
+}
+
+}  // namespace
