@@ -20,6 +20,18 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (float-cast-overflow included, every finding fatal, leak checks on; the one
+# known leak inside the GL driver is named in tests/lsan.supp), in build-debug.
+test-asan: bootstrap
+	@cmake --preset debug >/dev/null
+	@cmake --build --preset debug -j $(JOBS)
+	@ctest --preset debug -j $(JOBS) --timeout 900
+
+# Fails on C++ files that .clang-format would change; `make format` changes them.
+format-check:
+	@bash scripts/check-format
+
 # The demo needs the player and the content tools only, not the test programs.
 # make demo plays every example; make demo EXAMPLE=hello plays only hello.
 demo: configure
@@ -41,7 +53,7 @@ fuzz:
 	@bash scripts/fuzz $(FUZZ_SECONDS)
 
 format:
-	@find src app tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	@git ls-files -- '*.cpp' '*.h' | grep -E '^(src|app|tests|bench|tools|fuzz)/' | xargs clang-format -i
 
 clean:
 	@rm -rf $(BUILD) out

@@ -11,7 +11,7 @@ namespace {
 
 class Counter : public engine::Behaviour {
     VZ_BEHAVIOUR(Counter)
-public:
+  public:
     int ticks = 0;
     float value = 0;
     void Update() override { ++ticks; }
@@ -53,7 +53,7 @@ BENCHMARK(BM_PlainVirtualLoop)->Arg(1000)->Arg(10000)->Arg(100000);
 
 class Looper : public engine::Behaviour {
     VZ_BEHAVIOUR(Looper)
-public:
+  public:
     int steps = 0;
     engine::Routine Loop() {
         for (;;) {
@@ -82,7 +82,9 @@ void BM_TweenStep(benchmark::State& state) {
     engine::Node* owner = w.CreateNode("owner");
     float sink = 0;
     for (int i = 0; i < n; ++i)
-        engine::Tween::Value(owner, 0, 1, 1e9).SetEase(engine::Ease::InOutSine).OnUpdate([&](float v) { sink = v; });
+        engine::Tween::Value(owner, 0, 1, 1e9)
+            .SetEase(engine::Ease::InOutSine)
+            .OnUpdate([&](float v) { sink = v; });
     for (auto _ : state) w.tweens().Step(kDt, w.time().frameCount + 1);
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations() * n);

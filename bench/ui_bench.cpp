@@ -17,7 +17,8 @@ void BM_LayoutLabel(benchmark::State& state) {
     engine::GlyphAtlas atlas(engine::FontFace::Default(), 50);
     const std::string text = "FPS: 29.97\nKerning AV To Wa";
     for (auto _ : state) {
-        auto layout = engine::LayoutText(atlas, 50, text, {50, 50, 100, 50}, engine::TextAnchor::UpperLeft);
+        auto layout =
+            engine::LayoutText(atlas, 50, text, {50, 50, 100, 50}, engine::TextAnchor::UpperLeft);
         benchmark::DoNotOptimize(layout.quads.data());
     }
 }
@@ -37,7 +38,8 @@ void BM_BuildOverlay(benchmark::State& state) {
     engine::World world;
     auto* canvas = world.CreateNode("Canvas")->AddComponent<engine::Canvas>();
     for (int i = 0; i < state.range(0); ++i) {
-        auto* page = world.CreateNode("page" + std::to_string(i), canvas->node())->AddComponent<engine::UIImage>();
+        auto* page = world.CreateNode("page" + std::to_string(i), canvas->node())
+                         ->AddComponent<engine::UIImage>();
         page->color.a = i % 4 == 0 ? 1.0f : 0.0f;
     }
     auto* title = world.CreateNode("title", canvas->node())->AddComponent<engine::UIText>();
@@ -46,7 +48,8 @@ void BM_BuildOverlay(benchmark::State& state) {
     engine::UIDrawList list;
     for (auto _ : state) {
         list.Clear();
-        engine::BuildUIElements(engine::CollectUIElements(world, {1080, 1920}), engine::UIContext::Current(), list);
+        engine::BuildUIElements(engine::CollectUIElements(world, {1080, 1920}),
+                                engine::UIContext::Current(), list);
         benchmark::DoNotOptimize(list.vertices().data());
     }
 }

@@ -2,7 +2,9 @@
 
 #include "platform/ar/ar_session.h"
 
-void ExtendTrackingManager::Awake() { instance = engine::Ref<ExtendTrackingManager>(this); }
+void ExtendTrackingManager::Awake() {
+    instance = engine::Ref<ExtendTrackingManager>(this);
+}
 
 void ExtendTrackingManager::on() {
     _pdt = engine::ar::ArSession::Current().GetPositionalDeviceTracker();

@@ -10,7 +10,7 @@
 
 class ExtendTrackingManager : public engine::Behaviour {
     VZ_BEHAVIOUR(ExtendTrackingManager)
-public:
+  public:
     static inline engine::PerWorld<engine::Ref<ExtendTrackingManager>> instance;
 
     void Awake() override;
@@ -19,6 +19,6 @@ public:
     void on();
     void off();
 
-private:
+  private:
     engine::ar::PositionalDeviceTracker* _pdt = nullptr;
 };

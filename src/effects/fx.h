@@ -14,7 +14,7 @@ class Texture;
 
 class Fx : public engine::Behaviour {
     VZ_BEHAVIOUR(Fx)
-public:
+  public:
     // Whether a stack or a composite applies this effect. Only this flag decides:
     // the behaviour's own enabled flag plays no part.
     bool on = false;
@@ -27,7 +27,7 @@ public:
 
     void Describe(engine::FieldVisitor& v) override;
 
-protected:
+  protected:
     float _intensity = 0.0f;
 
     // Sets `property` to `value` on `material` (a MissingReferenceError when the

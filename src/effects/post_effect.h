@@ -10,12 +10,12 @@ class Material;
 
 class PostEffect : public engine::Behaviour {
     VZ_BEHAVIOUR(PostEffect)
-public:
+  public:
     PostEffect() { _wantsImagePass = true; }
 
     void OnRenderImage(engine::Texture* source, engine::RenderTexture* dest) override;
     void Describe(engine::FieldVisitor& v) override;
 
-private:
+  private:
     engine::Ref<engine::Material> _material;
 };

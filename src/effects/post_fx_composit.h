@@ -7,7 +7,7 @@
 
 class PostFxComposit : public Fx {
     VZ_BEHAVIOUR(PostFxComposit)
-public:
+  public:
     engine::CheckedList<engine::Ref<Fx>> fxComponents;
 
     // Its own stored value, not read back from the components.
@@ -19,11 +19,11 @@ public:
     void Start() override;
     void Describe(engine::FieldVisitor& v) override;
 
-protected:
+  protected:
     engine::Ref<engine::RenderTexture> tempTexture1;
     engine::Ref<engine::RenderTexture> tempTexture2;
 
-private:
+  private:
     // A composite that lists itself, directly or through a nested one, would
     // recurse without end; the second entry ends the step with an engine error.
     bool _busy = false;

@@ -5,7 +5,7 @@
 
 class PostFxFBMDistort : public Fx {
     VZ_BEHAVIOUR(PostFxFBMDistort)
-public:
+  public:
     engine::Ref<engine::Material> material;
 
     // "_Distortion" = intensity, then a copy through all of the material's passes.

@@ -5,7 +5,7 @@
 
 class PostFxGlitch : public Fx {
     VZ_BEHAVIOUR(PostFxGlitch)
-public:
+  public:
     engine::Ref<engine::Material> material;
 
     // "_Distortion" = intensity, then a copy through all of the material's passes.

@@ -6,7 +6,7 @@
 
 class PostFxNoise : public Fx {
     VZ_BEHAVIOUR(PostFxNoise)
-public:
+  public:
     PostFxNoise() { _wantsImagePass = true; }
 
     engine::Ref<engine::Material> material;

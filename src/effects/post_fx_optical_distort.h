@@ -6,7 +6,7 @@
 
 class PostFxOpticalDistort : public Fx {
     VZ_BEHAVIOUR(PostFxOpticalDistort)
-public:
+  public:
     static constexpr int MASK_PASS = 0;
     static constexpr int PICTURE_PASS = 1;
 

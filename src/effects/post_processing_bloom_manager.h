@@ -12,7 +12,7 @@ struct BloomModel;
 
 class PostProcessingBloomManager : public engine::Behaviour {
     VZ_BEHAVIOUR(PostProcessingBloomManager)
-public:
+  public:
     float intensity() const { return _intensity; }
     // Stored, then written unchanged into the bloom intensity; every other bloom
     // setting and the enabled flag stay as they are.
@@ -23,7 +23,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     // The bloom model lives inside the component's profile; the manager holds
     // the component, so a bloom model whose component was destroyed counts as
     // none rather than as freed memory.

@@ -8,7 +8,7 @@ class PostFxNoise;
 
 class PostProcessingGlitchManager : public engine::Behaviour {
     VZ_BEHAVIOUR(PostProcessingGlitchManager)
-public:
+  public:
     float intensity() const { return _intensity; }
     // Stored, then written unchanged into the effect's strength.
     void SetIntensity(float value);
@@ -18,7 +18,7 @@ public:
 
     void Awake() override;
 
-private:
+  private:
     engine::Ref<PostFxNoise> _postFxNoise;
     float _intensity = 0.0f;
     bool _effectEnabled = false;

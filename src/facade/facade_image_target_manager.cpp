@@ -2,7 +2,6 @@
 
 #include "ar/extend_tracking_manager.h"
 
-
 void FacadeImageTargetManager::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("_players", _players);

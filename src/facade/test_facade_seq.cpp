@@ -3,7 +3,6 @@
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 
-
 void TestFacadeSeq::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("names", names);

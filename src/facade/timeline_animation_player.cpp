@@ -1,6 +1,5 @@
 #include "facade/timeline_animation_player.h"
 
-
 void TimelineAnimationPlayer::_findNodes() {
     if (_found) return;
     _found = true;

@@ -2,7 +2,6 @@
 
 #include "platform/input/input.h"
 
-
 void TestAnimationPlayer::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("animationPlayer", animationPlayer);

@@ -16,7 +16,9 @@ constexpr float PAGE_AR = 5.0f;
 
 engine::UIImage* UIcontrollerScript::ImageOf(const NodeRef& node) {
     engine::UIImage* image = node->GetComponent<engine::UIImage>();
-    if (!image) throw engine::MissingReferenceError("missing reference: '" + node->Path() + "' has no UIImage");
+    if (!image)
+        throw engine::MissingReferenceError("missing reference: '" + node->Path() +
+                                            "' has no UIImage");
     return image;
 }
 
@@ -29,9 +31,12 @@ void UIcontrollerScript::Start() {
 
 void UIcontrollerScript::Update() {
     // Text animations first, and always (also during the splash screen).
-    TextAnimation(spriteanimation0301, threeOneUI, spriteanimation0301Animator, "txt2_trim_Animation");
-    TextAnimation(spriteanimation0302, threeTwoUI, spriteanimation0302Animator, "txt3_trim_Animation");
-    TextAnimation(spriteanimation0303, threeThreeUI, spriteanimation0303Animator, "txt4_trim_Animation");
+    TextAnimation(spriteanimation0301, threeOneUI, spriteanimation0301Animator,
+                  "txt2_trim_Animation");
+    TextAnimation(spriteanimation0302, threeTwoUI, spriteanimation0302Animator,
+                  "txt3_trim_Animation");
+    TextAnimation(spriteanimation0303, threeThreeUI, spriteanimation0303Animator,
+                  "txt4_trim_Animation");
 
     if (!engine::SplashScreen::isFinished()) return;
     Button->SetActive(Alpha(fourUI) == 1.0f);
@@ -76,8 +81,8 @@ void UIcontrollerScript::Update() {
     }
 }
 
-void UIcontrollerScript::TextAnimation(NodeRef& image, NodeRef& page, engine::Ref<engine::Animator>& animator,
-                                       const char* state) {
+void UIcontrollerScript::TextAnimation(NodeRef& image, NodeRef& page,
+                                       engine::Ref<engine::Animator>& animator, const char* state) {
     engine::UIImage* text = ImageOf(image);
     text->color = ImageOf(page)->color;
     // A request for the state already playing does not restart it.
@@ -91,7 +96,9 @@ void UIcontrollerScript::CloseTapGate(float pageNumber) {
     StartCoroutine(InmutGetMouseButtonDownTrue());
 }
 
-void UIcontrollerScript::ActiveARIEnumeratorParent() { StartCoroutine(ActiveARIEnumerator()); }
+void UIcontrollerScript::ActiveARIEnumeratorParent() {
+    StartCoroutine(ActiveARIEnumerator());
+}
 
 void UIcontrollerScript::ActiveAR() {
     // Each fully shown page fades out; a page in the middle of a fade is left alone.
@@ -141,25 +148,61 @@ void UIcontrollerScript::Fade(float from, float to, Setter setter) {
         .OnUpdate([this, setter](float v) { (this->*setter)(v); });
 }
 
-void UIcontrollerScript::TwoUIFadeIn() { Fade(0, 1, &UIcontrollerScript::TwoUISetValue); }
-void UIcontrollerScript::TwoUIFadeOut() { Fade(1, 0, &UIcontrollerScript::TwoUISetValue); }
-void UIcontrollerScript::ThreeOneUIFadeIn() { Fade(0, 1, &UIcontrollerScript::ThreeOneUISetValue); }
-void UIcontrollerScript::ThreeOneUIFadeOut() { Fade(1, 0, &UIcontrollerScript::ThreeOneUISetValue); }
-void UIcontrollerScript::ThreeTwoUIFadeIn() { Fade(0, 1, &UIcontrollerScript::ThreeTwoUISetValue); }
-void UIcontrollerScript::ThreeTwoUIFadeOut() { Fade(1, 0, &UIcontrollerScript::ThreeTwoUISetValue); }
-void UIcontrollerScript::ThreeThreeUIFadeIn() { Fade(0, 1, &UIcontrollerScript::ThreeThreeUISetValue); }
-void UIcontrollerScript::ThreeThreeUIFadeOut() { Fade(1, 0, &UIcontrollerScript::ThreeThreeUISetValue); }
-void UIcontrollerScript::FourUIFadeIn() { Fade(0, 1, &UIcontrollerScript::FourUISetValue); }
-void UIcontrollerScript::FourUIFadeOut() { Fade(1, 0, &UIcontrollerScript::FourUISetValue); }
-void UIcontrollerScript::BgUIFadeIn() { Fade(0, 1, &UIcontrollerScript::BgUISetValue); }
-void UIcontrollerScript::BgUIFadeOut() { Fade(1, 0, &UIcontrollerScript::BgUISetValue); }
+void UIcontrollerScript::TwoUIFadeIn() {
+    Fade(0, 1, &UIcontrollerScript::TwoUISetValue);
+}
+void UIcontrollerScript::TwoUIFadeOut() {
+    Fade(1, 0, &UIcontrollerScript::TwoUISetValue);
+}
+void UIcontrollerScript::ThreeOneUIFadeIn() {
+    Fade(0, 1, &UIcontrollerScript::ThreeOneUISetValue);
+}
+void UIcontrollerScript::ThreeOneUIFadeOut() {
+    Fade(1, 0, &UIcontrollerScript::ThreeOneUISetValue);
+}
+void UIcontrollerScript::ThreeTwoUIFadeIn() {
+    Fade(0, 1, &UIcontrollerScript::ThreeTwoUISetValue);
+}
+void UIcontrollerScript::ThreeTwoUIFadeOut() {
+    Fade(1, 0, &UIcontrollerScript::ThreeTwoUISetValue);
+}
+void UIcontrollerScript::ThreeThreeUIFadeIn() {
+    Fade(0, 1, &UIcontrollerScript::ThreeThreeUISetValue);
+}
+void UIcontrollerScript::ThreeThreeUIFadeOut() {
+    Fade(1, 0, &UIcontrollerScript::ThreeThreeUISetValue);
+}
+void UIcontrollerScript::FourUIFadeIn() {
+    Fade(0, 1, &UIcontrollerScript::FourUISetValue);
+}
+void UIcontrollerScript::FourUIFadeOut() {
+    Fade(1, 0, &UIcontrollerScript::FourUISetValue);
+}
+void UIcontrollerScript::BgUIFadeIn() {
+    Fade(0, 1, &UIcontrollerScript::BgUISetValue);
+}
+void UIcontrollerScript::BgUIFadeOut() {
+    Fade(1, 0, &UIcontrollerScript::BgUISetValue);
+}
 
-void UIcontrollerScript::TwoUISetValue(float v) { SetAlpha(twoUI, v); }
-void UIcontrollerScript::ThreeOneUISetValue(float v) { SetAlpha(threeOneUI, v); }
-void UIcontrollerScript::ThreeTwoUISetValue(float v) { SetAlpha(threeTwoUI, v); }
-void UIcontrollerScript::ThreeThreeUISetValue(float v) { SetAlpha(threeThreeUI, v); }
-void UIcontrollerScript::FourUISetValue(float v) { SetAlpha(fourUI, v); }
-void UIcontrollerScript::BgUISetValue(float v) { SetAlpha(bg, v); }
+void UIcontrollerScript::TwoUISetValue(float v) {
+    SetAlpha(twoUI, v);
+}
+void UIcontrollerScript::ThreeOneUISetValue(float v) {
+    SetAlpha(threeOneUI, v);
+}
+void UIcontrollerScript::ThreeTwoUISetValue(float v) {
+    SetAlpha(threeTwoUI, v);
+}
+void UIcontrollerScript::ThreeThreeUISetValue(float v) {
+    SetAlpha(threeThreeUI, v);
+}
+void UIcontrollerScript::FourUISetValue(float v) {
+    SetAlpha(fourUI, v);
+}
+void UIcontrollerScript::BgUISetValue(float v) {
+    SetAlpha(bg, v);
+}
 
 // ----- routines
 

@@ -11,7 +11,7 @@
 
 class UIcontrollerScript : public engine::Behaviour {
     VZ_BEHAVIOUR(UIcontrollerScript)
-public:
+  public:
     using NodeRef = engine::Ref<engine::Node>;
 
     // Page number: 2, 3.1, 3.2, 3.3, 4, or 5 after the hand-over. Tests of it are
@@ -67,7 +67,7 @@ public:
     void Describe(engine::FieldVisitor& v) override;
     void DescribeHandlers(engine::HandlerList& h) override;
 
-private:
+  private:
     engine::Routine twoUIFadeIn();
     engine::Routine threeOneUIFadeIn();
     engine::Routine threeTwoUIFadeIn();
@@ -83,5 +83,7 @@ private:
                        const char* state);
     static engine::UIImage* ImageOf(const NodeRef& node);
     static float Alpha(const NodeRef& node) { return ImageOf(node)->color.a; }
-    static void SetAlpha(const NodeRef& node, float value) { ImageOf(node)->color = {1, 1, 1, value}; }
+    static void SetAlpha(const NodeRef& node, float value) {
+        ImageOf(node)->color = {1, 1, 1, value};
+    }
 };

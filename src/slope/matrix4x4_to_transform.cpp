@@ -26,7 +26,8 @@ void Matrix4x4ToTransform::DecomposeMatrix(const glm::mat4& matrix, glm::vec3& l
     localScale = ExtractScaleFromMatrix(matrix);
 }
 
-void Matrix4x4ToTransform::SetTransformFromMatrix(engine::Node* transform, const glm::mat4& matrix) {
+void Matrix4x4ToTransform::SetTransformFromMatrix(engine::Node* transform,
+                                                  const glm::mat4& matrix) {
     if (!transform) engine::ThrowMissingReference("Node", {});
     transform->SetLocalPosition(ExtractTranslationFromMatrix(matrix));
     transform->SetLocalRotation(ExtractRotationFromMatrix(matrix));

@@ -10,7 +10,7 @@
 
 template <class T>
 class Singleton : public engine::Behaviour {
-public:
+  public:
     // The instance of T: found, or created; nullptr after the app started to quit.
     static T* Instance() {
         if (applicationIsQuitting.get()) return nullptr;
@@ -35,7 +35,7 @@ public:
     // Any T destroyed clears the registered instance, whether it was that one or not.
     void OnDestroy() override { SetInstance(nullptr); }
 
-private:
+  private:
     static void SetInstance(T* value) { instance = engine::Ref<T>(value); }
 
     static inline engine::PerWorld<engine::Ref<T>> instance;

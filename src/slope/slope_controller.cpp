@@ -59,7 +59,9 @@ void SlopeController::UpdateWorldPos(SlopeImageAnchorV* anchor) {
     worldObject->SetLocalScale(s);
 }
 
-bool SlopeController::transitionUnderWay() const { return engine::Tween::IsActive(_transition); }
+bool SlopeController::transitionUnderWay() const {
+    return engine::Tween::IsActive(_transition);
+}
 
 void SlopeController::BeginTransition() {
     const bool takeOver = transitionUnderWay();
@@ -68,7 +70,8 @@ void SlopeController::BeginTransition() {
     if (!takeOver) glitchManager->SetIntensity(GLITCH_START);
 }
 
-engine::TweenHandle SlopeController::Glitch(float to, double seconds, std::function<void()> onComplete) {
+engine::TweenHandle SlopeController::Glitch(float to, double seconds,
+                                            std::function<void()> onComplete) {
     return engine::Tween::Value(node(), glitchManager->intensity(), to, seconds)
         .SetEase(engine::Ease::InOutSine)
         .OnUpdate([this](float v) { glitchManager->SetIntensity(v); })
@@ -90,7 +93,8 @@ void SlopeController::GotoScene(SlopeImageAnchorV* anchor) {
     }
     engine::Ref<SlopeImageAnchorV> starter(anchor);
     if (anchor) {
-        ASlopeSceneController* clone = world()->Instantiate(anchor->linkedScenes[0].Checked(), worldObject.get());
+        ASlopeSceneController* clone =
+            world()->Instantiate(anchor->linkedScenes[0].Checked(), worldObject.get());
         _scene = clone;
         clone->node()->SetParent(worldObject.get());
     }
@@ -122,7 +126,8 @@ void SlopeController::_SceneOnEnd(ASlopeSceneController* instance) {
     _transition = Glitch(GLITCH_PEAK, RISE_SECONDS, [this, ended] {
         if (!ended || ended != _scene) return;  // no longer the current scene
         ended->Play(_scene->displayId());
-        _transition = Glitch(0.0f, FALL_SECONDS, [this] { glitchManager->SetEffectEnabled(false); });
+        _transition =
+            Glitch(0.0f, FALL_SECONDS, [this] { glitchManager->SetEffectEnabled(false); });
     });
 }
 

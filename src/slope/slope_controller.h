@@ -17,7 +17,7 @@ class PostProcessingGlitchManager;
 
 class SlopeController : public engine::Behaviour {
     VZ_BEHAVIOUR(SlopeController)
-public:
+  public:
     engine::CheckedList<engine::Ref<SlopeImageAnchorV>> anchors;
     engine::Ref<engine::Node> worldObject;
     engine::Ref<engine::Node> UIcontrollerObject;
@@ -31,7 +31,7 @@ public:
     ASlopeSceneController* previousScene() const { return _prev.get(); }
     bool transitionUnderWay() const;
 
-private:
+  private:
     void UpdateWorldPos(SlopeImageAnchorV* anchor);
     void GotoScene(SlopeImageAnchorV* anchor);
     void Swap(engine::Ref<SlopeImageAnchorV> anchor);

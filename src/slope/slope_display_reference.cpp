@@ -2,8 +2,9 @@
 
 engine::Node* SlopeDisplayReference::DisplayAt(int displayId) {
     if (displayId < 1 || displayId > displays.Count())
-        throw engine::OutOfRangeError("display " + std::to_string(displayId) + " is out of range: " +
-                                      std::to_string(displays.Count()) + " displays");
+        throw engine::OutOfRangeError("display " + std::to_string(displayId) +
+                                      " is out of range: " + std::to_string(displays.Count()) +
+                                      " displays");
     return displays[displayId - 1].Checked();
 }
 

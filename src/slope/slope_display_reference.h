@@ -6,7 +6,7 @@
 
 class SlopeDisplayReference : public Singleton<SlopeDisplayReference> {
     VZ_BEHAVIOUR(SlopeDisplayReference)
-public:
+  public:
     engine::CheckedList<engine::Ref<engine::Node>> displays;
 
     // The node of display `displayId`; OutOfRangeError outside 1 to the count.

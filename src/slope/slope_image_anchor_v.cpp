@@ -13,19 +13,26 @@ namespace {
 constexpr double TIME_EPSILON = 1e-6;
 }  // namespace
 
-double SlopeImageAnchorV::Now() { return engine::World::Require().time().realtimeSinceStartup; }
+double SlopeImageAnchorV::Now() {
+    return engine::World::Require().time().realtimeSinceStartup;
+}
 
 void SlopeImageAnchorV::Start() {
     mTrackableBehaviour = GetComponent<engine::ar::ImageTarget>();
-    if (engine::ar::ImageTarget* target = mTrackableBehaviour.get()) target->RegisterTrackableEventHandler(this);
+    if (engine::ar::ImageTarget* target = mTrackableBehaviour.get())
+        target->RegisterTrackableEventHandler(this);
     lastTrackedTime = Now() + TimeoutDuration;
 }
 
 void SlopeImageAnchorV::OnTrackableStateChanged(TrackingStatus, TrackingStatus current) {
     switch (current) {
         case TrackingStatus::Detected:
-        case TrackingStatus::Tracked: SetTrackingStatus(TS::TRACKINGSTATUS_TRACKED); break;
-        case TrackingStatus::ExtendedTracked: SetTrackingStatus(TS::TRACKINGSTATUS_EXTENDTRACKED); break;
+        case TrackingStatus::Tracked:
+            SetTrackingStatus(TS::TRACKINGSTATUS_TRACKED);
+            break;
+        case TrackingStatus::ExtendedTracked:
+            SetTrackingStatus(TS::TRACKINGSTATUS_EXTENDTRACKED);
+            break;
         default:
             // Straight to lost: lastTrackedTime keeps the last tracked moment.
             _trackingStatus = TS::TRACKINGSTATUS_LOST;
@@ -58,14 +65,16 @@ void SlopeImageAnchorV::StopCountdown() {
 }
 
 engine::Routine SlopeImageAnchorV::trackedCountdown() {
-    while (Now() - lastTrackedTime < static_cast<double>(TimeoutDuration) - TIME_EPSILON) co_await engine::NextFrame{};
+    while (Now() - lastTrackedTime < static_cast<double>(TimeoutDuration) - TIME_EPSILON)
+        co_await engine::NextFrame{};
     _trackingStatus = TS::TRACKINGSTATUS_LOST;
     StopCountdown();
 }
 
 float SlopeImageAnchorV::GetTrackingPoint() {
     const double statusPoints = _trackingStatus == TS::TRACKINGSTATUS_TRACKED ? 20.0 : 0.0;
-    const double recency = 20.0 * (1.0 - (Now() - lastTrackedTime) / static_cast<double>(TimeoutDuration));
+    const double recency =
+        20.0 * (1.0 - (Now() - lastTrackedTime) / static_cast<double>(TimeoutDuration));
     return static_cast<float>(statusPoints + std::max(0.0, recency));
 }
 

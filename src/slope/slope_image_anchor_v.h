@@ -12,7 +12,7 @@
 
 class SlopeImageAnchorV : public engine::Behaviour, public engine::ar::ITrackableEventHandler {
     VZ_BEHAVIOUR(SlopeImageAnchorV)
-public:
+  public:
     enum class TRACKINGSTATUS : int32_t {
         TRACKINGSTATUS_LOST = -1,
         TRACKINGSTATUS_TRACKED = 0,
@@ -35,12 +35,13 @@ public:
     // TimeoutDuration seconds since the last tracked or extended-tracked event.
     float GetTrackingPoint();
 
-    void OnTrackableStateChanged(engine::ar::TrackingStatus previous, engine::ar::TrackingStatus current) override;
+    void OnTrackableStateChanged(engine::ar::TrackingStatus previous,
+                                 engine::ar::TrackingStatus current) override;
 
     void Start() override;
     void Describe(engine::FieldVisitor& v) override;
 
-private:
+  private:
     float GetDistanceFromCam();
     engine::Routine trackedCountdown();
     void StopCountdown();
@@ -55,5 +56,5 @@ private:
     engine::RoutineHandle _trackedCountdown;
 };
 
-VZ_ENUM_NAMES(SlopeImageAnchorV::TRACKINGSTATUS, {"TRACKINGSTATUS_LOST", -1}, {"TRACKINGSTATUS_TRACKED", 0},
-              {"TRACKINGSTATUS_EXTENDTRACKED", 1});
+VZ_ENUM_NAMES(SlopeImageAnchorV::TRACKINGSTATUS, {"TRACKINGSTATUS_LOST", -1},
+              {"TRACKINGSTATUS_TRACKED", 0}, {"TRACKINGSTATUS_EXTENDTRACKED", 1});

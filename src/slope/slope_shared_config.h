@@ -5,7 +5,7 @@
 
 class SlopeSharedConfig : public Singleton<SlopeSharedConfig> {
     VZ_BEHAVIOUR(SlopeSharedConfig)
-public:
+  public:
     bool isDebug = true;
     void Awake() override;
     void Describe(engine::FieldVisitor& v) override;

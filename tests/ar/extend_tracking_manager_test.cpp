@@ -1,6 +1,7 @@
+#include "ar/extend_tracking_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "ar/extend_tracking_manager.h"
 #include "platform/ar/ar_session.h"
 #include "support/world_fixture.h"
 

@@ -27,7 +27,7 @@ void PrintTo(const InputCase& c, std::ostream* os) {
 }
 
 class EffectInputsTest : public FxTest, public ::testing::WithParamInterface<InputCase> {
-protected:
+  protected:
     Fx* Make(Kind kind, engine::Material* m) {
         engine::Node* n = Node("Effect");
         switch (kind) {

@@ -14,7 +14,9 @@ TEST_F(EmbeddedEffectShaders, EveryEffectShaderIsBuiltInWithItsPasses) {
     struct Case {
         const char* name;
         int passes;
-    } cases[] = {{"Effects/glitch", 1}, {"Effects/noise", 1}, {"Effects/fbm_distort", 1},
+    } cases[] = {{"Effects/glitch", 1},
+                 {"Effects/noise", 1},
+                 {"Effects/fbm_distort", 1},
                  {"Effects/optical_distort", 2}};
     for (const Case& c : cases) {
         engine::Shader* s = engine::render::BuiltinShader(c.name);

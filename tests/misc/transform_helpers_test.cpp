@@ -14,7 +14,6 @@ using engine::math::Euler;
 using engine::math::SameRotation;
 using engine::math::TRS;
 
-
 class TransformHelpers : public WorldTest {};
 
 TEST_F(TransformHelpers, FollowOtherTransformTakesWorldPositionAndRotationButNotScale) {

@@ -1,6 +1,7 @@
+#include "slope/matrix4x4_to_transform.h"
+
 #include <gtest/gtest.h>
 
-#include "slope/matrix4x4_to_transform.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -29,14 +30,16 @@ TEST(Matrix4x4ToTransform, DecomposesPlacementMatrices) {
         Matrix4x4ToTransform::DecomposeMatrix(TRS(c.t, Euler(c.euler), c.s), p, q, s);
         ExpectVec(p, c.t);
         ExpectVec(s, c.s);
-        EXPECT_TRUE(engine::math::SameRotation(q, Euler(c.euler), 1e-5f)) << c.euler.x << "," << c.euler.y;
+        EXPECT_TRUE(engine::math::SameRotation(q, Euler(c.euler), 1e-5f))
+            << c.euler.x << "," << c.euler.y;
     }
 }
 
 TEST(Matrix4x4ToTransform, AMirrorLosesItsSign) {
     glm::vec3 p, s;
     glm::quat q;
-    Matrix4x4ToTransform::DecomposeMatrix(TRS({}, Matrix4x4ToTransform::IdentityQuaternion, {-1, 1, 1}), p, q, s);
+    Matrix4x4ToTransform::DecomposeMatrix(
+        TRS({}, Matrix4x4ToTransform::IdentityQuaternion, {-1, 1, 1}), p, q, s);
     ExpectVec(s, {1, 1, 1});
     EXPECT_TRUE(engine::math::SameRotation(q, Matrix4x4ToTransform::IdentityQuaternion));
 }

@@ -7,7 +7,7 @@
 namespace vztest {
 
 class Displays : public WorldTest {
-protected:
+  protected:
     // An authored reference with `count` displays named Display1..N.
     SlopeDisplayReference* Authored(int count) {
         engine::Node* n = Node("Displays");

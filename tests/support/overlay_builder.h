@@ -30,7 +30,8 @@ inline UIcontrollerScript* BuildOverlay(engine::World& world, float sceneChangeT
     ui->Button = world.CreateNode("Button", root);
     engine::Ref<engine::Node>* texts[] = {&ui->spriteanimation0301, &ui->spriteanimation0302,
                                           &ui->spriteanimation0303};
-    engine::Ref<engine::Animator>* anims[] = {&ui->spriteanimation0301Animator, &ui->spriteanimation0302Animator,
+    engine::Ref<engine::Animator>* anims[] = {&ui->spriteanimation0301Animator,
+                                              &ui->spriteanimation0302Animator,
                                               &ui->spriteanimation0303Animator};
     for (int i = 0; i < 3; ++i) {
         engine::Node* t = page(("text" + std::to_string(i)).c_str());

@@ -23,7 +23,8 @@ T* MakeSceneTemplate(engine::World& world, const std::string& name, float second
     clip->length = seconds;
     auto* controller = world.CreateObject<engine::AnimatorController>();
     controller->AddLayer("Base").AddState("Idle").AddState("CINEMA_4D____", clip);
-    engine::AudioClip* sound = engine::AudioClip::FromSamples("sound", std::vector<float>(2 * 8000, 0.0f), 1, 8000);
+    engine::AudioClip* sound =
+        engine::AudioClip::FromSamples("sound", std::vector<float>(2 * 8000, 0.0f), 1, 8000);
 
     engine::Node* root = world.CreateTemplateNode(name);
     auto* animator = root->AddComponent<engine::Animator>();
@@ -40,7 +41,8 @@ T* MakeSceneTemplate(engine::World& world, const std::string& name, float second
     T* scene = root->AddComponent<T>();
     for (auto& f : engine::CollectFields(*scene)) {
         if (f.name == "particles") {
-            auto* list = static_cast<engine::CheckedList<engine::Ref<engine::ParticleSystem>>*>(f.member);
+            auto* list =
+                static_cast<engine::CheckedList<engine::Ref<engine::ParticleSystem>>*>(f.member);
             list->Add(p1->GetComponent<engine::ParticleSystem>());
             list->Add(p2->GetComponent<engine::ParticleSystem>());
         }

@@ -6,7 +6,6 @@
 
 namespace Dudera2020Bubble {
 
-
 void BubbleExplosionManager::Describe(engine::FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("baseTimeline", baseTimeline);

@@ -3,8 +3,8 @@
 namespace engine::ar {
 
 CameraDevice::CameraDevice()
-    : supportedModes{FocusMode::Normal, FocusMode::TriggerAuto, FocusMode::ContinuousAuto, FocusMode::Infinity,
-                     FocusMode::Macro} {}
+    : supportedModes{FocusMode::Normal, FocusMode::TriggerAuto, FocusMode::ContinuousAuto,
+                     FocusMode::Infinity, FocusMode::Macro} {}
 
 bool CameraDevice::SetFocusMode(FocusMode mode) {
     if (!supportedModes.contains(mode)) return false;

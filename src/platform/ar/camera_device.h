@@ -8,7 +8,7 @@ namespace engine::ar {
 enum class FocusMode { Normal, TriggerAuto, ContinuousAuto, Infinity, Macro };
 
 class CameraDevice {
-public:
+  public:
     CameraDevice();
     // False, and the mode unchanged, when the device does not offer `mode`.
     bool SetFocusMode(FocusMode mode);
@@ -18,7 +18,7 @@ public:
     // The camera (re)opened: back to the device's default focus.
     void Reopen() { _mode = FocusMode::Normal; }
 
-private:
+  private:
     FocusMode _mode = FocusMode::Normal;
 };
 

@@ -53,7 +53,9 @@ void ImageTarget::FollowPose() {
     node()->SetRotation(_pose.rotation);
 }
 
-void ImageTarget::OnEnable() { ArSession::Of(*world()).AddTarget(this); }
+void ImageTarget::OnEnable() {
+    ArSession::Of(*world()).AddTarget(this);
+}
 
 void ImageTarget::OnDisable() {
     if (ArSession* s = ArSession::Find(*world())) s->RemoveTarget(this);

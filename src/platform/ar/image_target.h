@@ -18,7 +18,7 @@ namespace engine::ar {
 
 class ImageTarget : public Behaviour {
     VZ_BEHAVIOUR(ImageTarget)
-public:
+  public:
     // The picture's name in the tracking database and in session files.
     std::string targetName;
     // No pose or limited to detected, tracked or extended tracked.
@@ -49,7 +49,7 @@ public:
     void OnDisable() override;
     void Describe(FieldVisitor& v) override;
 
-private:
+  private:
     struct Registration {
         ITrackableEventHandler* handler;
         ObjectId ownerId;  // when the handler is an engine object

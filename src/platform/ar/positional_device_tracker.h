@@ -6,7 +6,7 @@
 namespace engine::ar {
 
 class PositionalDeviceTracker {
-public:
+  public:
     explicit PositionalDeviceTracker(bool active = true) : _active(active) {}
     // True when the tracker runs afterwards.
     bool Start() {
@@ -16,7 +16,7 @@ public:
     void Stop() { _active = false; }
     bool IsActive() const { return _active; }
 
-private:
+  private:
     bool _active;
 };
 

@@ -5,7 +5,7 @@
 namespace engine::ar {
 
 class ITrackableEventHandler {
-public:
+  public:
     virtual ~ITrackableEventHandler() = default;
     virtual void OnTrackableStateChanged(TrackingStatus previous, TrackingStatus current) = 0;
 };

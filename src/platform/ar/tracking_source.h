@@ -14,7 +14,7 @@ namespace engine::ar {
 class ArSession;
 
 class TrackingSource {
-public:
+  public:
     virtual ~TrackingSource() = default;
     virtual void Deliver(ArSession& session, World& world) = 0;
 };

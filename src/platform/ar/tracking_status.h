@@ -2,11 +2,10 @@
 // What a tracking source knows about one image target: its status and, while
 // it has one, its pose in world space. The AR layer lives in namespace
 // engine::ar.
-#include <optional>
-#include <string_view>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
+#include <string_view>
 
 namespace engine::ar {
 
@@ -27,7 +26,8 @@ struct Pose {
 // Detected, tracked and extended tracked carry a pose the target's node follows;
 // no pose and limited do not. Found and lost are the changes across this line.
 constexpr bool HasPose(TrackingStatus s) {
-    return s == TrackingStatus::Detected || s == TrackingStatus::Tracked || s == TrackingStatus::ExtendedTracked;
+    return s == TrackingStatus::Detected || s == TrackingStatus::Tracked ||
+           s == TrackingStatus::ExtendedTracked;
 }
 
 // "no_pose", "limited", "detected", "tracked", "extended_tracked": the names of

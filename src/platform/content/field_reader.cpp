@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/core/content_limits.h"
 #include "platform/content/nearest_name.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
+#include "platform/core/content_limits.h"
 #include "platform/math/math.h"
 #include "platform/ui/utf8.h"
 

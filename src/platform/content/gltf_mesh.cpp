@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/core/content_limits.h"
 #include "platform/content/content_root.h"
 #include "platform/content/whole_file.h"
+#include "platform/core/content_limits.h"
 #include "platform/render/mesh.h"
 
 namespace engine::content {

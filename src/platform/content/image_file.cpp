@@ -4,9 +4,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/core/content_limits.h"
 #include "platform/content/picture_header.h"
 #include "platform/content/whole_file.h"
+#include "platform/core/content_limits.h"
 
 namespace engine::content {
 

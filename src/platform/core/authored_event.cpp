@@ -9,7 +9,8 @@ void AuthoredEvent::Invoke() const {
     for (const EventBinding& b : bindings) {
         Behaviour* target = b.target.get();
         if (!target) {
-            world.ReportError(nullptr, "event", ("the target of handler '" + b.handler + "' is missing").c_str());
+            world.ReportError(nullptr, "event",
+                              ("the target of handler '" + b.handler + "' is missing").c_str());
             continue;
         }
         HandlerList handlers;

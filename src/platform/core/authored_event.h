@@ -20,7 +20,7 @@ struct EventBinding {
 };
 
 class AuthoredEvent {
-public:
+  public:
     // Calls every binding in order, each under the engine's guard: one failing
     // handler does not keep the others from running.
     void Invoke() const;

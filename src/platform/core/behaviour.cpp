@@ -21,6 +21,8 @@ void Behaviour::StopCoroutine(RoutineHandle handle) {
     if (handle) world()->routines().Stop(handle);
 }
 
-void Behaviour::StopAllCoroutines() { world()->routines().StopOwner(id()); }
+void Behaviour::StopAllCoroutines() {
+    world()->routines().StopOwner(id());
+}
 
 }  // namespace engine

@@ -30,7 +30,7 @@ struct Handler {
 using HandlerList = std::vector<Handler>;
 
 class Behaviour : public Object {
-public:
+  public:
     const char* ClassName() const override { return "Behaviour"; }
 
     // The node this behaviour sits on; valid for the behaviour's whole life, also
@@ -83,14 +83,14 @@ public:
     bool wantsImagePass() const { return _wantsImagePass; }
     bool wantsGui() const { return _wantsGui; }
 
-protected:
+  protected:
     // Set in a constructor to receive the camera image pass / the GUI moment.
     bool _wantsImagePass = false;
     bool _wantsGui = false;
     // Set in a constructor to receive FixedUpdate (kept off the hot path otherwise).
     bool _wantsFixedUpdate = false;
 
-private:
+  private:
     friend class World;
     Ref<Node> _node;
     Node* _nodePtr = nullptr;
@@ -158,6 +158,8 @@ std::vector<T*> Node::GetComponentsInChildren(bool includeInactive) const {
 }  // namespace engine
 
 // Inside the class body: the class name the engine reports and looks up.
-#define VZ_BEHAVIOUR(Class) \
-public:                     \
-    const char* ClassName() const override { return #Class; }
+#define VZ_BEHAVIOUR(Class)                  \
+  public:                                    \
+    const char* ClassName() const override { \
+        return #Class;                       \
+    }

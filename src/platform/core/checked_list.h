@@ -10,7 +10,7 @@ namespace engine {
 
 template <class T>
 class CheckedList {
-public:
+  public:
     using value_type = T;
     CheckedList() = default;
     CheckedList(std::initializer_list<T> items) : _items(items) {}
@@ -37,7 +37,7 @@ public:
     std::vector<T>& items() { return _items; }
     const std::vector<T>& items() const { return _items; }
 
-private:
+  private:
     size_t Check(long long i) const {
         if (i < 0 || i >= static_cast<long long>(_items.size())) Throw(i);
         return static_cast<size_t>(i);

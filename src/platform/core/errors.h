@@ -8,19 +8,19 @@
 namespace engine {
 
 class EngineError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // Reaching through an empty Ref, or one whose object has been destroyed.
 class MissingReferenceError : public EngineError {
-public:
+  public:
     using EngineError::EngineError;
 };
 
 // An index outside a checked list.
 class OutOfRangeError : public EngineError {
-public:
+  public:
     using EngineError::EngineError;
 };
 

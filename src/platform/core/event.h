@@ -47,7 +47,7 @@ struct EventKey {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Fn = std::function<void(Args...)>;
 
     void Subscribe(EventKey key, Fn fn) { _subscribers.push_back({std::move(key), std::move(fn)}); }
@@ -86,12 +86,14 @@ public:
     explicit operator bool() const { return !empty(); }
     void Clear() { _subscribers.clear(); }
 
-private:
+  private:
     struct Subscriber {
         EventKey key;
         Fn fn;
     };
-    static bool Gone(const Subscriber& s) { return !s.key.ownerId.IsEmpty() && !ResolveObject(s.key.ownerId); }
+    static bool Gone(const Subscriber& s) {
+        return !s.key.ownerId.IsEmpty() && !ResolveObject(s.key.ownerId);
+    }
     std::vector<Subscriber> _subscribers;
 };
 

@@ -25,7 +25,8 @@ std::vector<FieldEntry> CollectStructFields(const FieldType& type, void* value) 
     return std::move(c.out);
 }
 
-void CopyFieldValue(const FieldType& type, void* dst, const void* src, RemapFn remap, const void* context) {
+void CopyFieldValue(const FieldType& type, void* dst, const void* src, RemapFn remap,
+                    const void* context) {
     auto map = [&](ObjectId id) { return remap ? remap(context, id) : id; };
     switch (type.kind) {
         case FieldKind::Bool:
@@ -69,8 +70,8 @@ void CopyFieldValue(const FieldType& type, void* dst, const void* src, RemapFn r
             const size_t n = type.listSize(src);
             type.listResize(dst, n);
             for (size_t i = 0; i < n; ++i)
-                CopyFieldValue(*type.element, type.listAt(dst, i), type.listAt(const_cast<void*>(src), i), remap,
-                               context);
+                CopyFieldValue(*type.element, type.listAt(dst, i),
+                               type.listAt(const_cast<void*>(src), i), remap, context);
             break;
         }
         case FieldKind::Struct: {

@@ -20,6 +20,7 @@ std::vector<FieldEntry> CollectStructFields(const FieldType& type, void* value);
 
 // Copies one field value; Refs found in `remap` are redirected (cloning).
 using RemapFn = ObjectId (*)(const void* context, ObjectId id);
-void CopyFieldValue(const FieldType& type, void* dst, const void* src, RemapFn remap, const void* context);
+void CopyFieldValue(const FieldType& type, void* dst, const void* src, RemapFn remap,
+                    const void* context);
 
 }  // namespace engine

@@ -20,7 +20,23 @@ namespace engine {
 class FieldVisitor;
 struct Color;
 
-enum class FieldKind { Bool, Int, Float, Double, String, Vec2, Vec3, Vec4, Quat, Color, Enum, Ref, List, Struct, Event };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Enum,
+    Ref,
+    List,
+    Struct,
+    Event
+};
 
 struct EnumValue {
     const char* name;
@@ -46,7 +62,7 @@ struct FieldType {
 };
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     template <class T>
     void Field(std::string_view name, T& member);
@@ -58,9 +74,9 @@ public:
 template <class E>
 struct EnumNames;
 
-#define VZ_ENUM_NAMES(E, ...)                                        \
-    template <>                                                      \
-    struct engine::EnumNames<E> {                                    \
+#define VZ_ENUM_NAMES(E, ...)                                                    \
+    template <>                                                                  \
+    struct engine::EnumNames<E> {                                                \
         static std::vector<engine::EnumValue> Values() { return {__VA_ARGS__}; } \
     }
 
@@ -75,7 +91,9 @@ template <class T>
 struct IsCheckedList<CheckedList<T>> : std::true_type {};
 
 template <class T>
-concept HasDescribe = requires(T& t, FieldVisitor& v) { t.Describe(v); };
+concept HasDescribe = requires(T& t, FieldVisitor& v) {
+    t.Describe(v);
+};
 
 template <class T>
 FieldType MakeFieldType();

@@ -12,18 +12,19 @@ void LogBuffer::Write(LogLevel level, uint64_t frame, double time, std::string t
 }
 
 int LogBuffer::Count(std::string_view text) const {
-    return static_cast<int>(
-        std::count_if(_lines.begin(), _lines.end(), [&](const LogLine& l) { return l.text == text; }));
+    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(),
+                                          [&](const LogLine& l) { return l.text == text; }));
 }
 
 bool LogBuffer::Contains(std::string_view fragment) const {
-    return std::any_of(_lines.begin(), _lines.end(),
-                       [&](const LogLine& l) { return l.text.find(fragment) != std::string::npos; });
+    return std::any_of(_lines.begin(), _lines.end(), [&](const LogLine& l) {
+        return l.text.find(fragment) != std::string::npos;
+    });
 }
 
 int LogBuffer::ErrorCount() const {
-    return static_cast<int>(std::count_if(_lines.begin(), _lines.end(),
-                                          [](const LogLine& l) { return l.level == LogLevel::Error; }));
+    return static_cast<int>(std::count_if(
+        _lines.begin(), _lines.end(), [](const LogLine& l) { return l.level == LogLevel::Error; }));
 }
 
 const char* LevelName(LogLevel level) {
@@ -37,10 +38,14 @@ const char* LevelName(LogLevel level) {
     }
 }
 
-void Debug::Log(std::string_view text) { World::Require().Log(LogLevel::Info, std::string(text)); }
+void Debug::Log(std::string_view text) {
+    World::Require().Log(LogLevel::Info, std::string(text));
+}
 void Debug::LogWarning(std::string_view text) {
     World::Require().Log(LogLevel::Warning, std::string(text));
 }
-void Debug::LogError(std::string_view text) { World::Require().Log(LogLevel::Error, std::string(text)); }
+void Debug::LogError(std::string_view text) {
+    World::Require().Log(LogLevel::Error, std::string(text));
+}
 
 }  // namespace engine

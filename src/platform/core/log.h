@@ -18,7 +18,7 @@ struct LogLine {
 };
 
 class LogBuffer {
-public:
+  public:
     void Write(LogLevel level, uint64_t frame, double time, std::string text);
     const std::vector<LogLine>& lines() const { return _lines; }
     // Lines whose text equals `text` exactly.
@@ -29,7 +29,7 @@ public:
     // Called for every line as it is written.
     std::function<void(const LogLine&)> sink;
 
-private:
+  private:
     std::vector<LogLine> _lines;
 };
 

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-bool Node::IsTemplate() const { return _scene && _scene->kind == Scene::Kind::Templates; }
+bool Node::IsTemplate() const {
+    return _scene && _scene->kind == Scene::Kind::Templates;
+}
 
 void Node::SetActive(bool active) {
     if (_activeSelf == active) return;
@@ -37,8 +39,8 @@ void Node::SetSceneRecursive(Scene* scene) {
 
 Node* Node::GetChild(int index) const {
     if (index < 0 || index >= childCount())
-        throw OutOfRangeError("child index " + std::to_string(index) + " is out of range for '" + Path() +
-                              "' with " + std::to_string(childCount()) + " children");
+        throw OutOfRangeError("child index " + std::to_string(index) + " is out of range for '" +
+                              Path() + "' with " + std::to_string(childCount()) + " children");
     return _children[static_cast<size_t>(index)].get();
 }
 
@@ -103,11 +105,21 @@ std::string Node::Path() const {
     return out;
 }
 
-void Node::SetLocalPosition(const glm::vec3& p) { _localPosition = p; }
-void Node::SetLocalRotation(const glm::quat& q) { _localRotation = q; }
-void Node::SetLocalScale(const glm::vec3& s) { _localScale = s; }
-glm::vec3 Node::localEulerAngles() const { return math::ToEuler(_localRotation); }
-void Node::SetLocalEulerAngles(const glm::vec3& d) { _localRotation = math::Euler(d); }
+void Node::SetLocalPosition(const glm::vec3& p) {
+    _localPosition = p;
+}
+void Node::SetLocalRotation(const glm::quat& q) {
+    _localRotation = q;
+}
+void Node::SetLocalScale(const glm::vec3& s) {
+    _localScale = s;
+}
+glm::vec3 Node::localEulerAngles() const {
+    return math::ToEuler(_localRotation);
+}
+void Node::SetLocalEulerAngles(const glm::vec3& d) {
+    _localRotation = math::Euler(d);
+}
 
 glm::mat4 Node::localToWorldMatrix() const {
     glm::mat4 m = math::TRS(_localPosition, _localRotation, _localScale);
@@ -116,7 +128,9 @@ glm::mat4 Node::localToWorldMatrix() const {
     return m;
 }
 
-glm::mat4 Node::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Node::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 glm::vec3 Node::position() const {
     const Node* p = parent();
@@ -136,11 +150,14 @@ glm::vec3 Node::lossyScale() const {
     return s;
 }
 
-glm::vec3 Node::eulerAngles() const { return math::ToEuler(rotation()); }
+glm::vec3 Node::eulerAngles() const {
+    return math::ToEuler(rotation());
+}
 
 void Node::SetPosition(const glm::vec3& p) {
     const Node* par = parent();
-    _localPosition = par ? glm::vec3(glm::inverse(par->localToWorldMatrix()) * glm::vec4(p, 1.0f)) : p;
+    _localPosition =
+        par ? glm::vec3(glm::inverse(par->localToWorldMatrix()) * glm::vec4(p, 1.0f)) : p;
 }
 
 void Node::SetRotation(const glm::quat& q) {
@@ -148,11 +165,19 @@ void Node::SetRotation(const glm::quat& q) {
     _localRotation = par ? glm::inverse(par->rotation()) * q : q;
 }
 
-void Node::SetEulerAngles(const glm::vec3& d) { SetRotation(math::Euler(d)); }
+void Node::SetEulerAngles(const glm::vec3& d) {
+    SetRotation(math::Euler(d));
+}
 
-glm::vec3 Node::forward() const { return rotation() * glm::vec3(0, 0, 1); }
-glm::vec3 Node::up() const { return rotation() * glm::vec3(0, 1, 0); }
-glm::vec3 Node::right() const { return rotation() * glm::vec3(1, 0, 0); }
+glm::vec3 Node::forward() const {
+    return rotation() * glm::vec3(0, 0, 1);
+}
+glm::vec3 Node::up() const {
+    return rotation() * glm::vec3(0, 1, 0);
+}
+glm::vec3 Node::right() const {
+    return rotation() * glm::vec3(1, 0, 0);
+}
 
 void Node::Translate(const glm::vec3& d, bool worldSpace) {
     SetPosition(position() + (worldSpace ? d : rotation() * d));

@@ -17,7 +17,7 @@ class Behaviour;
 class Scene;
 
 class Node : public Object {
-public:
+  public:
     const char* ClassName() const override { return "Node"; }
 
     // Activity
@@ -87,7 +87,7 @@ public:
     template <class T, class... Args>
     T* AddComponent(Args&&... args);
 
-private:
+  private:
     friend class World;
     void UpdateActiveInHierarchy();
     void SetSceneRecursive(Scene* scene);

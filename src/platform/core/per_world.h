@@ -11,7 +11,7 @@ uint64_t CurrentWorldSerial();
 
 template <class T>
 class PerWorld {
-public:
+  public:
     PerWorld() = default;
     explicit PerWorld(T initial) : _initial(initial), _value(std::move(initial)) {}
     T& get() {
@@ -29,7 +29,7 @@ public:
     operator T&() { return get(); }
     T* operator->() { return &get(); }
 
-private:
+  private:
     T _initial{};
     T _value{};
     uint64_t _serial = 0;

@@ -11,9 +11,17 @@ int RandomGenerator::Range(int min, int max) {
     return d(_gen);
 }
 
-float Random::Range(float min, float max) { return World::Require().random().Range(min, max); }
-int Random::Range(int min, int max) { return World::Require().random().Range(min, max); }
-float Random::value() { return World::Require().random().Value01(); }
-void Random::InitState(uint32_t seed) { World::Require().random().Seed(seed); }
+float Random::Range(float min, float max) {
+    return World::Require().random().Range(min, max);
+}
+int Random::Range(int min, int max) {
+    return World::Require().random().Range(min, max);
+}
+float Random::value() {
+    return World::Require().random().Value01();
+}
+void Random::InitState(uint32_t seed) {
+    World::Require().random().Seed(seed);
+}
 
 }  // namespace engine

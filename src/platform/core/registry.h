@@ -9,7 +9,7 @@
 namespace engine {
 
 class Registry {
-public:
+  public:
     ObjectId Add(std::unique_ptr<Object> object, World* world);
     Object* Resolve(ObjectId id) const {
         if (id.generation == 0 || id.slot >= _slots.size()) return nullptr;
@@ -27,7 +27,7 @@ public:
     size_t Count() const { return _count; }
     void Clear();
 
-private:
+  private:
     struct Slot {
         std::unique_ptr<Object> object;
         uint32_t generation = 0;

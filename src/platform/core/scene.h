@@ -12,7 +12,7 @@ namespace engine {
 class Node;
 
 class Scene {
-public:
+  public:
     enum class Kind { Loaded, SurvivesLoads, Templates };
     Scene(std::string name, Kind kind) : name(std::move(name)), kind(kind) {}
     std::string name;

@@ -25,7 +25,7 @@ struct BehaviourClass {
 };
 
 class TypeRegistry {
-public:
+  public:
     // The process's registry, which the program fills before it builds a World.
     static TypeRegistry& Get();
     // A name registered again takes the new entry.
@@ -33,7 +33,8 @@ public:
                   std::string summary = {});
     template <class T>
     void Register(const std::string& name, std::string summary = {}) {
-        Register(name, [] { return std::make_unique<T>(); }, std::move(summary));
+        Register(
+            name, [] { return std::make_unique<T>(); }, std::move(summary));
     }
     const BehaviourClass* Find(const std::string& name) const;
     std::vector<std::string> Names() const;

@@ -1,9 +1,8 @@
 #pragma once
 // Input polled once a frame: the primary pointer going down, keys going down.
 // The program feeds it (a recorded session's taps and key presses).
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 namespace engine {
 

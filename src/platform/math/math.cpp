@@ -67,16 +67,26 @@ glm::mat4 TRS(const glm::vec3& t, const glm::quat& r, const glm::vec3& s) {
     return m;
 }
 
-glm::mat4 Inverse(const glm::mat4& m) { return glm::inverse(m); }
+glm::mat4 Inverse(const glm::mat4& m) {
+    return glm::inverse(m);
+}
 
-bool Approximately(float a, float b, float eps) { return std::abs(a - b) <= eps * std::max(1.0f, std::abs(a) + std::abs(b)); }
+bool Approximately(float a, float b, float eps) {
+    return std::abs(a - b) <= eps * std::max(1.0f, std::abs(a) + std::abs(b));
+}
 
 bool SameRotation(const glm::quat& a, const glm::quat& b, float eps) {
     return std::abs(std::abs(glm::dot(a, b)) - 1.0f) <= eps;
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-float InverseLerp(float a, float b, float v) { return a == b ? 0.0f : Clamp01((v - a) / (b - a)); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+float InverseLerp(float a, float b, float v) {
+    return a == b ? 0.0f : Clamp01((v - a) / (b - a));
+}
 
 }  // namespace engine::math

@@ -8,11 +8,14 @@
 
 namespace engine::math {
 
-inline constexpr glm::quat kIdentityQuat{1.0f, 0.0f, 0.0f, 0.0f};  // (w, x, y, z) order of glm's constructor
+inline constexpr glm::quat kIdentityQuat{1.0f, 0.0f, 0.0f,
+                                         0.0f};  // (w, x, y, z) order of glm's constructor
 
 // Rotation from Euler angles in degrees: z, then x, then y.
 glm::quat Euler(const glm::vec3& degrees);
-inline glm::quat Euler(float x, float y, float z) { return Euler({x, y, z}); }
+inline glm::quat Euler(float x, float y, float z) {
+    return Euler({x, y, z});
+}
 // Euler angles in degrees, each in [0, 360), of the same convention.
 glm::vec3 ToEuler(const glm::quat& q);
 // The rotation that turns +z onto `forward` and +y onto `upwards` made orthogonal

@@ -1,5 +1,6 @@
-#include "platform/core/world.h"
 #include "platform/media/video_clip.h"
+
+#include "platform/core/world.h"
 
 namespace engine {
 

@@ -1,8 +1,8 @@
-#include "platform/core/world.h"
 #include "platform/media/video_player.h"
 
 #include <cmath>
 
+#include "platform/core/world.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_clip.h"
 #include "platform/media/video_decode_worker.h"
@@ -12,7 +12,6 @@
 #include "platform/render/render_texture.h"
 
 namespace engine {
-
 
 namespace {
 // Playback time and frame numbers compare with this slack, like the engine's

@@ -1,6 +1,6 @@
-#include "platform/core/world.h"
 #include "platform/media/video_runner.h"
 
+#include "platform/core/world.h"
 #include "platform/media/video_player.h"
 
 namespace engine {

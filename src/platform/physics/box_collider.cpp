@@ -2,7 +2,6 @@
 
 namespace engine {
 
-
 ColliderGeometry BoxCollider::Geometry() const {
     ColliderGeometry g;
     g.kind = ColliderKind::Box;

@@ -5,7 +5,6 @@
 
 namespace engine {
 
-
 Mesh* MeshCollider::mesh() const {
     if (Mesh* m = sharedMesh.get()) return m;
     if (auto* renderer = GetComponent<MeshRenderer>()) return renderer->mesh.get();

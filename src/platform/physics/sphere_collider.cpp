@@ -2,7 +2,6 @@
 
 namespace engine {
 
-
 ColliderGeometry SphereCollider::Geometry() const {
     ColliderGeometry g;
     g.kind = ColliderKind::Sphere;

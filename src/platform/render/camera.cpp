@@ -30,7 +30,9 @@ glm::mat4 Camera::WorldToCameraMatrix() const {
     return glm::inverse(math::TRS(n->position(), n->rotation(), glm::vec3(1.0f)));
 }
 
-glm::mat4 Camera::ViewProjection(float aspect) const { return ProjectionMatrix(aspect) * WorldToCameraMatrix(); }
+glm::mat4 Camera::ViewProjection(float aspect) const {
+    return ProjectionMatrix(aspect) * WorldToCameraMatrix();
+}
 
 CameraRay Camera::ScreenPointToRay(const glm::vec3& screenPoint) const {
     const float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());

@@ -15,7 +15,7 @@ struct CameraRay {
 
 class Camera : public Behaviour {
     VZ_BEHAVIOUR(Camera)
-public:
+  public:
     inline static const std::string MAIN_TAG = "MainCamera";
 
     float fieldOfView = 60.0f;  // vertical, degrees

@@ -6,7 +6,8 @@ namespace engine {
 
 ComputeBuffer* ComputeBuffer::Create(int count, int stride, ComputeBufferType type) {
     if (count <= 0 || stride <= 0 || stride % 4 != 0)
-        throw EngineError("ComputeBuffer: " + std::to_string(count) + " elements of " + std::to_string(stride) +
+        throw EngineError("ComputeBuffer: " + std::to_string(count) + " elements of " +
+                          std::to_string(stride) +
                           " bytes (count must be positive, stride a positive multiple of 4)");
     render::Device& device = render::CurrentDevice();
     ComputeBuffer* b = World::Require().CreateObject<ComputeBuffer>();
@@ -23,13 +24,15 @@ ComputeBuffer* ComputeBuffer::Create(int count, int stride, ComputeBufferType ty
 void ComputeBuffer::SetData(const std::vector<uint32_t>& data) {
     if (_released) throw EngineError("ComputeBuffer '" + name + "' was released");
     if (data.size() > _data.size())
-        throw OutOfRangeError("ComputeBuffer '" + name + "': " + std::to_string(data.size()) + " words for a buffer of " +
-                              std::to_string(_data.size()));
+        throw OutOfRangeError("ComputeBuffer '" + name + "': " + std::to_string(data.size()) +
+                              " words for a buffer of " + std::to_string(_data.size()));
     std::copy(data.begin(), data.end(), _data.begin());
     if (_device && !_deviceLifetime.expired()) _device->UpdateBuffer(_buffer, _data);
 }
 
-std::vector<uint32_t> ComputeBuffer::GetData() const { return _data; }
+std::vector<uint32_t> ComputeBuffer::GetData() const {
+    return _data;
+}
 
 void ComputeBuffer::Release() {
     if (_released) return;
@@ -38,6 +41,8 @@ void ComputeBuffer::Release() {
     _buffer = {};
 }
 
-ComputeBuffer::~ComputeBuffer() { Release(); }
+ComputeBuffer::~ComputeBuffer() {
+    Release();
+}
 
 }  // namespace engine

@@ -12,7 +12,7 @@ namespace engine {
 enum class ComputeBufferType { Default, IndirectArguments };
 
 class ComputeBuffer : public Object {
-public:
+  public:
     const char* ClassName() const override { return "ComputeBuffer"; }
     // `count` elements of `stride` bytes (a multiple of 4), zero-filled.
     static ComputeBuffer* Create(int count, int stride, ComputeBufferType type);
@@ -31,7 +31,7 @@ public:
     ComputeBufferType type() const { return _type; }
     ~ComputeBuffer() override;
 
-private:
+  private:
     render::Device* _device = nullptr;
     std::weak_ptr<const void> _deviceLifetime;
     int _count = 0, _stride = 0;

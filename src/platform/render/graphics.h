@@ -19,12 +19,14 @@ struct Graphics {
     static void Blit(Texture* source, RenderTexture* destination);
     // Through `material`, with `source` bound as "_MainTex": all passes in order
     // when pass is -1, else that one pass.
-    static void Blit(Texture* source, RenderTexture* destination, Material* material, int pass = -1);
+    static void Blit(Texture* source, RenderTexture* destination, Material* material,
+                     int pass = -1);
     // One draw of `instanceCount` copies of the mesh, the count and ranges read
     // from an indirect-arguments buffer (index count, instance count, start index,
     // base vertex, start instance) at byte offset `argsOffset`.
-    static void DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
-                                          ComputeBuffer* args, int argsOffset = 0);
+    static void DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* material,
+                                          const Bounds& bounds, ComputeBuffer* args,
+                                          int argsOffset = 0);
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@ namespace engine::render {
 // material, shader or buffer (or a released one), OutOfRangeError for a
 // submesh, offset or index range outside what exists, EngineError for a start
 // instance other than 0 (GL ES draws from instance 0).
-void CheckIndirectDraw(Mesh* mesh, int submesh, Material* material, ComputeBuffer* args, int argsOffset);
+void CheckIndirectDraw(Mesh* mesh, int submesh, Material* material, ComputeBuffer* args,
+                       int argsOffset);
 
 }  // namespace engine::render

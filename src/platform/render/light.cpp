@@ -12,7 +12,9 @@ Light* Light::first() {
     return nullptr;
 }
 
-glm::vec3 Light::towardsLight() const { return -glm::normalize(node()->forward()); }
+glm::vec3 Light::towardsLight() const {
+    return -glm::normalize(node()->forward());
+}
 
 void Light::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);

@@ -7,7 +7,7 @@ namespace engine {
 
 class Light : public Behaviour {
     VZ_BEHAVIOUR(Light)
-public:
+  public:
     Color color{1.0f, 1.0f, 1.0f, 1.0f};
     float intensity = 1.0f;
 

@@ -42,9 +42,15 @@ void Material::SetInt(const std::string& name, int v) {
     _floats.erase(name);
     _ints[name] = v;
 }
-void Material::SetVector(const std::string& name, const glm::vec4& v) { _vectors[name] = v; }
-void Material::SetColor(const std::string& name, const Color& c) { _vectors[name] = {c.r, c.g, c.b, c.a}; }
-void Material::SetTexture(const std::string& name, Texture* t) { _textures[name] = Ref<Texture>(t); }
+void Material::SetVector(const std::string& name, const glm::vec4& v) {
+    _vectors[name] = v;
+}
+void Material::SetColor(const std::string& name, const Color& c) {
+    _vectors[name] = {c.r, c.g, c.b, c.a};
+}
+void Material::SetTexture(const std::string& name, Texture* t) {
+    _textures[name] = Ref<Texture>(t);
+}
 
 float Material::GetFloat(const std::string& name) const {
     if (auto it = _floats.find(name); it != _floats.end()) return it->second;
@@ -65,7 +71,8 @@ Texture* Material::GetTexture(const std::string& name) const {
     return it == _textures.end() ? nullptr : it->second.get();
 }
 bool Material::HasProperty(const std::string& name) const {
-    return _floats.count(name) || _ints.count(name) || _vectors.count(name) || _textures.count(name);
+    return _floats.count(name) || _ints.count(name) || _vectors.count(name) ||
+           _textures.count(name);
 }
 
 void Material::EnableKeyword(const std::string& k) {
@@ -75,8 +82,14 @@ void Material::EnableKeyword(const std::string& k) {
     if (!ok) throw EngineError("Material '" + name + "': keyword '" + k + "' is not an identifier");
     _keywords.insert(k);
 }
-void Material::DisableKeyword(const std::string& k) { _keywords.erase(k); }
-bool Material::IsKeywordEnabled(const std::string& k) const { return _keywords.count(k) != 0; }
-std::vector<std::string> Material::shaderKeywords() const { return {_keywords.begin(), _keywords.end()}; }
+void Material::DisableKeyword(const std::string& k) {
+    _keywords.erase(k);
+}
+bool Material::IsKeywordEnabled(const std::string& k) const {
+    return _keywords.count(k) != 0;
+}
+std::vector<std::string> Material::shaderKeywords() const {
+    return {_keywords.begin(), _keywords.end()};
+}
 
 }  // namespace engine

@@ -13,7 +13,7 @@ class Shader;
 class Texture;
 
 class Material : public Object {
-public:
+  public:
     const char* ClassName() const override { return "Material"; }
     static Material* Create(Shader* shader, const std::string& name = "");
     // A copy with the same shader, properties and keywords.
@@ -48,7 +48,7 @@ public:
     const std::map<std::string, Ref<Texture>>& textures() const { return _textures; }
     const std::set<std::string>& keywords() const { return _keywords; }
 
-private:
+  private:
     std::map<std::string, float> _floats;
     std::map<std::string, int> _ints;
     std::map<std::string, glm::vec4> _vectors;

@@ -11,8 +11,8 @@ namespace {
 // One flat face seen from outside: `right` and `up` span it, its normal points
 // at the viewer. Corners bottom-left, top-left, top-right, bottom-right, drawn
 // clockwise as the viewer sees them.
-void AddFace(render::MeshData& d, std::vector<uint32_t>& idx, const glm::vec3& centre, const glm::vec3& right,
-             const glm::vec3& up, const glm::vec3& normal) {
+void AddFace(render::MeshData& d, std::vector<uint32_t>& idx, const glm::vec3& centre,
+             const glm::vec3& right, const glm::vec3& up, const glm::vec3& normal) {
     const auto base = static_cast<uint32_t>(d.positions.size());
     const glm::vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     for (const glm::vec2& c : corners) {
@@ -25,14 +25,18 @@ void AddFace(render::MeshData& d, std::vector<uint32_t>& idx, const glm::vec3& c
 
 // Latitude rows from the pole (row 0) down to `rows`, each `segments` around.
 Mesh* LatLong(const std::string& name, int segments, int rows, float lastTheta) {
-    if (segments < 3) throw EngineError("Mesh '" + name + "': needs at least 3 segments, not " + std::to_string(segments));
+    if (segments < 3)
+        throw EngineError("Mesh '" + name + "': needs at least 3 segments, not " +
+                          std::to_string(segments));
     render::MeshData d;
     std::vector<uint32_t> idx;
     for (int i = 0; i <= rows; ++i) {
         const float theta = lastTheta * static_cast<float>(i) / static_cast<float>(rows);
         for (int j = 0; j <= segments; ++j) {
-            const float phi = 2.0f * static_cast<float>(M_PI) * static_cast<float>(j) / static_cast<float>(segments);
-            const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta), std::sin(theta) * std::sin(phi));
+            const float phi = 2.0f * static_cast<float>(M_PI) * static_cast<float>(j) /
+                              static_cast<float>(segments);
+            const glm::vec3 n(std::sin(theta) * std::cos(phi), std::cos(theta),
+                              std::sin(theta) * std::sin(phi));
             d.positions.push_back(0.5f * n);
             d.normals.push_back(n);
             d.uvs.push_back({static_cast<float>(j) / static_cast<float>(segments),
@@ -58,14 +62,20 @@ Mesh* Mesh::Create(const std::string& name) {
     return m;
 }
 
-Mesh* Mesh::FromArrays(const std::string& name, std::vector<glm::vec3> positions, std::vector<glm::vec3> normals,
-                       std::vector<glm::vec2> uvs, std::vector<std::vector<uint32_t>> submeshIndices) {
-    auto fail = [&](const std::string& reason) { return EngineError("Mesh '" + name + "': " + reason); };
+Mesh* Mesh::FromArrays(const std::string& name, std::vector<glm::vec3> positions,
+                       std::vector<glm::vec3> normals, std::vector<glm::vec2> uvs,
+                       std::vector<std::vector<uint32_t>> submeshIndices) {
+    auto fail = [&](const std::string& reason) {
+        return EngineError("Mesh '" + name + "': " + reason);
+    };
     if (!normals.empty() && normals.size() != positions.size())
-        throw fail(std::to_string(normals.size()) + " normals for " + std::to_string(positions.size()) + " vertices");
+        throw fail(std::to_string(normals.size()) + " normals for " +
+                   std::to_string(positions.size()) + " vertices");
     if (!uvs.empty() && uvs.size() != positions.size())
-        throw fail(std::to_string(uvs.size()) + " uvs for " + std::to_string(positions.size()) + " vertices");
-    render::MeshData d{std::move(positions), std::move(normals), std::move(uvs), std::move(submeshIndices)};
+        throw fail(std::to_string(uvs.size()) + " uvs for " + std::to_string(positions.size()) +
+                   " vertices");
+    render::MeshData d{std::move(positions), std::move(normals), std::move(uvs),
+                       std::move(submeshIndices)};
     Mesh probe;
     probe.name = name;
     probe._data = std::move(d);
@@ -88,7 +98,8 @@ Mesh* Mesh::Cube() {
     AddFace(d, idx, 0.5f * y, x, z, y);
     AddFace(d, idx, -0.5f * y, x, -z, -y);
     d.submeshes.push_back(std::move(idx));
-    return FromArrays("Cube", std::move(d.positions), std::move(d.normals), std::move(d.uvs), std::move(d.submeshes));
+    return FromArrays("Cube", std::move(d.positions), std::move(d.normals), std::move(d.uvs),
+                      std::move(d.submeshes));
 }
 
 Mesh* Mesh::Quad() {
@@ -96,7 +107,8 @@ Mesh* Mesh::Quad() {
     std::vector<uint32_t> idx;
     AddFace(d, idx, glm::vec3(0.0f), {1, 0, 0}, {0, 1, 0}, {0, 0, -1});
     d.submeshes.push_back(std::move(idx));
-    return FromArrays("Quad", std::move(d.positions), std::move(d.normals), std::move(d.uvs), std::move(d.submeshes));
+    return FromArrays("Quad", std::move(d.positions), std::move(d.normals), std::move(d.uvs),
+                      std::move(d.submeshes));
 }
 
 Mesh* Mesh::Plane() {
@@ -116,7 +128,8 @@ Mesh* Mesh::Plane() {
             for (uint32_t k : {a, b, b + 1, a, b + 1, a + 1}) idx.push_back(k);
         }
     d.submeshes.push_back(std::move(idx));
-    return FromArrays("Plane", std::move(d.positions), std::move(d.normals), std::move(d.uvs), std::move(d.submeshes));
+    return FromArrays("Plane", std::move(d.positions), std::move(d.normals), std::move(d.uvs),
+                      std::move(d.submeshes));
 }
 
 Mesh* Mesh::Sphere(int segments) {
@@ -124,7 +137,8 @@ Mesh* Mesh::Sphere(int segments) {
 }
 
 Mesh* Mesh::HalfSphere(int segments) {
-    return LatLong("HalfSphere", segments, std::max(1, segments / 4), static_cast<float>(M_PI) / 2.0f);
+    return LatLong("HalfSphere", segments, std::max(1, segments / 4),
+                   static_cast<float>(M_PI) / 2.0f);
 }
 
 void Mesh::SetVertices(std::vector<glm::vec3> v) {
@@ -145,7 +159,8 @@ void Mesh::SetIndices(std::vector<uint32_t> indices, int submesh) {
         throw OutOfRangeError("Mesh '" + name + "': submesh " + std::to_string(submesh) + " of " +
                               std::to_string(subMeshCount()));
     if (indices.size() % 3 != 0)
-        throw EngineError("Mesh '" + name + "': " + std::to_string(indices.size()) + " indices are not whole triangles");
+        throw EngineError("Mesh '" + name + "': " + std::to_string(indices.size()) +
+                          " indices are not whole triangles");
     if (submesh == subMeshCount())
         _data.submeshes.push_back(std::move(indices));
     else
@@ -161,7 +176,9 @@ const std::vector<uint32_t>& Mesh::GetIndices(int submesh) const {
     return _data.submeshes[static_cast<size_t>(submesh)];
 }
 
-int Mesh::GetIndexCount(int submesh) const { return static_cast<int>(GetIndices(submesh).size()); }
+int Mesh::GetIndexCount(int submesh) const {
+    return static_cast<int>(GetIndices(submesh).size());
+}
 
 void Mesh::RecalculateNormals() {
     std::vector<glm::vec3> n(_data.positions.size(), glm::vec3(0.0f));
@@ -170,7 +187,8 @@ void Mesh::RecalculateNormals() {
             const uint32_t a = list[t], b = list[t + 1], c = list[t + 2];
             if (a >= n.size() || b >= n.size() || c >= n.size()) continue;
             // Clockwise front faces in a left-handed frame: this cross points out.
-            const glm::vec3 f = glm::cross(_data.positions[b] - _data.positions[a], _data.positions[c] - _data.positions[a]);
+            const glm::vec3 f = glm::cross(_data.positions[b] - _data.positions[a],
+                                           _data.positions[c] - _data.positions[a]);
             n[a] += f, n[b] += f, n[c] += f;
         }
     for (glm::vec3& v : n) v = glm::dot(v, v) > 0 ? glm::normalize(v) : glm::vec3(0, 1, 0);
@@ -187,9 +205,9 @@ void Mesh::Validate() const {
                               std::to_string(list.size()) + " indices, not whole triangles");
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] >= count)
-                throw EngineError("Mesh '" + name + "': submesh " + std::to_string(s) + " index " + std::to_string(i) +
-                                  " is " + std::to_string(list[i]) + ", past the " + std::to_string(count) +
-                                  " vertices");
+                throw EngineError("Mesh '" + name + "': submesh " + std::to_string(s) + " index " +
+                                  std::to_string(i) + " is " + std::to_string(list[i]) +
+                                  ", past the " + std::to_string(count) + " vertices");
     }
 }
 

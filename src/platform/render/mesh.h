@@ -11,7 +11,7 @@
 namespace engine {
 
 class Mesh : public Object {
-public:
+  public:
     const char* ClassName() const override { return "Mesh"; }
     static Mesh* Create(const std::string& name = "");
     // From arrays (the glTF loader): normals and uvs may be empty; every index
@@ -59,7 +59,7 @@ public:
     render::MeshId DeviceMesh(render::Device& device);
     ~Mesh() override;
 
-private:
+  private:
     render::MeshData _data;
     render::MeshId _mesh{};
     render::Device* _device = nullptr;

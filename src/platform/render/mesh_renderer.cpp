@@ -9,7 +9,8 @@ Material* MeshRenderer::material() {
     if (Material* own = _own.get(); own && sharedMaterial.get() == own) return own;
     Material* shared = sharedMaterial.get();
     if (!shared)
-        throw MissingReferenceError("MeshRenderer on '" + node()->Path() + "' has no material to copy");
+        throw MissingReferenceError("MeshRenderer on '" + node()->Path() +
+                                    "' has no material to copy");
     Material* copy = Material::CreateCopy(*shared);
     copy->name = shared->name + " (Instance)";
     _own = copy;

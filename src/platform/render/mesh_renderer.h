@@ -12,7 +12,7 @@ class Material;
 
 class MeshRenderer : public Behaviour {
     VZ_BEHAVIOUR(MeshRenderer)
-public:
+  public:
     Ref<Mesh> mesh;
     Ref<Material> sharedMaterial;
     // Drawn with depth writes (off for a background the scene draws over).
@@ -27,7 +27,7 @@ public:
 
     void Describe(FieldVisitor& v) override;
 
-private:
+  private:
     Ref<Material> _own;
 };
 

@@ -23,7 +23,9 @@ void BloomModel::Describe(FieldVisitor& v) {
     v.Field("settings", settings);
 }
 
-void PostProcessProfile::Describe(FieldVisitor& v) { v.Field("bloom", bloom); }
+void PostProcessProfile::Describe(FieldVisitor& v) {
+    v.Field("bloom", bloom);
+}
 
 void PostProcessing::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
@@ -36,7 +38,8 @@ void PostProcessing::OnDestroy() {
         world.Destroy(_down[i].get());
         world.Destroy(_up[i].get());
     }
-    for (Ref<Material>* m : {&_prefilter, &_downsample, &_upsample, &_composite}) world.Destroy(m->get());
+    for (Ref<Material>* m : {&_prefilter, &_downsample, &_upsample, &_composite})
+        world.Destroy(m->get());
     _levels = 0;
 }
 
@@ -89,7 +92,8 @@ void PostProcessing::RenderBloom(Texture* source, RenderTexture* destination) {
     _prefilter->SetVector("_Curve", {threshold - knee, knee * 2.0f, 0.25f / knee, 0.0f});
     Graphics::Blit(source, _down[0].Checked(), _prefilter.Checked(), render::BLOOM_PREFILTER);
     for (int i = 1; i < _iterations; ++i)
-        Graphics::Blit(_down[i - 1].Checked(), _down[i].Checked(), _downsample.Checked(), render::BLOOM_DOWNSAMPLE);
+        Graphics::Blit(_down[i - 1].Checked(), _down[i].Checked(), _downsample.Checked(),
+                       render::BLOOM_DOWNSAMPLE);
 
     // Back up the pyramid: each level is the tent-filtered level below plus its
     // own downsampled picture.

@@ -38,7 +38,7 @@ struct PostProcessProfile {
 
 class PostProcessing : public Behaviour {
     VZ_BEHAVIOUR(PostProcessing)
-public:
+  public:
     static constexpr int MAX_BLOOM_LEVELS = 8;
 
     PostProcessProfile profile;
@@ -56,7 +56,7 @@ public:
     // Frees the working targets and materials.
     void OnDestroy() override;
 
-private:
+  private:
     void MakeTargets(int width, int height);
     void RenderBloom(Texture* source, RenderTexture* destination);
     std::array<Ref<RenderTexture>, MAX_BLOOM_LEVELS> _down, _up;

@@ -11,7 +11,8 @@ namespace {
 PerWorld<glm::ivec2> g_screenSize{glm::ivec2(720, 1280)};
 }  // namespace
 
-RenderTexture* RenderTexture::Create(int width, int height, int depthBits, const std::string& name) {
+RenderTexture* RenderTexture::Create(int width, int height, int depthBits,
+                                     const std::string& name) {
     if (width <= 0 || height <= 0)
         throw EngineError("RenderTexture '" + name + "': size " + std::to_string(width) + "x" +
                           std::to_string(height) + " is not positive");
@@ -33,12 +34,14 @@ RenderTexture* RenderTexture::Create(int width, int height, int depthBits, const
 }
 
 Image RenderTexture::ReadPixels() const {
-    if (!DeviceAlive()) throw MissingReferenceError("RenderTexture '" + name + "': its render device is gone");
+    if (!DeviceAlive())
+        throw MissingReferenceError("RenderTexture '" + name + "': its render device is gone");
     return _device->ReadPixels(_target);
 }
 
 void RenderTexture::Clear(const Color& colour) {
-    if (!DeviceAlive()) throw MissingReferenceError("RenderTexture '" + name + "': its render device is gone");
+    if (!DeviceAlive())
+        throw MissingReferenceError("RenderTexture '" + name + "': its render device is gone");
     _device->Clear(_target, colour, _depthBits > 0);
 }
 
@@ -46,8 +49,12 @@ RenderTexture::~RenderTexture() {
     if (_target && DeviceAlive()) _device->DestroyTarget(_target);
 }
 
-int Screen::width() { return g_screenSize.get().x; }
-int Screen::height() { return g_screenSize.get().y; }
+int Screen::width() {
+    return g_screenSize.get().x;
+}
+int Screen::height() {
+    return g_screenSize.get().y;
+}
 void Screen::SetSize(int width, int height) {
     if (width <= 0 || height <= 0)
         throw EngineError("Screen size " + std::to_string(width) + "x" + std::to_string(height) +

@@ -6,10 +6,11 @@
 namespace engine {
 
 class RenderTexture : public Texture {
-public:
+  public:
     const char* ClassName() const override { return "RenderTexture"; }
     // depthBits: 0, 16 or 24.
-    static RenderTexture* Create(int width, int height, int depthBits = 16, const std::string& name = "");
+    static RenderTexture* Create(int width, int height, int depthBits = 16,
+                                 const std::string& name = "");
     int depthBits() const { return _depthBits; }
     render::TargetId deviceTarget() const { return _target; }
     // Reads the pixels back (tests, the player's video writer).
@@ -18,7 +19,7 @@ public:
     void Clear(const Color& colour);
     ~RenderTexture() override;
 
-private:
+  private:
     int _depthBits = 0;
     render::TargetId _target{};
 };

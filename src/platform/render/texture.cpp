@@ -19,7 +19,8 @@ Texture* Texture::Create(const Image& image, const std::string& name) {
 
 void Texture::Upload(const Image& image) {
     if (image.empty()) throw EngineError("Texture '" + name + "': the picture is empty");
-    if (!DeviceAlive()) throw MissingReferenceError("Texture '" + name + "': its render device is gone");
+    if (!DeviceAlive())
+        throw MissingReferenceError("Texture '" + name + "': its render device is gone");
     if (!_ownsTexture && (image.width != _width || image.height != _height))
         throw EngineError("RenderTexture '" + name + "' is " + std::to_string(_width) + "x" +
                           std::to_string(_height) + ": cannot upload a picture of " +
@@ -30,7 +31,8 @@ void Texture::Upload(const Image& image) {
 }
 
 void Texture::SetSampling(bool linear, bool repeat) {
-    if (!DeviceAlive()) throw MissingReferenceError("Texture '" + name + "': its render device is gone");
+    if (!DeviceAlive())
+        throw MissingReferenceError("Texture '" + name + "': its render device is gone");
     _device->SetTextureSampling(_texture, linear, repeat);
 }
 

@@ -12,7 +12,7 @@
 namespace engine {
 
 class Texture : public Object {
-public:
+  public:
     const char* ClassName() const override { return "Texture"; }
     int width() const { return _width; }
     int height() const { return _height; }
@@ -26,7 +26,7 @@ public:
     void SetSampling(bool linear, bool repeat);
     ~Texture() override;
 
-protected:
+  protected:
     int _width = 0, _height = 0;
     render::TextureId _texture{};
     // The device that holds `_texture`, and whether it still exists.

@@ -44,7 +44,7 @@ struct WaitUntil {
 enum class WaitKind { None, NextFrame, Seconds, RealSeconds, While };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         uint64_t id;
         WaitKind wait = WaitKind::None;
@@ -65,13 +65,15 @@ public:
         auto await_transform(WaitForSecondsRealtime w) {
             return Suspend(WaitKind::RealSeconds, w.seconds, {});
         }
-        auto await_transform(WaitWhile w) { return Suspend(WaitKind::While, 0, std::move(w.predicate)); }
+        auto await_transform(WaitWhile w) {
+            return Suspend(WaitKind::While, 0, std::move(w.predicate));
+        }
         auto await_transform(WaitUntil w) {
             auto p = std::move(w.predicate);
             return Suspend(WaitKind::While, 0, [p] { return !p(); });
         }
 
-    private:
+      private:
         struct Awaiter {
             promise_type* self;
             bool ready;
@@ -107,7 +109,7 @@ public:
     // Hands the coroutine frame over to the scheduler.
     Handle Release() { return std::exchange(_h, {}); }
 
-private:
+  private:
     explicit Routine(Handle h) : _h(h) {}
     void Reset() {
         if (_h) _h.destroy();

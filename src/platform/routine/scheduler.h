@@ -13,7 +13,7 @@ namespace engine {
 class World;
 
 class RoutineScheduler {
-public:
+  public:
     explicit RoutineScheduler(World& world) : _world(world) {}
     ~RoutineScheduler();
 
@@ -27,7 +27,7 @@ public:
     size_t Count() const { return _entries.size(); }
     void Clear();
 
-private:
+  private:
     struct Entry {
         Routine::Handle h;
         ObjectId owner;

@@ -1,6 +1,6 @@
-#include "platform/core/world.h"
 #include "platform/timeline/director_runner.h"
 
+#include "platform/core/world.h"
 #include "platform/timeline/playable_director.h"
 
 namespace engine {

@@ -10,7 +10,6 @@
 
 namespace engine {
 
-
 namespace {
 
 // Clocks compare with this slack, like the engine's waits: a 1 s timeline

@@ -71,8 +71,12 @@ TweenBuilder Tween::Value(Node* owner, float from, float to, double duration) {
 void Tween::Cancel(Node* owner) {
     if (owner) World::Require().tweens().CancelOwner(owner->id());
 }
-void Tween::Cancel(TweenHandle h) { World::Require().tweens().Cancel(h); }
-bool Tween::IsActive(TweenHandle h) { return World::Require().tweens().IsActive(h); }
+void Tween::Cancel(TweenHandle h) {
+    World::Require().tweens().Cancel(h);
+}
+bool Tween::IsActive(TweenHandle h) {
+    return World::Require().tweens().IsActive(h);
+}
 bool Tween::IsTweening(Node* owner) {
     return owner && World::Require().tweens().IsTweening(owner->id());
 }

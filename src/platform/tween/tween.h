@@ -40,20 +40,24 @@ struct TweenState {
 
 // A fluent view of one tween, valid while the call chain that made it lasts.
 class TweenBuilder {
-public:
+  public:
     explicit TweenBuilder(TweenState& s) : _s(s) {}
     TweenBuilder& SetEase(Ease e) { return _s.ease = e, *this; }
-    TweenBuilder& OnUpdate(std::function<void(float)> f) { return _s.onUpdate = std::move(f), *this; }
-    TweenBuilder& OnComplete(std::function<void()> f) { return _s.onComplete = std::move(f), *this; }
+    TweenBuilder& OnUpdate(std::function<void(float)> f) {
+        return _s.onUpdate = std::move(f), *this;
+    }
+    TweenBuilder& OnComplete(std::function<void()> f) {
+        return _s.onComplete = std::move(f), *this;
+    }
     TweenHandle handle() const { return {_s.id}; }
     operator TweenHandle() const { return handle(); }
 
-private:
+  private:
     TweenState& _s;
 };
 
 class TweenSystem {
-public:
+  public:
     explicit TweenSystem(World& world) : _world(world) {}
     TweenBuilder Value(Node* owner, float from, float to, double duration);
     void Cancel(TweenHandle h);
@@ -66,7 +70,7 @@ public:
     size_t Count() const { return _tweens.size(); }
     void Clear() { _tweens.clear(); }
 
-private:
+  private:
     World& _world;
     std::vector<std::unique_ptr<TweenState>> _tweens;
     uint64_t _nextId = 0;

@@ -11,7 +11,7 @@ namespace engine {
 
 class Canvas : public Behaviour {
     VZ_BEHAVIOUR(Canvas)
-public:
+  public:
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
     float matchWidthOrHeight = 0.0f;
     void Describe(FieldVisitor& v) override;

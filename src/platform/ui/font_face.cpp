@@ -44,15 +44,19 @@ std::string FontFace::FindFontFile(const std::string& preferred, const std::stri
     std::error_code ec;
     if (fs::is_regular_file(preferred, ec)) return preferred;
     std::vector<std::string> found;
-    for (fs::recursive_directory_iterator it(searchRoot, fs::directory_options::skip_permission_denied, ec), end;
+    for (fs::recursive_directory_iterator
+             it(searchRoot, fs::directory_options::skip_permission_denied, ec),
+         end;
          !ec && it != end; it.increment(ec)) {
         const fs::path& p = it->path();
         std::string ext = p.extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (ext == ".ttf" && it->is_regular_file(ec)) found.push_back(p.string());
     }
     if (found.empty())
-        throw EngineError("no font file: tried " + preferred + " and every .ttf under " + searchRoot);
+        throw EngineError("no font file: tried " + preferred + " and every .ttf under " +
+                          searchRoot);
     return *std::min_element(found.begin(), found.end());
 }
 
@@ -66,14 +70,17 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::string& path) {
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EngineError(path + ": cannot open the font file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (in.bad()) throw EngineError(path + ": cannot read the font file");
     auto face = std::make_shared<const FontFace>(path, std::move(bytes));
     cache.emplace(path, face);
     return face;
 }
 
-float FontFace::ScaleForEm(float pixels) const { return stbtt_ScaleForMappingEmToPixels(&_impl->info, pixels); }
+float FontFace::ScaleForEm(float pixels) const {
+    return stbtt_ScaleForMappingEmToPixels(&_impl->info, pixels);
+}
 
 int FontFace::GlyphIndex(char32_t codepoint) const {
     return stbtt_FindGlyphIndex(&_impl->info, static_cast<int>(codepoint));
@@ -95,9 +102,11 @@ FontFace::BitmapBox FontFace::GlyphBox(int glyph, float scale) const {
     return b;
 }
 
-void FontFace::RenderGlyph(int glyph, float scale, const BitmapBox& box, uint8_t* out, int stride) const {
+void FontFace::RenderGlyph(int glyph, float scale, const BitmapBox& box, uint8_t* out,
+                           int stride) const {
     if (box.width() <= 0 || box.height() <= 0) return;
-    stbtt_MakeGlyphBitmap(&_impl->info, out, box.width(), box.height(), stride, scale, scale, glyph);
+    stbtt_MakeGlyphBitmap(&_impl->info, out, box.width(), box.height(), stride, scale, scale,
+                          glyph);
 }
 
 }  // namespace engine

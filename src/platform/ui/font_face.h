@@ -10,7 +10,7 @@
 namespace engine {
 
 class FontFace {
-public:
+  public:
     // The system's default face: DejaVu Sans, or else the first .ttf file (in name
     // order) under /usr/share/fonts. Throws EngineError naming the paths tried.
     static std::shared_ptr<const FontFace> Default();
@@ -48,7 +48,7 @@ public:
     // Coverage, one byte a pixel, into a `box`-sized area of `out` with `stride`.
     void RenderGlyph(int glyph, float scale, const BitmapBox& box, uint8_t* out, int stride) const;
 
-private:
+  private:
     struct Impl;
     std::string _path;
     std::vector<uint8_t> _bytes;

@@ -23,12 +23,14 @@ GlyphAtlas::GlyphAtlas(std::shared_ptr<const FontFace> face, int pixelSize)
     _scale = _face->ScaleForEm(static_cast<float>(_pixelSize));
     _ascent = static_cast<float>(_face->ascent()) * _scale;
     _descent = static_cast<float>(_face->descent()) * _scale;
-    _lineHeight = static_cast<float>(_face->ascent() - _face->descent() + _face->lineGap()) * _scale;
+    _lineHeight =
+        static_cast<float>(_face->ascent() - _face->descent() + _face->lineGap()) * _scale;
     const int width = std::clamp(NextPowerOfTwo(_pixelSize * 8), 256, 1024);
     _image = Image(width, 64);
     // White everywhere, coverage in alpha: filtering at a glyph's edge then mixes
     // only alpha, never darkens the tint.
-    for (size_t i = 0; i < _image.rgba.size(); i += 4) _image.rgba[i] = _image.rgba[i + 1] = _image.rgba[i + 2] = 255;
+    for (size_t i = 0; i < _image.rgba.size(); i += 4)
+        _image.rgba[i] = _image.rgba[i + 1] = _image.rgba[i + 2] = 255;
     for (char32_t c = FIRST_PRINTABLE; c <= LAST_PRINTABLE; ++c) Get(c);
 }
 
@@ -54,7 +56,8 @@ const Glyph& GlyphAtlas::Bake(int glyphIndex) {
         std::vector<uint8_t> coverage(size_t(g->width) * g->height, 0);
         _face->RenderGlyph(glyphIndex, _scale, box, coverage.data(), g->width);
         for (int y = 0; y < g->height; ++y)
-            for (int x = 0; x < g->width; ++x) _image.at(g->atlasX + x, g->atlasY + y)[3] = coverage[size_t(y) * g->width + x];
+            for (int x = 0; x < g->width; ++x)
+                _image.at(g->atlasX + x, g->atlasY + y)[3] = coverage[size_t(y) * g->width + x];
         ++_version;
     }
     const Glyph& ref = *g;
@@ -65,7 +68,8 @@ const Glyph& GlyphAtlas::Bake(int glyphIndex) {
 void GlyphAtlas::Place(int w, int h, int& x, int& y) {
     const int pw = w + PADDING, ph = h + PADDING;
     if (pw + PADDING > _image.width)
-        throw EngineError("glyph atlas: a glyph of " + std::to_string(w) + " pixels is wider than the atlas");
+        throw EngineError("glyph atlas: a glyph of " + std::to_string(w) +
+                          " pixels is wider than the atlas");
     if (_shelfX + pw + PADDING > _image.width) {
         _shelfY += _shelfHeight;
         _shelfX = 0;
@@ -94,7 +98,8 @@ void GlyphAtlas::Place(int w, int h, int& x, int& y) {
 float GlyphAtlas::Kerning(const Glyph& left, const Glyph& right) const {
     const uint64_t key = (uint64_t(uint32_t(left.glyphIndex)) << 32) | uint32_t(right.glyphIndex);
     if (auto it = _kerning.find(key); it != _kerning.end()) return it->second;
-    const float k = static_cast<float>(_face->KernAdvance(left.glyphIndex, right.glyphIndex)) * _scale;
+    const float k =
+        static_cast<float>(_face->KernAdvance(left.glyphIndex, right.glyphIndex)) * _scale;
     _kerning.emplace(key, k);
     return k;
 }

@@ -20,7 +20,7 @@ struct Glyph {
 };
 
 class GlyphAtlas {
-public:
+  public:
     // Sizes above this are drawn from the atlas of this size, magnified: glyph
     // pictures grow with the square of the size, and a few hundred large glyphs
     // would otherwise outgrow any texture.
@@ -48,7 +48,7 @@ public:
     const Image& image() const { return _image; }
     uint64_t version() const { return _version; }
 
-private:
+  private:
     const Glyph& Bake(int glyphIndex);
     void Place(int w, int h, int& x, int& y);
 

@@ -11,7 +11,7 @@ class Texture;
 
 class UIImage : public Behaviour {
     VZ_BEHAVIOUR(UIImage)
-public:
+  public:
     Color color{1, 1, 1, 1};
     Ref<Texture> sprite;  // none: a plain coloured rectangle
     UIRect rect;

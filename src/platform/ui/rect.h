@@ -14,7 +14,9 @@ struct Rect {
     float xMax() const { return x + width; }
     float yMax() const { return y + height; }
     glm::vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    bool Contains(glm::vec2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax();
+    }
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 

@@ -52,7 +52,8 @@ TextLayout LayoutText(GlyphAtlas& atlas, float pixelSize, std::string_view utf8,
     const glm::vec2 f = AnchorFraction(anchor);
     const float lineHeight = atlas.lineHeight() * k;
     const float ascent = atlas.ascent() * k;
-    const float blockHeight = static_cast<float>(lines.size() - 1) * lineHeight + (atlas.ascent() - atlas.descent()) * k;
+    const float blockHeight =
+        static_cast<float>(lines.size() - 1) * lineHeight + (atlas.ascent() - atlas.descent()) * k;
     float top = box.y + (box.height - blockHeight) * f.y;
     if (snap) top = std::round(top);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -67,17 +68,19 @@ TextLayout LayoutText(GlyphAtlas& atlas, float pixelSize, std::string_view utf8,
             float x = line.x + p.pen * k;
             if (snap) x = std::round(x);
             GlyphQuad q;
-            q.screen = {x + static_cast<float>(g.xOffset) * k, line.baseline + static_cast<float>(g.yOffset) * k,
+            q.screen = {x + static_cast<float>(g.xOffset) * k,
+                        line.baseline + static_cast<float>(g.yOffset) * k,
                         static_cast<float>(g.width) * k, static_cast<float>(g.height) * k};
-            q.atlas = {static_cast<float>(g.atlasX), static_cast<float>(g.atlasY), static_cast<float>(g.width),
-                       static_cast<float>(g.height)};
+            q.atlas = {static_cast<float>(g.atlasX), static_cast<float>(g.atlasY),
+                       static_cast<float>(g.width), static_cast<float>(g.height)};
             out.quads.push_back(q);
         }
         line.quadCount = out.quads.size() - line.firstQuad;
         out.lines.push_back(line);
     }
     float left = out.lines.front().x, right = left;
-    for (const TextLine& l : out.lines) left = std::min(left, l.x), right = std::max(right, l.x + l.width);
+    for (const TextLine& l : out.lines)
+        left = std::min(left, l.x), right = std::max(right, l.x + l.width);
     out.bounds = {left, top, right - left, blockHeight};
     return out;
 }

@@ -12,7 +12,8 @@ namespace engine {
 
 class UIContext;
 
-void BuildUIElements(const std::vector<UIElementEntry>& elements, UIContext& context, UIDrawList& out);
+void BuildUIElements(const std::vector<UIElementEntry>& elements, UIContext& context,
+                     UIDrawList& out);
 void BuildGUILabels(const std::vector<GUILabel>& labels, UIContext& context, UIDrawList& out);
 
 }  // namespace engine

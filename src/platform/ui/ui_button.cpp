@@ -10,7 +10,8 @@ namespace engine {
 bool UIButton::Contains(glm::vec2 point) const {
     const UIImage* image = GetComponent<UIImage>();
     if (!image) return false;
-    const glm::vec2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    const glm::vec2 screen(static_cast<float>(Screen::width()),
+                           static_cast<float>(Screen::height()));
     for (const UIElementEntry& e : CollectUIElements(*world(), screen)) {
         if (e.element != image) continue;
         // Element rectangles have a top-left origin; the pointer a bottom-left one.

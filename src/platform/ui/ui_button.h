@@ -10,7 +10,7 @@ namespace engine {
 
 class UIButton : public Behaviour {
     VZ_BEHAVIOUR(UIButton)
-public:
+  public:
     AuthoredEvent onClick;
     bool interactable = true;
 

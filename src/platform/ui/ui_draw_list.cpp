@@ -2,8 +2,8 @@
 
 namespace engine {
 
-void UIDrawList::AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], const Color& color,
-                         const UISource& source) {
+void UIDrawList::AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4],
+                         const Color& color, const UISource& source) {
     const auto base = static_cast<uint32_t>(_vertices.size());
     const glm::vec4 c{color.r, color.g, color.b, color.a};
     for (int i = 0; i < 4; ++i) _vertices.push_back({corners[i], uv[i], c});
@@ -13,12 +13,15 @@ void UIDrawList::AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4]
     _batches.back().indexCount += 6;
 }
 
-void UIDrawList::AddRect(const Rect& screen, const Rect& uv, const Color& color, const UISource& source,
-                         const UITransform& placement) {
+void UIDrawList::AddRect(const Rect& screen, const Rect& uv, const Color& color,
+                         const UISource& source, const UITransform& placement) {
     auto place = [&](float x, float y) { return glm::vec2(placement * glm::vec3(x, y, 1.0f)); };
-    const glm::vec2 corners[4] = {place(screen.xMin(), screen.yMin()), place(screen.xMax(), screen.yMin()),
-                                  place(screen.xMax(), screen.yMax()), place(screen.xMin(), screen.yMax())};
-    const glm::vec2 uvs[4] = {{uv.xMin(), uv.yMin()}, {uv.xMax(), uv.yMin()}, {uv.xMax(), uv.yMax()},
+    const glm::vec2 corners[4] = {
+        place(screen.xMin(), screen.yMin()), place(screen.xMax(), screen.yMin()),
+        place(screen.xMax(), screen.yMax()), place(screen.xMin(), screen.yMax())};
+    const glm::vec2 uvs[4] = {{uv.xMin(), uv.yMin()},
+                              {uv.xMax(), uv.yMin()},
+                              {uv.xMax(), uv.yMax()},
                               {uv.xMin(), uv.yMax()}};
     AddQuad(corners, uvs, color, source);
 }

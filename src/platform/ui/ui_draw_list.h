@@ -6,9 +6,8 @@
 // Texture coordinates run over the picture as an Image stores it: (0,0) is the
 // top-left of row 0, (1,1) the bottom-right of the last row.
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
@@ -45,10 +44,11 @@ struct UIBatch {
 using UITransform = glm::mat3;
 
 class UIDrawList {
-public:
+  public:
     // Corners in order top-left, top-right, bottom-right, bottom-left, each
     // already placed; `uv` is the picture's part shown, same corner order.
-    void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], const Color& color, const UISource& source);
+    void AddQuad(const glm::vec2 (&corners)[4], const glm::vec2 (&uv)[4], const Color& color,
+                 const UISource& source);
     void AddRect(const Rect& screen, const Rect& uv, const Color& color, const UISource& source,
                  const UITransform& placement = UITransform(1.0f));
     // The layout's glyphs from `atlas`, tinted by `color`.
@@ -65,7 +65,7 @@ public:
     const std::vector<UIBatch>& batches() const { return _batches; }
     size_t quadCount() const { return _vertices.size() / 4; }
 
-private:
+  private:
     std::vector<UIVertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<UIBatch> _batches;

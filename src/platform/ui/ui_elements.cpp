@@ -17,13 +17,16 @@ struct CanvasFrame {
 };
 
 // The node's placement relative to the canvas, as a 2D map of screen pixels.
-UITransform Placement(const Node& node, const CanvasFrame& canvas, glm::vec2 pivot, float screenHeight) {
-    const glm::mat4 rel = canvas.node ? canvas.node->worldToLocalMatrix() * node.localToWorldMatrix()
-                                      : node.localToWorldMatrix();
+UITransform Placement(const Node& node, const CanvasFrame& canvas, glm::vec2 pivot,
+                      float screenHeight) {
+    const glm::mat4 rel = canvas.node
+                              ? canvas.node->worldToLocalMatrix() * node.localToWorldMatrix()
+                              : node.localToWorldMatrix();
     if (rel == glm::mat4(1.0f)) return UITransform(1.0f);
     const float s = canvas.scale;
     // Canvas pixels (y up) to screen pixels (y down) and back.
-    const UITransform toScreen(glm::vec3(s, 0, 0), glm::vec3(0, -s, 0), glm::vec3(0, screenHeight, 1));
+    const UITransform toScreen(glm::vec3(s, 0, 0), glm::vec3(0, -s, 0),
+                               glm::vec3(0, screenHeight, 1));
     const UITransform toCanvas = glm::inverse(toScreen);
     const UITransform linear(glm::vec3(rel[0][0], rel[0][1], 0), glm::vec3(rel[1][0], rel[1][1], 0),
                              glm::vec3(0, 0, 1));
@@ -37,15 +40,16 @@ struct Collector {
     glm::vec2 screen;
     std::vector<UIElementEntry> out;
 
-    void Add(Behaviour* b, const UIRect& rect, int sortingOrder, const Node& node, const CanvasFrame& canvas) {
+    void Add(Behaviour* b, const UIRect& rect, int sortingOrder, const Node& node,
+             const CanvasFrame& canvas) {
         const glm::vec2 size = screen / canvas.scale;
         const glm::vec2 lo = rect.Min(size), hi = rect.Max(size);
         UIElementEntry e;
         e.element = b;
         e.sortingOrder = sortingOrder;
         e.canvasScale = canvas.scale;
-        e.screenRect = {lo.x * canvas.scale, screen.y - hi.y * canvas.scale, (hi.x - lo.x) * canvas.scale,
-                        (hi.y - lo.y) * canvas.scale};
+        e.screenRect = {lo.x * canvas.scale, screen.y - hi.y * canvas.scale,
+                        (hi.x - lo.x) * canvas.scale, (hi.y - lo.y) * canvas.scale};
         e.placement = Placement(node, canvas, (lo + hi) * 0.5f, screen.y);
         out.push_back(e);
     }
@@ -78,7 +82,9 @@ std::vector<UIElementEntry> CollectUIElements(const World& world, glm::vec2 scre
             if (const Node* n = root.get()) c.Walk(*n, {});
     }
     std::stable_sort(c.out.begin(), c.out.end(),
-                     [](const UIElementEntry& a, const UIElementEntry& b) { return a.sortingOrder < b.sortingOrder; });
+                     [](const UIElementEntry& a, const UIElementEntry& b) {
+                         return a.sortingOrder < b.sortingOrder;
+                     });
     return std::move(c.out);
 }
 

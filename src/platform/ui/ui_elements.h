@@ -3,9 +3,8 @@
 // order (scenes in load order, a parent before its children, siblings in
 // order), then stably sorted by sortingOrder. Only enabled elements on nodes
 // active in the hierarchy count. Each comes with its place on the screen.
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/ui/rect.h"
 #include "platform/ui/ui_draw_list.h"

@@ -48,7 +48,8 @@ Material* UIPainter::MaterialFor(const UISource& source) {
         AtlasTexture& a = _atlases[source.atlas];
         const Image& picture = source.atlas->image();
         if (!a.texture) {
-            a.texture = Texture::Create(picture, "UI glyphs " + std::to_string(source.atlas->pixelSize()));
+            a.texture =
+                Texture::Create(picture, "UI glyphs " + std::to_string(source.atlas->pixelSize()));
             a.material = Material::Create(_shader.get(), "UI text");
             a.material->SetMainTexture(a.texture.get());
             a.version = source.atlas->version();
@@ -95,7 +96,8 @@ void UIPainter::Paint(const UIDrawList& list, RenderTexture& target) {
     const int batches = static_cast<int>(list.batches().size());
     for (int i = 0; i < batches; ++i) {
         const UIBatch& b = list.batches()[i];
-        mesh.SetIndices({indices.begin() + b.firstIndex, indices.begin() + b.firstIndex + b.indexCount}, i);
+        mesh.SetIndices(
+            {indices.begin() + b.firstIndex, indices.begin() + b.firstIndex + b.indexCount}, i);
     }
     // Submeshes left from a busier frame would point past the new vertices.
     for (int i = batches; i < mesh.subMeshCount(); ++i) mesh.SetIndices({}, i);
@@ -108,8 +110,8 @@ void UIPainter::Paint(const UIDrawList& list, RenderTexture& target) {
     call.depthWrite = false;
     call.blend = render::BlendMode::Alpha;
     // Screen pixels, top-left origin, onto the target.
-    call.matrixVP = glm::ortho(0.0f, static_cast<float>(target.width()), static_cast<float>(target.height()), 0.0f,
-                               -1.0f, 1.0f);
+    call.matrixVP = glm::ortho(0.0f, static_cast<float>(target.width()),
+                               static_cast<float>(target.height()), 0.0f, -1.0f, 1.0f);
     for (int i = 0; i < batches; ++i) {
         call.submesh = i;
         call.material = MaterialFor(list.batches()[i].source);

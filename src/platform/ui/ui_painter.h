@@ -17,13 +17,13 @@ class RenderTexture;
 class Shader;
 
 class UIPainter {
-public:
+  public:
     void Paint(const UIDrawList& list, RenderTexture& target);
 
     // The UI shader's source, in the engine's pass format.
     static const char* const SHADER_SOURCE;
 
-private:
+  private:
     struct AtlasTexture {
         Ref<Texture> texture;
         Ref<Material> material;

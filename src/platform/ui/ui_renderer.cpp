@@ -15,7 +15,8 @@ namespace {
 PerWorld<std::shared_ptr<UIRenderer>> g_renderer;
 
 RenderTexture& ScreenPicture(RenderTexture* screen) {
-    if (!screen || screen->isDestroyed()) throw MissingReferenceError("UI: the screen picture is missing");
+    if (!screen || screen->isDestroyed())
+        throw MissingReferenceError("UI: the screen picture is missing");
     return *screen;
 }
 }  // namespace
@@ -31,8 +32,10 @@ void UIRenderer::Install(FrameRenderer& renderer) {
     UIRenderer& ui = Current();
     if (ui._installedOn == &renderer) return;
     ui._installedOn = &renderer;
-    renderer.AddOverlay([](RenderTexture* screen) { Current().DrawElements(ScreenPicture(screen)); });
-    renderer.AddGuiDrawer([](RenderTexture* screen) { Current().DrawLabels(ScreenPicture(screen)); });
+    renderer.AddOverlay(
+        [](RenderTexture* screen) { Current().DrawElements(ScreenPicture(screen)); });
+    renderer.AddGuiDrawer(
+        [](RenderTexture* screen) { Current().DrawLabels(ScreenPicture(screen)); });
 }
 
 void UIRenderer::DrawElements(RenderTexture& screen) {

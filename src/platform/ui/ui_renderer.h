@@ -11,7 +11,7 @@ class FrameRenderer;
 class RenderTexture;
 
 class UIRenderer {
-public:
+  public:
     // Adds the UI to the frames `renderer` draws; a second call for the same
     // renderer changes nothing.
     static void Install(FrameRenderer& renderer);
@@ -24,7 +24,7 @@ public:
     const UIDrawList& elementList() const { return _elementList; }
     const UIDrawList& labelList() const { return _labelList; }
 
-private:
+  private:
     const FrameRenderer* _installedOn = nullptr;
     UIPainter _painter;  // one, so elements and labels share their glyph textures
     UIDrawList _elementList, _labelList;

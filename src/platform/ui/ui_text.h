@@ -11,7 +11,7 @@ namespace engine {
 
 class UIText : public Behaviour {
     VZ_BEHAVIOUR(UIText)
-public:
+  public:
     std::string text;
     int fontSize = 14;  // canvas pixels per em
     Color color{0.196f, 0.196f, 0.196f, 1};

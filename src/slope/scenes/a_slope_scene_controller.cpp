@@ -16,7 +16,9 @@ void ASlopeSceneController::Stop() {}
 
 void ASlopeSceneController::SetPoition(int displayId_) {
     SlopeDisplayReference* displays = SlopeDisplayReference::Instance();
-    if (!displays) throw engine::MissingReferenceError("missing reference: no SlopeDisplayReference (the app is quitting)");
+    if (!displays)
+        throw engine::MissingReferenceError(
+            "missing reference: no SlopeDisplayReference (the app is quitting)");
     engine::Node* display = displays->DisplayAt(displayId_);
     engine::Node* self = node();
     self->SetLocalPosition(display->localPosition());

@@ -10,7 +10,7 @@
 
 class ASlopeSceneController : public engine::Behaviour {
     VZ_BEHAVIOUR(ASlopeSceneController)
-public:
+  public:
     enum class SCENE_GROUP : int32_t {
         SCENE_GROUP_A = 0,
         SCENE_GROUP_B = 1,
@@ -33,7 +33,7 @@ public:
 
     void Describe(engine::FieldVisitor& v) override;
 
-protected:
+  protected:
     ASlopeSceneController() = default;
     // Copies the local position, rotation and scale of display `displayId_`
     // onto this scene's node. OutOfRangeError outside the display list.

@@ -8,10 +8,10 @@
 
 template <class Base>
 class AnimatedScene : public Base {
-public:
+  public:
     engine::Ref<engine::Animator> animator;
 
-protected:
+  protected:
     void StartAnimation() {
         animator->SetEnabled(true);
         animator->Play("CINEMA_4D____", 0, _time);
@@ -28,11 +28,12 @@ protected:
 
     engine::Ref<engine::AudioSource> audioSource;
 
-private:
+  private:
     // Raises OnEnd at most once per play: in the first frame in which the
     // state's normalized time is 1 or more.
     engine::Routine CheckAnimatorPlaystate() {
-        co_await engine::WaitWhile{[this] { return animator->GetCurrentAnimatorStateInfo(0).normalizedTime < 1; }};
+        co_await engine::WaitWhile{
+            [this] { return animator->GetCurrentAnimatorStateInfo(0).normalizedTime < 1; }};
         this->OnEnd_();
     }
 

@@ -14,7 +14,7 @@ enum class Sound { StopWithScene, RestartAtPlayKeepAtStop };
 
 template <slope_a::Placement PLACEMENT, slope_a::Sound SOUND>
 class SlopeAScene : public AnimatedScene<ASlopeSceneController> {
-public:
+  public:
     engine::CheckedList<engine::Ref<engine::ParticleSystem>> particles;
 
     void Awake() override { Stop(); }
@@ -28,7 +28,8 @@ public:
     }
 
     void Stop() override {
-        for (auto& p : particles) p->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+        for (auto& p : particles)
+            p->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
         this->StopAnimation();
         if constexpr (SOUND == slope_a::Sound::StopWithScene) audioSource->Stop();
         ASlopeSceneController::Stop();
@@ -41,19 +42,18 @@ public:
         v.Field("audioSource", audioSource);
     }
 
-protected:
+  protected:
     void SetPoition(int displayId_) override {
         if constexpr (PLACEMENT == slope_a::Placement::OddDisplayOfPair)
             ASlopeSceneController::SetPoition(this->OddDisplayOfPair(displayId_));
         else
             ASlopeSceneController::SetPoition(displayId_);
     }
-
 };
 
-#define VZ_SLOPE_A_SCENE(Class, PLACEMENT, SOUND)                                      \
+#define VZ_SLOPE_A_SCENE(Class, PLACEMENT, SOUND)                                            \
     class Class : public SlopeAScene<slope_a::Placement::PLACEMENT, slope_a::Sound::SOUND> { \
-        VZ_BEHAVIOUR(Class)                                                             \
+        VZ_BEHAVIOUR(Class)                                                                  \
     };
 
 VZ_SLOPE_A_SCENE(SlopeA_1_1SceneController, OddDisplayOfPair, StopWithScene)

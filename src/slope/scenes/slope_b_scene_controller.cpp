@@ -11,7 +11,8 @@ void SlopeBSceneController::Play(int displayId_) {
 }
 
 void SlopeBSceneController::Stop() {
-    for (auto& p : particles) p->Stop(false, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+    for (auto& p : particles)
+        p->Stop(false, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
     ASlopeSceneController::Stop();
 }
 

@@ -9,7 +9,7 @@
 
 class SlopeBSceneController : public ASlopeSceneController {
     VZ_BEHAVIOUR(SlopeBSceneController)
-public:
+  public:
     engine::CheckedList<engine::Ref<engine::ParticleSystem>> particles;
 
     void Awake() override;
@@ -17,7 +17,7 @@ public:
     void Stop() override;
     void Describe(engine::FieldVisitor& v) override;
 
-protected:
+  protected:
     // The scene's own node is never moved onto a display.
     void SetPoition(int) override {}
 };
@@ -30,7 +30,7 @@ enum class Shadow { GivenDisplay, OddDisplayOfPair };
 // is laid on.
 template <slope_b::Shadow SHADOW>
 class SlopeBAnimatedScene : public AnimatedScene<SlopeBSceneController> {
-public:
+  public:
     void Play(int displayId_) override {
         SlopeBSceneController::Play(displayId_);
         StartAnimation();
@@ -50,9 +50,10 @@ public:
         v.Field("shadowObject", shadowObject);
     }
 
-protected:
+  protected:
     void SetPoition(int displayId_) override {
-        const int t = SHADOW == slope_b::Shadow::OddDisplayOfPair ? OddDisplayOfPair(displayId_) : displayId_;
+        const int t =
+            SHADOW == slope_b::Shadow::OddDisplayOfPair ? OddDisplayOfPair(displayId_) : displayId_;
         SlopeDisplayReference* displays = SlopeDisplayReference::Instance();
         if (!displays) engine::ThrowMissingReference("SlopeDisplayReference", {});
         engine::Node* display = displays->DisplayAt(t);
@@ -62,13 +63,13 @@ protected:
         shadow->SetLocalScale(display->localScale());
     }
 
-private:
+  private:
     engine::Ref<engine::Node> shadowObject;
 };
 
-#define VZ_SLOPE_B_SCENE(Class, SHADOW)                                  \
+#define VZ_SLOPE_B_SCENE(Class, SHADOW)                                 \
     class Class : public SlopeBAnimatedScene<slope_b::Shadow::SHADOW> { \
-        VZ_BEHAVIOUR(Class)                                              \
+        VZ_BEHAVIOUR(Class)                                             \
     };
 
 VZ_SLOPE_B_SCENE(SlopeB_1_1SceneController, GivenDisplay)

@@ -5,7 +5,7 @@
 
 class SlopeCSceneController : public ASlopeSceneController {
     VZ_BEHAVIOUR(SlopeCSceneController)
-public:
+  public:
     void Awake() override;
     void Play(int displayId_) override { ASlopeSceneController::Play(displayId_); }
     void Stop() override { ASlopeSceneController::Stop(); }

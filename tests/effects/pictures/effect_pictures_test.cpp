@@ -83,7 +83,7 @@ Fx* Add(engine::Node* n, engine::Material* m) {
 }
 
 class EffectPicturesTest : public vztest::GlRenderTest {
-protected:
+  protected:
     engine::Texture* source = nullptr;
     engine::RenderTexture* destination = nullptr;
     engine::Image picture = TestPicture();

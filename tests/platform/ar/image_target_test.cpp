@@ -1,10 +1,11 @@
+#include "platform/ar/image_target.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/ar/ar_session.h"
-#include "platform/ar/image_target.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -20,13 +21,14 @@ namespace {
 // bind them) and its status changes, and writes down what it saw.
 class Recorder : public engine::Behaviour, public engine::ar::ITrackableEventHandler {
     VZ_BEHAVIOUR(Recorder)
-public:
+  public:
     std::vector<std::string> seen;
     void OnTrackableStateChanged(TrackingStatus previous, TrackingStatus current) override {
         seen.push_back(std::string(StatusName(previous)) + ">" + std::string(StatusName(current)));
     }
     void DescribeHandlers(engine::HandlerList& h) override {
-        h.push_back({"found", true, [this](int i) { seen.push_back("found " + std::to_string(i)); }});
+        h.push_back(
+            {"found", true, [this](int i) { seen.push_back("found " + std::to_string(i)); }});
         h.push_back({"lost", true, [this](int i) { seen.push_back("lost " + std::to_string(i)); }});
     }
 };
@@ -34,7 +36,7 @@ public:
 }  // namespace
 
 class ImageTargetTest : public WorldTest {
-protected:
+  protected:
     ImageTarget* target = nullptr;
     Recorder* recorder = nullptr;
     ArSession& session = ArSession::Of(world);

@@ -73,7 +73,8 @@ TEST_F(Destruction, IdsAreNeverReusedAcrossWorlds) {
 TEST(CheckedList, IndexOutsideThrowsOutOfRange) {
     engine::CheckedList<int> list{1, 2, 3};
     EXPECT_EQ(list[2], 3);
-    for (long long bad : {-1LL, 3LL, 100LL}) EXPECT_THROW((void)list[bad], engine::OutOfRangeError) << bad;
+    for (long long bad : {-1LL, 3LL, 100LL})
+        EXPECT_THROW((void)list[bad], engine::OutOfRangeError) << bad;
 }
 
 }  // namespace vztest

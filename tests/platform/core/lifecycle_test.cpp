@@ -8,7 +8,7 @@ namespace vztest {
 using Trail = std::vector<std::string>;
 
 class Lifecycle : public WorldTest {
-protected:
+  protected:
     Trail trail;
     Probe* Add(engine::Node* n, std::string tag, int order = 0) {
         auto* p = n->AddComponent<Probe>();
@@ -28,8 +28,8 @@ TEST_F(Lifecycle, MomentsRunInOrderAndStartOnlyOnce) {
     Frame();
     world.Destroy(p->node());
     Frame();
-    EXPECT_EQ(trail, (Trail{"p.Start", "p.Update", "p.Update", "p.Update", "p.OnDisable", "p.OnEnable",
-                            "p.Update", "p.OnDisable", "p.OnDestroy"}));
+    EXPECT_EQ(trail, (Trail{"p.Start", "p.Update", "p.Update", "p.Update", "p.OnDisable",
+                            "p.OnEnable", "p.Update", "p.OnDisable", "p.OnDestroy"}));
 }
 
 TEST_F(Lifecycle, InactiveNodeWakesWhenActivated) {

@@ -8,7 +8,7 @@ namespace vztest {
 using engine::math::Euler;
 
 class Nodes : public WorldTest {
-protected:
+  protected:
     static void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
         EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << a.x << "," << a.y << "," << a.z;
     }

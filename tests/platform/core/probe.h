@@ -9,7 +9,7 @@ namespace vztest {
 
 class Probe : public engine::Behaviour {
     VZ_BEHAVIOUR(Probe)
-public:
+  public:
     std::vector<std::string>* trail = nullptr;
     std::string tag = "p";
     int order = 0;
@@ -38,7 +38,7 @@ public:
         v.Field("number", number);
     }
 
-private:
+  private:
     void Note(const char* what) {
         if (trail) trail->push_back(tag + "." + what);
     }

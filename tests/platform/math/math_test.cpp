@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/math/math.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -22,7 +22,8 @@ TEST(Math, EulerAppliesZThenXThenY) {
 }
 
 TEST(Math, EulerRoundTrip) {
-    const glm::vec3 cases[] = {{10, 20, 30}, {0, 0, 0}, {350, 5, 270}, {45, 180, 90}, {80, 300, 10}};
+    const glm::vec3 cases[] = {
+        {10, 20, 30}, {0, 0, 0}, {350, 5, 270}, {45, 180, 90}, {80, 300, 10}};
     for (const auto& e : cases) {
         const glm::quat q = Euler(e);
         EXPECT_TRUE(SameRotation(Euler(ToEuler(q)), q)) << e.x << "," << e.y << "," << e.z;

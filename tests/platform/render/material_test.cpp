@@ -1,7 +1,8 @@
+#include "platform/render/material.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader.h"
@@ -13,7 +14,7 @@ using namespace engine;
 namespace {
 
 class MaterialTest : public vztest::RecordingRenderTest {
-protected:
+  protected:
     Shader* shader = Shader::FromSource("#pass A\nvoid main(){}\n#pass B\nvoid main(){}\n", "Two");
 };
 
@@ -115,10 +116,12 @@ TEST(MeshTest, BadArraysAndSubmeshesAreErrors) {
     EXPECT_THROW(quad->GetIndexCount(1), OutOfRangeError);
     EXPECT_THROW(quad->GetIndexCount(-1), OutOfRangeError);
     EXPECT_THROW(Mesh::FromArrays("bad", {{0, 0, 0}, {1, 0, 0}}, {}, {}, {{0, 1, 2}}), EngineError);
-    EXPECT_THROW(Mesh::FromArrays("bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {{0, 1}}), EngineError);
+    EXPECT_THROW(Mesh::FromArrays("bad", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {{0, 1}}),
+                 EngineError);
     EXPECT_THROW(Mesh::FromArrays("bad", {{0, 0, 0}}, {{0, 1, 0}, {0, 1, 0}}, {}, {}), EngineError);
     EXPECT_THROW(Mesh::Sphere(2), EngineError);
-    Mesh* two = Mesh::FromArrays("two", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {{0, 1, 2}, {2, 1, 0}});
+    Mesh* two =
+        Mesh::FromArrays("two", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {{0, 1, 2}, {2, 1, 0}});
     EXPECT_EQ(two->subMeshCount(), 2);
     EXPECT_EQ(two->normals().size(), 3u) << "normals are made when none are given";
 }

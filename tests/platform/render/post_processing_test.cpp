@@ -1,7 +1,8 @@
+#include "platform/render/post_processing.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
 #include "render_fixture.h"
 
@@ -11,7 +12,7 @@ using Kind = render::RecordedCommand::Kind;
 namespace {
 
 class PostProcessingTest : public vztest::RecordingRenderTest {
-protected:
+  protected:
     PostProcessing* post = world.CreateNode("Camera")->AddComponent<PostProcessing>();
 };
 
@@ -49,9 +50,10 @@ struct Paths : FieldVisitor {
 TEST_F(PostProcessingTest, ProfileIsDescribedForSceneFiles) {
     Paths p;
     post->Describe(p);
-    EXPECT_EQ(p.names, (std::vector<std::string>{"profile.bloom.enabled", "profile.bloom.settings.intensity",
-                                                 "profile.bloom.settings.threshold", "profile.bloom.settings.softKnee",
-                                                 "profile.bloom.settings.radius"}));
+    EXPECT_EQ(p.names, (std::vector<std::string>{
+                           "profile.bloom.enabled", "profile.bloom.settings.intensity",
+                           "profile.bloom.settings.threshold", "profile.bloom.settings.softKnee",
+                           "profile.bloom.settings.radius"}));
 }
 
 TEST_F(PostProcessingTest, BloomPyramidDownThenUpThenComposite) {
@@ -71,13 +73,14 @@ TEST_F(PostProcessingTest, BloomPyramidDownThenUpThenComposite) {
     EXPECT_EQ(post->bloomIterations(), 5);
     std::vector<std::string> order;
     for (const auto& c : device.Commands(Kind::Copy)) order.push_back(c.material);
-    EXPECT_EQ(order, (std::vector<std::string>{"Bloom prefilter", "Bloom downsample", "Bloom downsample",
-                                               "Bloom downsample", "Bloom downsample", "Bloom upsample",
-                                               "Bloom upsample", "Bloom upsample", "Bloom upsample",
-                                               "Bloom composite"}));
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "Bloom prefilter", "Bloom downsample", "Bloom downsample",
+                         "Bloom downsample", "Bloom downsample", "Bloom upsample", "Bloom upsample",
+                         "Bloom upsample", "Bloom upsample", "Bloom composite"}));
     const auto copies = device.Commands(Kind::Copy);
     EXPECT_EQ(copies.front().source, source->deviceTexture());
-    EXPECT_EQ(device.TextureSize(device.TargetTexture(copies.front().destination)), glm::ivec2(360, 640));
+    EXPECT_EQ(device.TextureSize(device.TargetTexture(copies.front().destination)),
+              glm::ivec2(360, 640));
     EXPECT_EQ(copies.front().floats.at("_Threshold"), 0.6f);
     const glm::vec4 curve = copies.front().vectors.at("_Curve");
     EXPECT_NEAR(curve.x, 0.3f, 1e-4);  // threshold - knee

@@ -12,12 +12,14 @@ using engine::WaitWhile;
 // A behaviour whose routines note the frame at which each step runs.
 class Stepper : public engine::Behaviour {
     VZ_BEHAVIOUR(Stepper)
-public:
+  public:
     std::vector<std::string> steps;
     bool busy = true;
     engine::RoutineHandle self;
 
-    void Note(const std::string& s) { steps.push_back(s + "@" + std::to_string(engine::Time::frameCount())); }
+    void Note(const std::string& s) {
+        steps.push_back(s + "@" + std::to_string(engine::Time::frameCount()));
+    }
     Routine Sequence() {
         Note("begin");
         co_await NextFrame{};
@@ -46,7 +48,7 @@ public:
 };
 
 class Routines : public WorldTest {
-protected:
+  protected:
     Stepper* s = nullptr;
     void SetUp() override {
         s = Node("n")->AddComponent<Stepper>();

@@ -8,7 +8,7 @@ using engine::Ease;
 using engine::Tween;
 
 class Tweens : public WorldTest {
-protected:
+  protected:
     std::vector<float> values;
     int completed = 0;
     engine::Node* owner = nullptr;

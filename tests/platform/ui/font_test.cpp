@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/core/errors.h"
 #include "platform/ui/font_face.h"
@@ -17,14 +17,16 @@ using engine::FontFace;
 using engine::GlyphAtlas;
 
 class TempDir {
-public:
-    TempDir() : path(fs::temp_directory_path() / ("vz_font_" + std::to_string(::getpid()) + "_" + std::to_string(++n))) {
+  public:
+    TempDir()
+        : path(fs::temp_directory_path() /
+               ("vz_font_" + std::to_string(::getpid()) + "_" + std::to_string(++n))) {
         fs::create_directories(path);
     }
     ~TempDir() { fs::remove_all(path); }
     fs::path path;
 
-private:
+  private:
     static inline int n = 0;
 };
 
@@ -55,10 +57,12 @@ TEST(FontFace, FindsAFallbackFileAndNamesThePathsWhenThereIsNone) {
     std::ofstream(dir.path / "a" / "First.TTF") << "x";
     std::ofstream(dir.path / "a" / "notes.txt") << "x";
     const std::string missing = (dir.path / "missing.ttf").string();
-    EXPECT_EQ(FontFace::FindFontFile(missing, dir.path.string()), (dir.path / "a" / "First.TTF").string());
+    EXPECT_EQ(FontFace::FindFontFile(missing, dir.path.string()),
+              (dir.path / "a" / "First.TTF").string());
 
     TempDir empty;
-    const std::string message = ErrorOf([&] { FontFace::FindFontFile(missing, empty.path.string()); });
+    const std::string message =
+        ErrorOf([&] { FontFace::FindFontFile(missing, empty.path.string()); });
     EXPECT_NE(message.find(missing), std::string::npos) << message;
     EXPECT_NE(message.find(empty.path.string()), std::string::npos) << message;
 }
@@ -80,7 +84,8 @@ TEST(FontFace, LoadNamesTheFileAndTheReason) {
 
 // Every glyph's pixels lie inside its own box in the picture, and no two boxes
 // overlap: the text would otherwise show pieces of its neighbours.
-void ExpectGlyphsApart(const std::vector<const engine::Glyph*>& glyphs, const engine::Image& image) {
+void ExpectGlyphsApart(const std::vector<const engine::Glyph*>& glyphs,
+                       const engine::Image& image) {
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const auto& a = *glyphs[i];
         EXPECT_GE(a.atlasX, 0);
@@ -91,7 +96,8 @@ void ExpectGlyphsApart(const std::vector<const engine::Glyph*>& glyphs, const en
             const auto& b = *glyphs[j];
             const bool apart = a.atlasX + a.width <= b.atlasX || b.atlasX + b.width <= a.atlasX ||
                                a.atlasY + a.height <= b.atlasY || b.atlasY + b.height <= a.atlasY;
-            EXPECT_TRUE(apart) << "glyphs " << a.glyphIndex << " and " << b.glyphIndex << " overlap";
+            EXPECT_TRUE(apart) << "glyphs " << a.glyphIndex << " and " << b.glyphIndex
+                               << " overlap";
         }
     }
 }
@@ -111,7 +117,8 @@ TEST(GlyphAtlas, CoversPrintableAsciiWithInkInEveryVisibleGlyph) {
             }
             int ink = 0;
             for (int y = 0; y < g.height; ++y)
-                for (int x = 0; x < g.width; ++x) ink += atlas.image().at(g.atlasX + x, g.atlasY + y)[3] > 0;
+                for (int x = 0; x < g.width; ++x)
+                    ink += atlas.image().at(g.atlasX + x, g.atlasY + y)[3] > 0;
             EXPECT_GT(ink, 0) << "size " << size << " char " << char(c);
             glyphs.push_back(&g);
         }
@@ -125,7 +132,8 @@ TEST(GlyphAtlas, BakesOtherCharactersOnDemandAndGrowsWithoutLosingGlyphs) {
     const engine::Glyph& a = atlas.Get(U'A');
     std::vector<uint8_t> before;
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) before.push_back(atlas.image().at(a.atlasX + x, a.atlasY + y)[3]);
+        for (int x = 0; x < a.width; ++x)
+            before.push_back(atlas.image().at(a.atlasX + x, a.atlasY + y)[3]);
     const int height = atlas.image().height;
     uint64_t version = atlas.version();
 
@@ -141,7 +149,8 @@ TEST(GlyphAtlas, BakesOtherCharactersOnDemandAndGrowsWithoutLosingGlyphs) {
     EXPECT_GT(atlas.image().height, height);
     std::vector<uint8_t> after;
     for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) after.push_back(atlas.image().at(a.atlasX + x, a.atlasY + y)[3]);
+        for (int x = 0; x < a.width; ++x)
+            after.push_back(atlas.image().at(a.atlasX + x, a.atlasY + y)[3]);
     EXPECT_EQ(after, before);
     std::sort(glyphs.begin(), glyphs.end());
     glyphs.erase(std::unique(glyphs.begin(), glyphs.end()), glyphs.end());

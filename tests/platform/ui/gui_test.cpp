@@ -15,7 +15,7 @@ using Kind = engine::render::RecordedCommand::Kind;
 
 class Labeller : public engine::Behaviour {
     VZ_BEHAVIOUR(Labeller)
-public:
+  public:
     Labeller() { _wantsGui = true; }
     std::vector<std::string> texts{"FPS: 30.00"};
     engine::GUIStyle style;

@@ -12,7 +12,7 @@ using engine::Rect;
 using engine::TextAnchor;
 
 class TextLayoutTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int SIZE = 20;
     GlyphAtlas atlas{engine::FontFace::Default(), SIZE};
     engine::TextLayout Lay(const std::string& text, TextAnchor anchor = TextAnchor::UpperLeft,
@@ -26,7 +26,13 @@ TEST_F(TextLayoutTest, WidthGrowsWithLengthAndEveryInkedCharacterGetsAQuad) {
     struct {
         std::string text;
         size_t quads;
-    } cases[] = {{"", 0}, {"F", 1}, {"FP", 2}, {"FPS:", 4}, {"FPS: ", 4}, {"FPS: 30.00", 9}, {"FPS: 30.00 \u00FC", 10}};
+    } cases[] = {{"", 0},
+                 {"F", 1},
+                 {"FP", 2},
+                 {"FPS:", 4},
+                 {"FPS: ", 4},
+                 {"FPS: 30.00", 9},
+                 {"FPS: 30.00 \u00FC", 10}};
     float previousWidth = -1;
     for (const auto& c : cases) {
         const auto l = Lay(c.text);
@@ -43,7 +49,8 @@ TEST_F(TextLayoutTest, QuadsRunLeftToRightInsideTheLineAndShowTheirGlyph) {
     const auto l = Lay("AB");
     ASSERT_EQ(l.quads.size(), 2u);
     const auto& a = atlas.Get(U'A');
-    EXPECT_EQ(l.quads[0].atlas, Rect(float(a.atlasX), float(a.atlasY), float(a.width), float(a.height)));
+    EXPECT_EQ(l.quads[0].atlas,
+              Rect(float(a.atlasX), float(a.atlasY), float(a.width), float(a.height)));
     EXPECT_EQ(l.quads[0].screen.width, float(a.width));
     EXPECT_LT(l.quads[0].screen.x, l.quads[1].screen.x);
     // Letters stand on the baseline: a capital's top is about the cap height above it.
@@ -71,7 +78,8 @@ TEST_F(TextLayoutTest, NewlinesStartLinesOneLineHeightApart) {
         const auto l = Lay(c.text);
         ASSERT_EQ(l.lines.size(), c.lines) << c.text;
         for (size_t i = 1; i < l.lines.size(); ++i)
-            EXPECT_NEAR(l.lines[i].baseline - l.lines[i - 1].baseline, atlas.lineHeight(), 1.0f) << c.text;
+            EXPECT_NEAR(l.lines[i].baseline - l.lines[i - 1].baseline, atlas.lineHeight(), 1.0f)
+                << c.text;
     }
     const auto two = Lay("one\ntwo");
     EXPECT_EQ(two.lines[0].quadCount, 3u);
@@ -87,9 +95,10 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockAndEachLineInTheBox) {
         TextAnchor anchor;
         float fx, fy;
     } cases[] = {
-        {TextAnchor::UpperLeft, 0, 0},      {TextAnchor::UpperCenter, 0.5f, 0}, {TextAnchor::UpperRight, 1, 0},
-        {TextAnchor::MiddleLeft, 0, 0.5f},  {TextAnchor::MiddleCenter, 0.5f, 0.5f},
-        {TextAnchor::MiddleRight, 1, 0.5f}, {TextAnchor::LowerLeft, 0, 1},  {TextAnchor::LowerCenter, 0.5f, 1},
+        {TextAnchor::UpperLeft, 0, 0},          {TextAnchor::UpperCenter, 0.5f, 0},
+        {TextAnchor::UpperRight, 1, 0},         {TextAnchor::MiddleLeft, 0, 0.5f},
+        {TextAnchor::MiddleCenter, 0.5f, 0.5f}, {TextAnchor::MiddleRight, 1, 0.5f},
+        {TextAnchor::LowerLeft, 0, 1},          {TextAnchor::LowerCenter, 0.5f, 1},
         {TextAnchor::LowerRight, 1, 1},
     };
     for (const auto& c : cases) {
@@ -104,7 +113,8 @@ TEST_F(TextLayoutTest, AlignmentPlacesTheBlockAndEachLineInTheBox) {
 }
 
 TEST_F(TextLayoutTest, AtTheAtlasSizeGlyphsLandOnWholePixels) {
-    const auto l = LayoutText(atlas, SIZE, "Sample 123", {10.3f, 7.6f, 333.3f, 99.9f}, TextAnchor::MiddleCenter);
+    const auto l = LayoutText(atlas, SIZE, "Sample 123", {10.3f, 7.6f, 333.3f, 99.9f},
+                              TextAnchor::MiddleCenter);
     for (const auto& q : l.quads) {
         EXPECT_EQ(q.screen.x, std::round(q.screen.x));
         EXPECT_EQ(q.screen.y, std::round(q.screen.y));
@@ -113,7 +123,8 @@ TEST_F(TextLayoutTest, AtTheAtlasSizeGlyphsLandOnWholePixels) {
 
 TEST_F(TextLayoutTest, LargerSizesMagnifyTheAtlasMetrics) {
     const auto small = LayoutText(atlas, SIZE, "Hi\nthere", {0, 0, 0, 0}, TextAnchor::UpperLeft);
-    const auto large = LayoutText(atlas, SIZE * 3, "Hi\nthere", {0, 0, 0, 0}, TextAnchor::UpperLeft);
+    const auto large =
+        LayoutText(atlas, SIZE * 3, "Hi\nthere", {0, 0, 0, 0}, TextAnchor::UpperLeft);
     ASSERT_EQ(large.quads.size(), small.quads.size());
     EXPECT_NEAR(large.bounds.width, small.bounds.width * 3, 1.0f);
     EXPECT_NEAR(large.lines[1].baseline, small.lines[1].baseline * 3, 3.0f);

@@ -12,7 +12,7 @@
 namespace vztest {
 
 class UIFrameTest : public WorldTest {
-protected:
+  protected:
     static constexpr int WIDTH = 108, HEIGHT = 192;
     engine::render::RecordingDevice device;
     std::unique_ptr<engine::FrameRenderer> renderer;

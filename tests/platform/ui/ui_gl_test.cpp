@@ -19,7 +19,7 @@ namespace {
 using engine::Rect;
 
 class UIGlTest : public ::testing::Test {
-protected:
+  protected:
     static constexpr int WIDTH = 120, HEIGHT = 160;
     std::unique_ptr<engine::render::GlDevice> device;
     std::unique_ptr<engine::World> world;
@@ -40,7 +40,8 @@ protected:
     }
     engine::Image Draw() {
         world->Step(1.0 / 30.0);
-        EXPECT_EQ(world->log().ErrorCount(), 0) << (world->log().lines().empty() ? "" : world->log().lines().back().text);
+        EXPECT_EQ(world->log().ErrorCount(), 0)
+            << (world->log().lines().empty() ? "" : world->log().lines().back().text);
         return renderer->screen()->ReadPixels();
     }
     engine::UIImage* Image(const std::string& name, engine::Node* parent = nullptr) {
@@ -62,13 +63,14 @@ TEST_F(UIGlTest, HalfTransparentWhiteOverBlackIsMidGreyInsideItsRectOnly) {
         int x, y;
         const char* expected;
     } probes[] = {
-        {0, 0, "128,128,128"},     {59, 119, "128,128,128"}, {30, 60, "128,128,128"},
-        {60, 0, "0,0,0"},          {0, 120, "0,0,0"},        {119, 159, "0,0,0"},
+        {0, 0, "128,128,128"}, {59, 119, "128,128,128"}, {30, 60, "128,128,128"},
+        {60, 0, "0,0,0"},      {0, 120, "0,0,0"},        {119, 159, "0,0,0"},
     };
     for (const auto& p : probes) {
         const std::string got = Pixel(shot, p.x, p.y);
         if (std::string(p.expected) == "128,128,128") {
-            for (int c = 0; c < 3; ++c) EXPECT_NEAR(shot.at(p.x, p.y)[c], 128, 1) << p.x << "," << p.y << ": " << got;
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(shot.at(p.x, p.y)[c], 128, 1) << p.x << "," << p.y << ": " << got;
         } else {
             EXPECT_EQ(got, p.expected) << p.x << "," << p.y;
         }
@@ -108,8 +110,10 @@ void ExpectTextInside(const engine::Image& shot, const Rect& box) {
         for (int x = 0; x < shot.width; ++x) {
             const uint8_t* p = shot.at(x, y);
             const bool lit = p[0] || p[1] || p[2];
-            if (!box.Contains({x + 0.5f, y + 0.5f})) outside += lit;
-            else white += p[0] > 240 && p[1] > 240 && p[2] > 240;
+            if (!box.Contains({x + 0.5f, y + 0.5f}))
+                outside += lit;
+            else
+                white += p[0] > 240 && p[1] > 240 && p[2] > 240;
         }
     EXPECT_EQ(outside, 0);
     EXPECT_GT(white, 20);
@@ -118,7 +122,7 @@ void ExpectTextInside(const engine::Image& shot, const Rect& box) {
 TEST_F(UIGlTest, AWhiteLabelLightsPixelsInsideItsRectAndNoneOutside) {
     class Label : public engine::Behaviour {
         VZ_BEHAVIOUR(Label)
-    public:
+      public:
         Label() { _wantsGui = true; }
         void OnGUI() override {
             engine::GUIStyle style;

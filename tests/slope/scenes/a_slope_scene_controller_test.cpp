@@ -1,10 +1,11 @@
+#include "slope/scenes/a_slope_scene_controller.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/slope_display_reference.h"
 #include "support/world_fixture.h"
 
@@ -15,17 +16,17 @@ namespace {
 // A scene that uses the base placement and can report its end.
 class PlainScene : public ASlopeSceneController {
     VZ_BEHAVIOUR(PlainScene)
-public:
+  public:
     void End() { OnEnd_(); }
 };
 
 // A scene that stands at the odd display of a pair, as some families do.
 class PairedScene : public ASlopeSceneController {
     VZ_BEHAVIOUR(PairedScene)
-public:
+  public:
     std::vector<int> placedAt;
 
-protected:
+  protected:
     void SetPoition(int displayId_) override {
         placedAt.push_back(displayId_);
         ASlopeSceneController::SetPoition(displayId_ - ((displayId_ + 1) % 2));
@@ -35,7 +36,7 @@ protected:
 // Subscribes under its own key and writes down whom it heard.
 class Listener : public engine::Behaviour {
     VZ_BEHAVIOUR(Listener)
-public:
+  public:
     std::vector<std::string>* heard = nullptr;
     void Heard(ASlopeSceneController* scene) { heard->push_back(name + " " + scene->node()->name); }
 };
@@ -43,7 +44,7 @@ public:
 }  // namespace
 
 class SceneContract : public WorldTest {
-protected:
+  protected:
     SlopeDisplayReference* displays = nullptr;
 
     void SetUp() override {

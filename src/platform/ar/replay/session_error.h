@@ -7,7 +7,7 @@
 namespace engine::ar {
 
 class SessionError : public std::runtime_error {
-public:
+  public:
     SessionError(std::string file, std::string place, std::string reason)
         : std::runtime_error(file + ": " + place + ": " + reason),
           file(std::move(file)),

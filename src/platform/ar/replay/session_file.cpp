@@ -11,8 +11,8 @@
 #include <set>
 
 #include "platform/ar/image_target.h"
-#include "platform/core/content_limits.h"
 #include "platform/content/json_file.h"
+#include "platform/core/content_limits.h"
 #include "platform/core/world.h"
 #include "platform/math/math.h"
 

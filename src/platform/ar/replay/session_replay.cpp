@@ -9,11 +9,13 @@ namespace engine::ar {
 
 SessionReplay& SessionReplay::Attach(World& world, Session session) {
     Validate(session, DeclaredTargetNames(world));
-    auto replay = std::make_unique<SessionReplay>(std::move(session), world.time().realtimeSinceStartup);
+    auto replay =
+        std::make_unique<SessionReplay>(std::move(session), world.time().realtimeSinceStartup);
     return static_cast<SessionReplay&>(*ArSession::Of(world).AddSource(std::move(replay)));
 }
 
-SessionReplay::SessionReplay(Session session, double startTime) : _session(std::move(session)), _startTime(startTime) {}
+SessionReplay::SessionReplay(Session session, double startTime)
+    : _session(std::move(session)), _startTime(startTime) {}
 
 void SessionReplay::Deliver(ArSession& session, World& world) {
     const double now = world.time().realtimeSinceStartup - _startTime;
@@ -26,7 +28,9 @@ void SessionReplay::Deliver(ArSession& session, World& world) {
 
 void SessionReplay::Fire(const SessionEntry& e, ArSession& session, World& world) {
     switch (e.kind) {
-        case SessionEntryKind::Target: session.ReportTarget(e.target, e.status, e.pose); break;
+        case SessionEntryKind::Target:
+            session.ReportTarget(e.target, e.status, e.pose);
+            break;
         case SessionEntryKind::DeviceTracker:
             session.SetDeviceTrackerAvailable(e.available);
             if (e.active) {
@@ -38,16 +42,24 @@ void SessionReplay::Fire(const SessionEntry& e, ArSession& session, World& world
                 }
             }
             break;
-        case SessionEntryKind::ArStarted: session.RaiseARStarted(); break;
-        case SessionEntryKind::Pause: session.RaisePause(true); break;
-        case SessionEntryKind::Resume: session.RaisePause(false); break;
+        case SessionEntryKind::ArStarted:
+            session.RaiseARStarted();
+            break;
+        case SessionEntryKind::Pause:
+            session.RaisePause(true);
+            break;
+        case SessionEntryKind::Resume:
+            session.RaisePause(false);
+            break;
         case SessionEntryKind::Tap:
             if (e.position)
                 InputState::Of(world).PressPointer(*e.position);
             else
                 InputState::Of(world).PressPointer();
             break;
-        case SessionEntryKind::Key: InputState::Of(world).PressKey(e.key); break;
+        case SessionEntryKind::Key:
+            InputState::Of(world).PressKey(e.key);
+            break;
     }
 }
 

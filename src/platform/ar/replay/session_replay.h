@@ -14,7 +14,7 @@
 namespace engine::ar {
 
 class SessionReplay : public TrackingSource {
-public:
+  public:
     // Checks the session against the World's image targets (SessionError when
     // an entry names an unknown one; nothing is installed then) and adds the
     // replay to the World's AR session, which owns it.
@@ -33,7 +33,7 @@ public:
     // the last entry's time (so every entry has fired).
     void RunToEnd(World& world, double dt);
 
-private:
+  private:
     void Fire(const SessionEntry& e, ArSession& session, World& world);
     Session _session;
     double _startTime;

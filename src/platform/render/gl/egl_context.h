@@ -7,7 +7,7 @@
 namespace engine::render {
 
 class EglContext {
-public:
+  public:
     // Throws EngineError with EGL's reason when neither way works.
     EglContext();
     ~EglContext();
@@ -19,7 +19,7 @@ public:
     // "surfaceless" or "pbuffer".
     const std::string& platform() const { return _platform; }
 
-private:
+  private:
     void* _display = nullptr;
     void* _context = nullptr;
     void* _surface = nullptr;

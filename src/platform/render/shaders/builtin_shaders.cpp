@@ -145,7 +145,9 @@ std::map<std::string, const char*>& Sources() {
 }
 }  // namespace
 
-void RegisterBuiltinShader(const std::string& name, const char* source) { Sources()[name] = source; }
+void RegisterBuiltinShader(const std::string& name, const char* source) {
+    Sources()[name] = source;
+}
 
 std::vector<std::string> BuiltinShaderNames() {
     std::vector<std::string> names;
