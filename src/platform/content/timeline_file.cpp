@@ -244,8 +244,11 @@ class TimelineReader {
                             Describe(exposed));
         for (const auto& [name, key] : exposed.items()) {
             const std::string at = JsonFile::Child(pointer, name);
+            // A lambda may not capture a structured binding before C++20 in
+            // every compiler the fuzz build uses: capture a plain copy.
+            const std::string& wanted = name;
             auto slot = std::find_if(slots.keys.begin(), slots.keys.end(),
-                                     [&](const auto& s) { return s.first == name; });
+                                     [&wanted](const auto& s) { return s.first == wanted; });
             if (slot == slots.keys.end()) {
                 std::vector<std::string> names;
                 for (const auto& s : slots.keys) names.push_back(s.first);
