@@ -29,6 +29,8 @@
 #                                                             ar_behaviours
 #   vuz_misc             misc                                 core, anim, media, render, ui,
 #                                                             input | slope, facade
+#   vuz_motion           motion                               core, media, render |
+#                                                             effects, ar_behaviours
 #   vuz_modules          modules (RegisterAllTypes)           every module above
 #
 # Each module compiles against include roots, never against src/: its own root
@@ -134,6 +136,8 @@ vuz_module(vuz_facade DIRS facade facade/bubble
 vuz_module(vuz_misc DIRS misc
   PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
   PRIVATE vuz_slope vuz_facade BEHAVIOUR)
+vuz_module(vuz_motion DIRS motion
+  PUBLIC vuz_core vuz_media vuz_render PRIVATE vuz_effects vuz_ar_behaviours BEHAVIOUR)
 
 # The aggregate: RegisterAllTypes, and every module for the programs on it.
 get_property(VUZ_ALL_MODULES GLOBAL PROPERTY VUZ_MODULES)

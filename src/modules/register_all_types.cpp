@@ -4,6 +4,7 @@
 #include "effects/fwd.h"
 #include "facade/fwd.h"
 #include "misc/fwd.h"
+#include "motion/fwd.h"
 #include "overlay/fwd.h"
 #include "platform/anim/fwd.h"
 #include "platform/ar/fwd.h"
@@ -32,6 +33,7 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     ar_behaviours::RegisterTypes(types);
     slope::RegisterTypes(types);
     facade::RegisterTypes(types);
+    motion::RegisterTypes(types);
     misc::RegisterTypes(types);
 }
 
