@@ -22,6 +22,7 @@ set(VUZ_LAYERING_CASES
   "vuz_ar_behaviours   btBulletCollisionCommon.h                         missing"
   "vuz_misc            libavformat/avformat.h                            poisoned"
   "vuz_facade          libavcodec/avcodec.h                              poisoned"
+  "vuz_motion          platform/media/ffmpeg/ffmpeg_video_decoder.h      missing"
   "vuz_facade          platform/timeline/playable_director.h             compiles"
   "vuz_ar_behaviours   platform/physics/physics.h                        compiles"
   "vuz_slope           platform/core/engine.h                            compiles"
