@@ -5,7 +5,7 @@
 #   vuz_render           platform/render, render/shaders      core
 #   vuz_render_gl        platform/render/gl                   render, GLES | EGL
 #   vuz_render_recording platform/render/recording            render
-#   vuz_anim             platform/anim                        core
+#   vuz_anim             platform/anim                        core | render
 #   vuz_input            platform/input                       core
 #   vuz_media            platform/media, media/ffmpeg         core | anim, render, FFmpeg
 #                        (the FFmpeg back end's headers are internal)
@@ -26,6 +26,7 @@
 #                                                             effects, overlay, ar_behaviours
 #   vuz_facade           facade, facade/bubble                core, timeline, ui, input |
 #                                                             ar_behaviours
+#   vuz_vat              vat                                  core, timeline | render
 #   vuz_misc             misc                                 core, anim, media, render, ui,
 #                                                             input | slope, facade
 #   vuz_modules          modules (RegisterAllTypes)           every module above
@@ -99,7 +100,7 @@ vuz_module(vuz_render DIRS platform/render platform/render/shaders PUBLIC vuz_co
 vuz_module(vuz_render_gl DIRS platform/render/gl
   PUBLIC vuz_render PkgConfig::GLES PRIVATE PkgConfig::EGL)
 vuz_module(vuz_render_recording DIRS platform/render/recording PUBLIC vuz_render)
-vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core)
+vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
 vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
   PUBLIC vuz_core PRIVATE vuz_anim vuz_render vuz_ffmpeg spdlog::spdlog
@@ -130,6 +131,7 @@ vuz_module(vuz_slope DIRS slope slope/scenes
   PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_facade DIRS facade facade/bubble
   PUBLIC vuz_core vuz_timeline vuz_ui vuz_input PRIVATE vuz_ar_behaviours BEHAVIOUR)
+vuz_module(vuz_vat DIRS vat PUBLIC vuz_core vuz_timeline PRIVATE vuz_render BEHAVIOUR)
 vuz_module(vuz_misc DIRS misc
   PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
   PRIVATE vuz_slope vuz_facade BEHAVIOUR)

@@ -13,6 +13,7 @@
 #include "platform/timeline/fwd.h"
 #include "platform/ui/fwd.h"
 #include "slope/fwd.h"
+#include "vat/fwd.h"
 
 namespace modules {
 
@@ -32,6 +33,7 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     ar_behaviours::RegisterTypes(types);
     slope::RegisterTypes(types);
     facade::RegisterTypes(types);
+    vat::RegisterTypes(types);
     misc::RegisterTypes(types);
 }
 

@@ -243,6 +243,7 @@ void RecordingDevice::DrawMesh(const DrawCall& call) {
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.instanceCount = call.instanceCount;
+    c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     Snapshot(c, UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP},
              call.pass, true);
 }
@@ -278,6 +279,7 @@ void RecordingDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int 
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.buffer = args, c.argsOffset = argsOffset;
+    c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     const size_t o = static_cast<size_t>(argsOffset) / 4;
     for (size_t i = o; i < o + 5 && i < data.size(); ++i) c.words.push_back(data[i]);
     if (c.words.size() > 1) c.instanceCount = static_cast<int>(c.words[1]);

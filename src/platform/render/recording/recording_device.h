@@ -43,8 +43,10 @@ struct RecordedCommand {
     std::vector<uint32_t> words;  // UpdateBuffer: the data; DrawMeshIndirect: the five arguments
     glm::mat4 objectToWorld{1.0f}, matrixVP{1.0f};
     bool depthTest = true, depthWrite = true;
-    Color colour;      // Clear
-    std::string name;  // SetGlobalVector, SetGlobalFloat
+    bool castShadows = true, receiveShadows = true;  // draws
+    int layer = 0;                                   // draws
+    Color colour;                                    // Clear
+    std::string name;                                // SetGlobalVector, SetGlobalFloat
     // Material snapshot ("_MainTex" is the copy's source).
     std::map<std::string, float> floats;
     std::map<std::string, int> ints;

@@ -1,0 +1,87 @@
+// AutoPlay and the mesh animator it drives: the named range and the offset
+// handed to this renderer's material, the random delay, and the faults.
+#include "misc/auto_play.h"
+
+#include "misc/misc_fixture.h"
+#include "platform/anim/mesh_animator.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/shader.h"
+
+using namespace engine;
+
+namespace {
+
+class AutoPlayTest : public vztest::WorldTest {
+  protected:
+    Material* shared = Material::Create(Shader::FromSource("void main(){}", "VAT"), "bird");
+    engine::Node* bird = Node("Bird");
+    MeshRenderer* renderer = bird->AddComponent<MeshRenderer>();
+    MeshAnimator* animator = bird->AddComponent<MeshAnimator>();
+
+    void SetUp() override {
+        renderer->sharedMaterial = shared;
+        animator->animations.Add({"Idle", 0, 9, 10});
+        animator->animations.Add({"CINEMA_4D____", 10, 39, 30});
+        animator->animations.Add({"CINEMA_4D____", 50, 59, 10});  // a later duplicate
+    }
+    float Property(const char* name) { return renderer->material()->GetFloat(name); }
+};
+
+TEST_F(AutoPlayTest, WithoutDelayPlaysTheFirstNamedRangeAtZeroAndDrawsNoNumber) {
+    auto* play = bird->AddComponent<AutoPlay>();
+    play->isAnimationRandomDelay = false;
+    Random::InitState(7);
+    const float expectedNext = [] {
+        Random::InitState(7);
+        return Random::value();
+    }();
+    Random::InitState(7);
+    Frame();
+    EXPECT_EQ(Random::value(), expectedNext) << "no number was drawn";
+
+    EXPECT_TRUE(animator->isPlaying());
+    EXPECT_EQ(animator->current(), "CINEMA_4D____");
+    EXPECT_EQ(Property("_OffsetSeconds"), 0.0f);
+    EXPECT_EQ(Property("_StartFrame"), 10.0f);
+    EXPECT_EQ(Property("_EndFrame"), 39.0f);
+    EXPECT_EQ(Property("_FrameCount"), 30.0f);
+    EXPECT_FALSE(shared->HasProperty("_StartFrame")) << "this renderer's alone";
+}
+
+TEST_F(AutoPlayTest, WithDelayTheOffsetIsTheSharedGeneratorsNextNumberInZeroToThree) {
+    for (uint32_t seed : {1u, 2u, 3u, 99u}) {
+        Random::InitState(seed);
+        const float expected = Random::Range(0.0f, 3.0f);
+        engine::Node* copy = Node("Copy");
+        copy->AddComponent<MeshRenderer>()->sharedMaterial = shared;
+        copy->AddComponent<MeshAnimator>()->animations.Add({"CINEMA_4D____", 0, 29, 30});
+        copy->AddComponent<AutoPlay>();
+        Random::InitState(seed);
+        Frame();
+        const float offset = copy->GetComponent<MeshAnimator>()->properties().at("_OffsetSeconds");
+        EXPECT_EQ(offset, expected) << "seed " << seed;
+        EXPECT_GE(offset, 0.0f);
+        EXPECT_LE(offset, 3.0f);
+    }
+}
+
+TEST_F(AutoPlayTest, AMissingAnimatorOrAnimationEndsTheStepWithANamedError) {
+    engine::Node* bare = Node("Bare");
+    bare->AddComponent<AutoPlay>();
+    Frame();
+    EXPECT_EQ(log().ErrorCount(), 1);
+    EXPECT_TRUE(log().Contains("AutoPlay on 'Bare'"));
+    EXPECT_TRUE(log().Contains("MeshAnimator"));
+
+    animator->animations.Clear();
+    animator->animations.Add({"Walk", 0, 9, 10});
+    bird->AddComponent<AutoPlay>();
+    Frame();
+    EXPECT_EQ(log().ErrorCount(), 2);
+    EXPECT_TRUE(log().Contains("no animation 'CINEMA_4D____' (it has Walk)"));
+    EXPECT_FALSE(animator->isPlaying());
+    EXPECT_FALSE(renderer->hasOwnMaterial()) << "nothing written";
+}
+
+}  // namespace
