@@ -18,7 +18,8 @@
 #   vuz_services         platform/services                    core | anim, ar, input, media,
 #                                                             physics, timeline
 #   vuz_content          platform/content                     core, render | anim, media,
-#                                                             timeline, JSON, OpenCV
+#                                                             timeline, JSON, OpenCV,
+#                                                             OpenEXR
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, ui | input
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
@@ -116,7 +117,7 @@ vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
   PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
-  PRIVATE vuz_anim vuz_media vuz_timeline nlohmann_json::nlohmann_json vuz_opencv
+  PRIVATE vuz_anim vuz_media vuz_timeline nlohmann_json::nlohmann_json vuz_opencv vuz_openexr
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h)
 

@@ -156,6 +156,23 @@ TextureId RecordingDevice::CreateTexture(const Image& image) {
     return id;
 }
 
+TextureId RecordingDevice::CreateFloatTexture(const FloatImage& data) {
+    const TextureId id{_next++};
+    _textures[id] = TextureData{data.width, data.height, {}};
+    _floatTextures[id] = data;
+    auto& c = Record(Kind::CreateFloatTexture);
+    c.source = id, c.width = data.width, c.height = data.height;
+    return id;
+}
+
+const FloatImage& RecordingDevice::FloatPixels(TextureId texture) const {
+    auto it = _floatTextures.find(texture);
+    if (it == _floatTextures.end())
+        throw EngineError("recording device: texture " + std::to_string(texture.id) +
+                          " holds no float data");
+    return it->second;
+}
+
 void RecordingDevice::UploadTexture(TextureId texture, const Image& image) {
     TextureData& t = TextureAt(texture, "UploadTexture");
     t.width = image.width, t.height = image.height, t.image = image;
@@ -170,6 +187,7 @@ void RecordingDevice::SetTextureSampling(TextureId texture, bool, bool) {
 
 void RecordingDevice::DestroyTexture(TextureId texture) {
     _textures.erase(texture);
+    _floatTextures.erase(texture);
     Record(Kind::DestroyTexture).source = texture;
 }
 
