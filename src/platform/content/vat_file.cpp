@@ -59,6 +59,7 @@ VatInfo ReadSidecar(const std::filesystem::path& path) {
         if (lo.size() != 3 || hi.size() != 3) Fail(path, "boundsMin and boundsMax take 3 numbers");
         info.boundsMin = {lo[0], lo[1], lo[2]};
         info.boundsMax = {hi[0], hi[1], hi[2]};
+        if (j.contains("indices")) info.indices = j.at("indices").get<std::vector<uint32_t>>();
     } catch (const nlohmann::json::exception& e) {
         Fail(path, e.what());
     }
@@ -69,6 +70,12 @@ VatInfo ReadSidecar(const std::filesystem::path& path) {
         Fail(path, "vertexCount is " + std::to_string(info.vertexCount) +
                        ": an animation needs at least one vertex");
     if (!(info.fps > 0.0f)) Fail(path, "fps must be above 0");
+    if (info.indices.size() % 3 != 0)
+        Fail(path, std::to_string(info.indices.size()) + " indices are not whole triangles");
+    for (uint32_t i : info.indices)
+        if (i >= uint32_t(info.vertexCount))
+            Fail(path, "index " + std::to_string(i) + " is outside the " +
+                           std::to_string(info.vertexCount) + " vertices");
     return info;
 }
 
@@ -102,7 +109,8 @@ void WriteVatFiles(const std::filesystem::path& exr, const FloatImage& positions
                                       {"vertexCount", info.vertexCount},
                                       {"fps", info.fps},
                                       {"boundsMin", Vec(info.boundsMin)},
-                                      {"boundsMax", Vec(info.boundsMax)}};
+                                      {"boundsMax", Vec(info.boundsMax)},
+                                      {"indices", info.indices}};
     std::ofstream side(VatSidecarPath(exr));
     side << j.dump(2) << "\n";
     if (!side) throw EngineError("WriteVatFiles: cannot write " + VatSidecarPath(exr).string());
@@ -131,7 +139,18 @@ VatAnimation LoadVatFiles(const std::filesystem::path& exr) {
                       std::to_string(positions.height) + " texels, but its sidecar says " +
                       std::to_string(info.vertexCount) + " vertices x " +
                       std::to_string(info.frameCount) + " frames");
-    return {info, Texture::CreateFloat(positions, exr.stem().string())};
+    VatAnimation animation{info, Texture::CreateFloat(positions, exr.stem().string()), nullptr};
+    if (!info.indices.empty()) {
+        std::vector<glm::vec3> pose(size_t(info.vertexCount));
+        const glm::vec3 extent = info.boundsMax - info.boundsMin;
+        for (int v = 0; v < info.vertexCount; ++v) {
+            const float* p = positions.at(v, 0);
+            pose[size_t(v)] = info.boundsMin + glm::vec3(p[0], p[1], p[2]) * extent;
+        }
+        animation.mesh =
+            Mesh::FromArrays(exr.stem().string(), std::move(pose), {}, {}, {info.indices});
+    }
+    return animation;
 }
 
 void CheckVatMesh(const VatAnimation& animation, const Mesh& mesh,

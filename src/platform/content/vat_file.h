@@ -5,6 +5,7 @@
 // maximum), and a JSON sidecar beside it (same name, ".json") with the frame
 // count, the vertex count, the frame rate and the box.
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/render/image.h"
@@ -21,11 +22,17 @@ struct VatInfo {
     int vertexCount = 0;
     float fps = 30.0f;
     glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
+    // The mesh's triangles, three vertex numbers each; may be empty when the
+    // mesh comes from elsewhere.
+    std::vector<uint32_t> indices;
 };
 
 struct VatAnimation {
     VatInfo info;
     Texture* positions = nullptr;  // RGBA32F, vertexCount x frameCount
+    // With the sidecar's triangles: the mesh in its first frame's pose (the
+    // shader moves every vertex by its number, so the count is what matters).
+    Mesh* mesh = nullptr;
 };
 
 // The sidecar's path for an EXR path: "bird.exr" -> "bird.json".

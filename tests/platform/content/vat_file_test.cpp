@@ -38,6 +38,7 @@ class VatFileTest : public vztest::RecordingRenderTest {
         info.fps = 24.0f;
         info.boundsMin = {-1, 0, -2};
         info.boundsMax = {1, 0.5f, 2};
+        info.indices = {0, 1, 2};
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x) {
                 float* p = positions.at(x, y);
@@ -73,6 +74,13 @@ TEST_F(VatFileTest, WrittenFilesReadBackIntoAFloatTextureExactly) {
     EXPECT_EQ(device.FloatPixels(a.positions->deviceTexture()).rgba, positions.rgba)
         << "32-bit floats, rows in frame order";
     EXPECT_THROW(a.positions->Upload(Image(3, 2)), EngineError) << "no 8-bit picture over it";
+    ASSERT_NE(a.mesh, nullptr) << "the sidecar has the triangles";
+    EXPECT_EQ(a.mesh->GetIndexCount(0), 3);
+    // Vertex 2 of frame 0 is (0.2, 0.25, 1/3) of the box from (-1, 0, -2) to (1, 0.5, 2).
+    const glm::vec3 v = a.mesh->vertices()[2];
+    EXPECT_NEAR(v.x, -0.6f, 1e-6);
+    EXPECT_NEAR(v.y, 0.125f, 1e-6);
+    EXPECT_NEAR(v.z, -2.0f / 3.0f, 1e-6);
 }
 
 TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
@@ -95,6 +103,12 @@ TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
                  R"({"frameCount":0,"vertexCount":3,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
          },
          "bird.json", "frameCount is 0"},
+        {"index outside",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":2,"vertexCount":3,"boundsMin":[0,0,0],"boundsMax":[1,1,1],"indices":[0,1,3]})");
+         },
+         "bird.json", "index 3 is outside the 3 vertices"},
         {"field missing", [&] { WriteSidecar(R"({"frameCount":2})"); }, "bird.json", "vertexCount"},
         {"size differs",
          [&] {
