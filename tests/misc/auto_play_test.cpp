@@ -1,5 +1,5 @@
-// AutoPlay and the mesh animator it drives: the named range and the offset
-// handed to this renderer's material, the random delay, and the faults.
+// AutoPlay: the animation "CINEMA_4D____" of its node's mesh animator started
+// before the first frame, at 0 or at a random delay, and the faults.
 #include "misc/auto_play.h"
 
 #include "misc/misc_fixture.h"
@@ -23,7 +23,6 @@ class AutoPlayTest : public vztest::WorldTest {
         renderer->sharedMaterial = shared;
         animator->animations.Add({"Idle", 0, 9, 10});
         animator->animations.Add({"CINEMA_4D____", 10, 39, 30});
-        animator->animations.Add({"CINEMA_4D____", 50, 59, 10});  // a later duplicate
     }
     float Property(const char* name) { return renderer->material()->GetFloat(name); }
 };
@@ -46,7 +45,6 @@ TEST_F(AutoPlayTest, WithoutDelayPlaysTheFirstNamedRangeAtZeroAndDrawsNoNumber) 
     EXPECT_EQ(Property("_StartFrame"), 10.0f);
     EXPECT_EQ(Property("_EndFrame"), 39.0f);
     EXPECT_EQ(Property("_FrameCount"), 30.0f);
-    EXPECT_FALSE(shared->HasProperty("_StartFrame")) << "this renderer's alone";
 }
 
 TEST_F(AutoPlayTest, WithDelayTheOffsetIsTheSharedGeneratorsNextNumberInZeroToThree) {

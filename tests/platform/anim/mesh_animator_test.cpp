@@ -1,0 +1,69 @@
+// The mesh animator's play operation: the first range of the name and the
+// offset handed to this renderer's own material, and the faults that write
+// nothing.
+#include "platform/anim/mesh_animator.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/material.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/shader.h"
+#include "support/world_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+class MeshAnimatorTest : public vztest::WorldTest {
+  protected:
+    Material* shared = Material::Create(Shader::FromSource("void main(){}", "VAT"), "bird");
+    engine::Node* bird = Node("Bird");
+    MeshRenderer* renderer = bird->AddComponent<MeshRenderer>();
+    MeshAnimator* animator = bird->AddComponent<MeshAnimator>();
+
+    void SetUp() override {
+        renderer->sharedMaterial = shared;
+        animator->animations.Add({"Idle", 0, 9, 10});
+        animator->animations.Add({"Fly", 10, 39, 30});
+        animator->animations.Add({"Fly", 50, 59, 10});  // a later duplicate
+    }
+    float Property(const char* name) { return renderer->material()->GetFloat(name); }
+};
+
+TEST_F(MeshAnimatorTest, PlayWritesTheFirstNamedRangeAndTheOffsetOnThisRendererAlone) {
+    MeshRenderer* other = Node("Other")->AddComponent<MeshRenderer>();
+    other->sharedMaterial = shared;
+    animator->Play("Fly", 1.25f);
+    EXPECT_TRUE(animator->isPlaying());
+    EXPECT_EQ(animator->current(), "Fly");
+    EXPECT_EQ(Property("_OffsetSeconds"), 1.25f);
+    EXPECT_EQ(Property("_StartFrame"), 10.0f);
+    EXPECT_EQ(Property("_EndFrame"), 39.0f);
+    EXPECT_EQ(Property("_FrameCount"), 30.0f);
+    EXPECT_FALSE(shared->HasProperty("_StartFrame")) << "the shared material keeps its values";
+    EXPECT_FALSE(other->hasOwnMaterial());
+
+    animator->Play("Idle", 0.0f);
+    EXPECT_EQ(Property("_StartFrame"), 0.0f);
+    EXPECT_EQ(Property("_FrameCount"), 10.0f);
+    EXPECT_EQ(Property("_OffsetSeconds"), 0.0f);
+}
+
+TEST_F(MeshAnimatorTest, AnUnknownNameOrAMissingRendererWritesNothing) {
+    try {
+        animator->Play("Swim", 0.0f);
+        FAIL() << "no range is called Swim";
+    } catch (const OutOfRangeError& e) {
+        EXPECT_STREQ(e.what(), "MeshAnimator.Play: no animation 'Swim' (it has Idle, Fly, Fly)");
+    }
+    EXPECT_FALSE(animator->isPlaying());
+    EXPECT_FALSE(renderer->hasOwnMaterial());
+
+    MeshAnimator* bare = Node("Bare")->AddComponent<MeshAnimator>();
+    bare->animations.Add({"Fly", 0, 1, 2});
+    EXPECT_THROW(bare->Play("Fly", 0.0f), MissingReferenceError);
+    EXPECT_FALSE(bare->isPlaying());
+    EXPECT_TRUE(bare->properties().empty());
+}
+
+}  // namespace
