@@ -2,29 +2,15 @@
 // before the first frame, at 0 or at a random delay, and the faults.
 #include "misc/auto_play.h"
 
-#include "misc/misc_fixture.h"
-#include "platform/anim/mesh_animator.h"
-#include "platform/render/material.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/render/shader.h"
+#include "support/mesh_animator_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-class AutoPlayTest : public vztest::WorldTest {
+class AutoPlayTest : public vztest::MeshAnimatorWorld {
   protected:
-    Material* shared = Material::Create(Shader::FromSource("void main(){}", "VAT"), "bird");
-    engine::Node* bird = Node("Bird");
-    MeshRenderer* renderer = bird->AddComponent<MeshRenderer>();
-    MeshAnimator* animator = bird->AddComponent<MeshAnimator>();
-
-    void SetUp() override {
-        renderer->sharedMaterial = shared;
-        animator->animations.Add({"Idle", 0, 9, 10});
-        animator->animations.Add({"CINEMA_4D____", 10, 39, 30});
-    }
-    float Property(const char* name) { return renderer->material()->GetFloat(name); }
+    void SetUp() override { Ranges({{"Idle", 0, 9, 10}, {"CINEMA_4D____", 10, 39, 30}}); }
 };
 
 TEST_F(AutoPlayTest, WithoutDelayPlaysTheFirstNamedRangeAtZeroAndDrawsNoNumber) {

@@ -1,33 +1,18 @@
 // The mesh animator's play operation: the first range of the name and the
 // offset handed to this renderer's own material, and the faults that write
 // nothing.
-#include "platform/anim/mesh_animator.h"
-
-#include <gtest/gtest.h>
-
-#include "platform/render/material.h"
-#include "platform/render/mesh_renderer.h"
-#include "platform/render/shader.h"
-#include "support/world_fixture.h"
+#include "support/mesh_animator_fixture.h"
 
 using namespace engine;
 
 namespace {
 
-class MeshAnimatorTest : public vztest::WorldTest {
+class MeshAnimatorTest : public vztest::MeshAnimatorWorld {
   protected:
-    Material* shared = Material::Create(Shader::FromSource("void main(){}", "VAT"), "bird");
-    engine::Node* bird = Node("Bird");
-    MeshRenderer* renderer = bird->AddComponent<MeshRenderer>();
-    MeshAnimator* animator = bird->AddComponent<MeshAnimator>();
-
+    // "Fly" twice: the first is played.
     void SetUp() override {
-        renderer->sharedMaterial = shared;
-        animator->animations.Add({"Idle", 0, 9, 10});
-        animator->animations.Add({"Fly", 10, 39, 30});
-        animator->animations.Add({"Fly", 50, 59, 10});  // a later duplicate
+        Ranges({{"Idle", 0, 9, 10}, {"Fly", 10, 39, 30}, {"Fly", 50, 59, 10}});
     }
-    float Property(const char* name) { return renderer->material()->GetFloat(name); }
 };
 
 TEST_F(MeshAnimatorTest, PlayWritesTheFirstNamedRangeAndTheOffsetOnThisRendererAlone) {
