@@ -10,7 +10,8 @@ void RegisterTypes(TypeRegistry& types) {
                              "Plays named states of authored clips on layers and moves nodes along "
                              "the clips' transform curves");
     types.Register<MeshAnimator>(
-        "MeshAnimator", "Plays named frame ranges of a mesh animated by a vertex animation texture");
+        "MeshAnimator",
+        "Plays named frame ranges of a mesh animated by a vertex animation texture");
 }
 
 }  // namespace engine::anim
