@@ -19,6 +19,8 @@ pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
 # Bullet's collision module answers ray casts (src/platform/physics/bullet);
 # its dynamics and soft bodies, which bullet.pc also names, go unused.
 pkg_check_modules(BULLET REQUIRED bullet)
+# OpenEXR holds the float textures of vertex animations (platform/content/vat_file).
+pkg_check_modules(OPENEXR REQUIRED IMPORTED_TARGET OpenEXR)
 
 # Third-party headers outside the default search path, SYSTEM so that their
 # warnings are not ours; each module links the ones it uses.
@@ -30,6 +32,8 @@ target_include_directories(vuz_stb SYSTEM INTERFACE /usr/include/stb)
 add_library(vuz_ffmpeg INTERFACE)
 target_link_libraries(vuz_ffmpeg INTERFACE PkgConfig::AVFORMAT PkgConfig::AVCODEC PkgConfig::AVUTIL
   PkgConfig::SWSCALE PkgConfig::SWRESAMPLE)
+add_library(vuz_openexr INTERFACE)
+target_link_libraries(vuz_openexr INTERFACE PkgConfig::OPENEXR)
 add_library(vuz_bullet INTERFACE)
 target_link_libraries(vuz_bullet INTERFACE BulletCollision LinearMath)
 target_include_directories(vuz_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})

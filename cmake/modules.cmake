@@ -5,7 +5,7 @@
 #   vuz_render           platform/render, render/shaders      core
 #   vuz_render_gl        platform/render/gl                   render, GLES | EGL
 #   vuz_render_recording platform/render/recording            render
-#   vuz_anim             platform/anim                        core
+#   vuz_anim             platform/anim                        core | render
 #   vuz_input            platform/input                       core
 #   vuz_media            platform/media, media/ffmpeg         core | anim, render, FFmpeg
 #                        (the FFmpeg back end's headers are internal)
@@ -19,7 +19,8 @@
 #   vuz_services         platform/services                    core | anim, ar, input, media,
 #                                                             physics, timeline
 #   vuz_content          platform/content                     core, render | anim, media,
-#                                                             timeline, ui, JSON, OpenCV
+#                                                             timeline, ui, JSON, OpenCV,
+#                                                             OpenEXR
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, ui | input
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
@@ -27,6 +28,7 @@
 #                                                             effects, overlay, ar_behaviours
 #   vuz_facade           facade, facade/bubble                core, timeline, ui, input |
 #                                                             ar_behaviours
+#   vuz_vat              vat                                  core, timeline | render
 #   vuz_misc             misc                                 core, anim, media, render, ui,
 #                                                             input | slope, facade
 #   vuz_motion           motion                               core, media, render |
@@ -102,7 +104,7 @@ vuz_module(vuz_render DIRS platform/render platform/render/shaders PUBLIC vuz_co
 vuz_module(vuz_render_gl DIRS platform/render/gl
   PUBLIC vuz_render PkgConfig::GLES PRIVATE PkgConfig::EGL)
 vuz_module(vuz_render_recording DIRS platform/render/recording PUBLIC vuz_render)
-vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core)
+vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
 vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
   PUBLIC vuz_core PRIVATE vuz_anim vuz_render vuz_ffmpeg spdlog::spdlog
@@ -119,6 +121,7 @@ vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
   PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json vuz_opencv
+          vuz_openexr
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h)
 
@@ -133,6 +136,7 @@ vuz_module(vuz_slope DIRS slope slope/scenes
   PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_facade DIRS facade facade/bubble
   PUBLIC vuz_core vuz_timeline vuz_ui vuz_input PRIVATE vuz_ar_behaviours BEHAVIOUR)
+vuz_module(vuz_vat DIRS vat PUBLIC vuz_core vuz_timeline PRIVATE vuz_render BEHAVIOUR)
 vuz_module(vuz_misc DIRS misc
   PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
   PRIVATE vuz_slope vuz_facade BEHAVIOUR)

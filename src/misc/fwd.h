@@ -4,6 +4,7 @@ namespace engine {
 class TypeRegistry;
 }
 
+class AutoPlay;
 class Circle;
 class FollowOtherTransform;
 class FpsCounterScript;

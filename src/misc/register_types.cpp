@@ -1,3 +1,4 @@
+#include "misc/auto_play.h"
 #include "misc/circle.h"
 #include "misc/follow_other_transform.h"
 #include "misc/fps_counter_script.h"
@@ -15,6 +16,8 @@
 namespace misc {
 
 void RegisterTypes(engine::TypeRegistry& types) {
+    types.Register<AutoPlay>("AutoPlay",
+                             "Starts its mesh animator's vertex animation, at a random offset");
     types.Register<Circle>("Circle", "Moves its node along a horizontal circle in real time");
     types.Register<FollowOtherTransform>(
         "FollowOtherTransform", "Puts its node at another node's world position and rotation");

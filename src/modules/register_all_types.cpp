@@ -14,6 +14,7 @@
 #include "platform/timeline/fwd.h"
 #include "platform/ui/fwd.h"
 #include "slope/fwd.h"
+#include "vat/fwd.h"
 
 namespace modules {
 
@@ -34,6 +35,7 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     slope::RegisterTypes(types);
     facade::RegisterTypes(types);
     motion::RegisterTypes(types);
+    vat::RegisterTypes(types);
     misc::RegisterTypes(types);
 }
 

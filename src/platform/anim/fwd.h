@@ -7,10 +7,11 @@ class Animator;
 class AnimatorController;
 class AnimationClip;
 class AnimatorRunner;
+class MeshAnimator;
 
 namespace anim {
 
-// Animator.
+// Animator, MeshAnimator.
 void RegisterTypes(TypeRegistry& types);
 
 }  // namespace anim

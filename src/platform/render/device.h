@@ -49,6 +49,10 @@ struct DrawCall {
     bool depthWrite = true;
     BlendMode blend = BlendMode::Off;
     int instanceCount = 1;  // direct draws only; indirect draws read theirs from the buffer
+    // Shadow passes read these; the render layer is carried for them and for logs.
+    bool castShadows = true;
+    bool receiveShadows = true;
+    int layer = 0;
 };
 
 // Size in bytes of one indirect-arguments record: index count, instance count,

@@ -17,6 +17,9 @@
     X(TextureId, CreateTexture, (const Image& image), )                                            \
     /* Replaces the pixels; the size may change. */                                                \
     X(void, UploadTexture, (TextureId texture, const Image& image), )                              \
+    /* An RGBA32F texture of float data, nearest filtering, clamped: shaders */                    \
+    /* read its texels exactly (texelFetch). Its rows are not flipped. */                          \
+    X(TextureId, CreateFloatTexture, (const FloatImage& data), )                                   \
     /* Linear or nearest filtering; clamp to edge or repeat. Default: linear, clamp. */            \
     X(void, SetTextureSampling, (TextureId texture, bool linear, bool repeat), )                   \
     X(void, DestroyTexture, (TextureId texture), )                                                 \

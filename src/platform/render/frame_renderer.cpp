@@ -54,8 +54,9 @@ FrameRenderer::FrameRenderer(World& world, render::Device& device, int width, in
 }
 
 void FrameRenderer::QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
-                                  ComputeBuffer* args, int argsOffset) {
-    _queue.push_back({mesh, submesh, material, bounds, args, argsOffset});
+                                  ComputeBuffer* args, int argsOffset,
+                                  const IndirectDrawOptions& options) {
+    _queue.push_back({mesh, submesh, material, bounds, args, argsOffset, options});
 }
 
 void FrameRenderer::Render() {
@@ -173,6 +174,9 @@ void FrameRenderer::DrawQueued(const glm::mat4& vp) {
             call.material = material;
             call.matrixVP = vp;
             call.target = _scene->deviceTarget();
+            call.castShadows = d.options.castShadows;
+            call.receiveShadows = d.options.receiveShadows;
+            call.layer = d.options.layer;
             for (int p = 0; p < material->passCount(); ++p) {
                 call.pass = p;
                 _device.DrawMeshIndirect(call, args->deviceBuffer(), d.argsOffset);

@@ -60,7 +60,8 @@ class FrameRenderer {
     // Graphics::DrawMeshInstancedIndirect during a frame lands here; drawn in
     // that frame's scene pass, unless the bounds are outside the camera's view.
     void QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
-                       ComputeBuffer* args, int argsOffset);
+                       ComputeBuffer* args, int argsOffset,
+                       const IndirectDrawOptions& options = {});
 
     // Ambient light of the lit shader ("_AmbientColor").
     Color ambientColor{0.2f, 0.2f, 0.2f, 1.0f};
@@ -86,6 +87,7 @@ class FrameRenderer {
         Bounds bounds;
         Ref<ComputeBuffer> args;
         int argsOffset = 0;
+        IndirectDrawOptions options;
     };
     void DrawScene(Camera* camera);
     void DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background);

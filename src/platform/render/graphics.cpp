@@ -50,13 +50,13 @@ void Graphics::Blit(Texture* source, RenderTexture* destination, Material* mater
 }
 
 void Graphics::DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* material,
-                                         const Bounds& bounds, ComputeBuffer* args,
-                                         int argsOffset) {
+                                         const Bounds& bounds, ComputeBuffer* args, int argsOffset,
+                                         const IndirectDrawOptions& options) {
     // Checked now so that a bad call ends the caller's step, and again when drawn.
     render::CheckIndirectDraw(mesh, submesh, material, args, argsOffset);
     World& world = World::Require();
     if (FrameRenderer* renderer = world.context().find<FrameRenderer>()) {
-        renderer->QueueIndirect(mesh, submesh, material, bounds, args, argsOffset);
+        renderer->QueueIndirect(mesh, submesh, material, bounds, args, argsOffset, options);
         return;
     }
     // Without a frame renderer (unit tests on the recording device) the draw goes
@@ -66,6 +66,9 @@ void Graphics::DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* mate
     call.mesh = mesh->DeviceMesh(device);
     call.submesh = submesh;
     call.material = material;
+    call.castShadows = options.castShadows;
+    call.receiveShadows = options.receiveShadows;
+    call.layer = options.layer;
     for (int p = 0; p < material->passCount(); ++p) {
         call.pass = p;
         device.DrawMeshIndirect(call, args->deviceBuffer(), argsOffset);

@@ -14,6 +14,15 @@ struct Bounds {
     glm::vec3 center{0.0f}, size{1.0f};
 };
 
+// How an indirect draw takes part in the frame beyond its picture: whether it
+// casts and receives shadows, and the render layer it is submitted on. Shadow
+// passes read the two flags; the scene pass draws every layer.
+struct IndirectDrawOptions {
+    bool castShadows = true;
+    bool receiveShadows = true;
+    int layer = 0;
+};
+
 struct Graphics {
     // A plain copy: no material.
     static void Blit(Texture* source, RenderTexture* destination);
@@ -26,7 +35,8 @@ struct Graphics {
     // base vertex, start instance) at byte offset `argsOffset`.
     static void DrawMeshInstancedIndirect(Mesh* mesh, int submesh, Material* material,
                                           const Bounds& bounds, ComputeBuffer* args,
-                                          int argsOffset = 0);
+                                          int argsOffset = 0,
+                                          const IndirectDrawOptions& options = {});
 };
 
 }  // namespace engine

@@ -15,4 +15,17 @@ struct Image {
     bool empty() const { return width == 0 || height == 0; }
 };
 
+// Float data for the shader rather than a picture: RGBA, 32 bits a channel,
+// row 0 first (the row a shader's texelFetch reads at y = 0; nothing is
+// flipped). Vertex animation textures hold one frame per row.
+struct FloatImage {
+    int width = 0, height = 0;
+    std::vector<float> rgba;  // width * height * 4
+    FloatImage() = default;
+    FloatImage(int w, int h) : width(w), height(h), rgba(size_t(w) * h * 4, 0.0f) {}
+    float* at(int x, int y) { return &rgba[(size_t(y) * width + x) * 4]; }
+    const float* at(int x, int y) const { return &rgba[(size_t(y) * width + x) * 4]; }
+    bool empty() const { return width == 0 || height == 0; }
+};
+
 }  // namespace engine

@@ -19,6 +19,9 @@ class Texture : public Object {
     render::TextureId deviceTexture() const { return _texture; }
     // A texture with the picture's size and pixels; uploaded at once.
     static Texture* Create(const Image& image, const std::string& name = "");
+    // A float-data texture (RGBA32F, nearest): vertex animation textures.
+    static Texture* CreateFloat(const FloatImage& data, const std::string& name = "");
+    bool isFloat() const { return _float; }
     // Replaces the pixels (same or new size), e.g. the camera picture each frame.
     // A render texture accepts only a picture of its own size.
     void Upload(const Image& image);
@@ -32,6 +35,7 @@ class Texture : public Object {
     // The device that holds `_texture`, and whether it still exists.
     render::Device* _device = nullptr;
     std::weak_ptr<const void> _deviceLifetime;
+    bool _float = false;
     bool _ownsTexture = true;  // false: a render target's colour, freed with it
     bool DeviceAlive() const { return _device && !_deviceLifetime.expired(); }
 };

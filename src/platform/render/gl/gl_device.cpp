@@ -146,6 +146,26 @@ TextureId GlDevice::CreateTexture(const Image& image) {
     return id;
 }
 
+TextureId GlDevice::CreateFloatTexture(const FloatImage& data) {
+    _egl.MakeCurrent();
+    if (data.empty()) throw EngineError("GL device: cannot make a float texture of no texels");
+    Texture t;
+    t.width = data.width, t.height = data.height;
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, data.width, data.height, 0, GL_RGBA, GL_FLOAT,
+                 data.rgba.data());
+    // RGBA32F is not filterable in GL ES 3: nearest, as texelFetch reads it anyway.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const TextureId id{_next++};
+    _textures[id] = t;
+    return id;
+}
+
 void GlDevice::UploadTexture(TextureId texture, const Image& image) {
     _egl.MakeCurrent();
     auto it = _textures.find(texture);

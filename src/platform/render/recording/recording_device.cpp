@@ -156,6 +156,23 @@ TextureId RecordingDevice::CreateTexture(const Image& image) {
     return id;
 }
 
+TextureId RecordingDevice::CreateFloatTexture(const FloatImage& data) {
+    const TextureId id{_next++};
+    _textures[id] = TextureData{data.width, data.height, {}};
+    _floatTextures[id] = data;
+    auto& c = Record(Kind::CreateFloatTexture);
+    c.source = id, c.width = data.width, c.height = data.height;
+    return id;
+}
+
+const FloatImage& RecordingDevice::FloatPixels(TextureId texture) const {
+    auto it = _floatTextures.find(texture);
+    if (it == _floatTextures.end())
+        throw EngineError("recording device: texture " + std::to_string(texture.id) +
+                          " holds no float data");
+    return it->second;
+}
+
 void RecordingDevice::UploadTexture(TextureId texture, const Image& image) {
     TextureData& t = TextureAt(texture, "UploadTexture");
     t.width = image.width, t.height = image.height, t.image = image;
@@ -170,6 +187,7 @@ void RecordingDevice::SetTextureSampling(TextureId texture, bool, bool) {
 
 void RecordingDevice::DestroyTexture(TextureId texture) {
     _textures.erase(texture);
+    _floatTextures.erase(texture);
     Record(Kind::DestroyTexture).source = texture;
 }
 
@@ -243,6 +261,7 @@ void RecordingDevice::DrawMesh(const DrawCall& call) {
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.instanceCount = call.instanceCount;
+    c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     Snapshot(c, UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP},
              call.pass, true);
 }
@@ -278,6 +297,7 @@ void RecordingDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int 
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.buffer = args, c.argsOffset = argsOffset;
+    c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     const size_t o = static_cast<size_t>(argsOffset) / 4;
     for (size_t i = o; i < o + 5 && i < data.size(); ++i) c.words.push_back(data[i]);
     if (c.words.size() > 1) c.instanceCount = static_cast<int>(c.words[1]);

@@ -6,6 +6,7 @@
 // It also keeps a CPU picture per texture and render target, so that tests can
 // follow which picture went where:
 //   - CreateTexture/UploadTexture store the picture; Clear fills the colour;
+//   - CreateFloatTexture keeps the float values (FloatPixels);
 //   - a plain Copy copies the source picture (nearest pixel when the sizes
 //     differ);
 //   - a Copy through a material records it and also copies the source picture,
@@ -43,8 +44,10 @@ struct RecordedCommand {
     std::vector<uint32_t> words;  // UpdateBuffer: the data; DrawMeshIndirect: the five arguments
     glm::mat4 objectToWorld{1.0f}, matrixVP{1.0f};
     bool depthTest = true, depthWrite = true;
-    Color colour;      // Clear
-    std::string name;  // SetGlobalVector, SetGlobalFloat
+    bool castShadows = true, receiveShadows = true;  // draws
+    int layer = 0;                                   // draws
+    Color colour;                                    // Clear
+    std::string name;                                // SetGlobalVector, SetGlobalFloat
     // Material snapshot ("_MainTex" is the copy's source).
     std::map<std::string, float> floats;
     std::map<std::string, int> ints;
@@ -79,6 +82,8 @@ class RecordingDevice : public Device {
     // The CPU picture of a texture (or a target's colour texture).
     Image& Pixels(TextureId texture);
     Image& Pixels(TargetId target) { return Pixels(TargetTexture(target)); }
+    // The values of a float texture as created (an EngineError for others).
+    const FloatImage& FloatPixels(TextureId texture) const;
     void Fill(TextureId texture, const Color& colour);
     void Fill(TargetId target, const Color& colour) { Fill(TargetTexture(target), colour); }
     // Sizes known to the device; 0 for unknown ids.
@@ -111,6 +116,7 @@ class RecordingDevice : public Device {
     uint32_t _next = 1;
     std::unordered_map<TextureId, TextureData> _textures;
     std::unordered_map<TargetId, TargetData> _targets;
+    std::unordered_map<TextureId, FloatImage> _floatTextures;
     std::unordered_map<BufferId, std::vector<uint32_t>> _buffers;
     std::unordered_map<MeshId, int> _meshes;  // submesh counts
     UniformResolver _uniforms{[this](TextureId id) { return TextureSize(id); }};

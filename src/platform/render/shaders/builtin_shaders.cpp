@@ -69,6 +69,86 @@ void main() {
 }
 )";
 
+// Crowds of a vertex-animated mesh in one instanced draw (docs/vat-format.md):
+// each vertex takes its baked position, by its number, from the row of the
+// current frame (blended towards the next by _FrameFraction, wrapping at the
+// last row), scaled and turned per instance, placed on a disc of diameter
+// _MaxDiameter around _OffsetPosition by the instance number, then carried by
+// the loader node's world placement. Lit by the scene's light with flat
+// normals from the screen-space derivatives (the bake carries no normals),
+// both faces alike.
+const char* const VAT_SHADER = R"(#pass VAT
+#default _Color 1 1 1 1
+#default _MaxScale 1
+#default _Rotation 0 0 0 1
+#default _TransformScale 1 1 1 0
+#default _TransformRotation 0 0 0 1
+#default _BoundsMax 1 1 1 0
+#vertex
+in vec3 position;
+uniform mat4 _MatrixVP;
+uniform sampler2D _PositionTex;
+uniform int _InstancingNum;
+uniform int _Frame;
+uniform float _FrameFraction;
+uniform float _MaxScale;
+uniform float _MaxDiameter;
+uniform vec4 _Rotation;
+uniform vec4 _OffsetPosition;
+uniform vec4 _TransformPosition;
+uniform vec4 _TransformScale;
+uniform vec4 _TransformRotation;
+uniform vec4 _BoundsMin;
+uniform vec4 _BoundsMax;
+out vec3 worldPosition;
+
+vec3 Rotate(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+// A well-mixed number in [0, 1] per instance.
+float Hash(uint i) {
+    i = i * 747796405u + 2891336453u;
+    i = ((i >> ((i >> 28u) + 4u)) ^ i) * 277803737u;
+    i = (i >> 22u) ^ i;
+    return float(i) / 4294967295.0;
+}
+vec3 Baked(int frame, int vertex) {
+    ivec2 size = textureSize(_PositionTex, 0);
+    int row = ((frame % size.y) + size.y) % size.y;
+    vec3 t = texelFetch(_PositionTex, ivec2(vertex % size.x, row), 0).rgb;
+    return _BoundsMin.xyz + t * (_BoundsMax.xyz - _BoundsMin.xyz);
+}
+void main() {
+    float i = float(gl_InstanceID);
+    float n = float(max(_InstancingNum, 1));
+    // Sunflower spacing: even over the disc for any count.
+    float r = 0.5 * _MaxDiameter * sqrt((i + 0.5) / n);
+    float a = i * 2.39996323;
+    vec3 place = _OffsetPosition.xyz + vec3(r * cos(a), 0.0, r * sin(a));
+    float scale = _MaxScale * mix(0.75, 1.0, Hash(uint(gl_InstanceID)));
+    float yaw = 6.2831853 * Hash(uint(gl_InstanceID) + 7919u);
+    vec4 turn = vec4(0.0, sin(0.5 * yaw), 0.0, cos(0.5 * yaw));
+    vec3 baked = mix(Baked(_Frame, gl_VertexID), Baked(_Frame + 1, gl_VertexID), _FrameFraction);
+    vec3 local = place + Rotate(turn, Rotate(_Rotation, baked * scale));
+    vec3 world = _TransformPosition.xyz + Rotate(_TransformRotation, _TransformScale.xyz * local);
+    worldPosition = world;
+    gl_Position = _MatrixVP * vec4(world, 1.0) + 0.0 * vec4(position, 0.0);
+}
+#fragment
+in vec3 worldPosition;
+uniform vec4 _Color;
+uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform vec4 _AmbientColor;
+out vec4 fragColor;
+void main() {
+    vec3 n = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
+    float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? abs(dot(n, normalize(_LightDir.xyz))) : 0.0;
+    fragColor = vec4(_Color.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), _Color.a);
+}
+)";
+
 // Bloom as a blur pyramid: a bright pass that also halves the picture, box
 // downsamples, tent upsamples that add each level back, and a composite that
 // adds the result to the source.
@@ -136,10 +216,8 @@ void main() {
 namespace {
 std::map<std::string, const char*>& Sources() {
     static std::map<std::string, const char*> sources = {
-        {"Engine/Copy", COPY_SHADER},
-        {"Engine/Unlit", UNLIT_SHADER},
-        {"Engine/Lit", LIT_SHADER},
-        {"Engine/Bloom", BLOOM_SHADER},
+        {"Engine/Copy", COPY_SHADER},   {"Engine/Unlit", UNLIT_SHADER}, {"Engine/Lit", LIT_SHADER},
+        {"Engine/Bloom", BLOOM_SHADER}, {"Engine/VAT", VAT_SHADER},
     };
     return sources;
 }

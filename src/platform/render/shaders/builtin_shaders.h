@@ -16,6 +16,8 @@ extern const char* const UNLIT_SHADER;  // "Engine/Unlit": _MainTex * _Color
 extern const char* const
     LIT_SHADER;  // "Engine/Lit": (_AmbientColor + _LightColor * n.l) * _MainTex * _Color
 extern const char* const BLOOM_SHADER;  // "Engine/Bloom": passes below
+// "Engine/VAT": instanced crowds of a vertex animation (docs/vat-format.md)
+extern const char* const VAT_SHADER;
 enum BloomPass {
     BLOOM_PREFILTER = 0,
     BLOOM_DOWNSAMPLE = 1,

@@ -1,0 +1,18 @@
+#include "platform/core/type_registry.h"
+#include "platform/timeline/timeline_clip_registry.h"
+#include "vat/fwd.h"
+#include "vat/playable_asset_vat_player.h"
+#include "vat/set_animation_time.h"
+#include "vat/vat_loader.h"
+
+namespace vat {
+
+void RegisterTypes(engine::TypeRegistry& types) {
+    types.Register<VATLoader>(
+        "VATLoader", "Draws many copies of a vertex-animated mesh in one indirect draw per frame");
+    types.Register<SetAnimationTime>(
+        "SetAnimationTime", "Feeds a material a running real time from 10 s, \"_AnimationTime\"");
+    engine::TimelineClipRegistry::Get().Register<PlayableAssetVATPlayer>("PlayableAssetVATPlayer");
+}
+
+}  // namespace vat

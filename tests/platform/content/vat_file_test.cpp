@@ -1,0 +1,146 @@
+// Vertex animation files: the EXR and its sidecar written and read back into a
+// float texture whose values the device keeps, and the faults a reader meets:
+// a missing, truncated or inconsistent file, zero frames, a mesh of another
+// vertex count.
+#include "platform/content/vat_file.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+
+#include "platform/content/problem.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_fixture.h"
+#include "platform/render/texture.h"
+
+namespace fs = std::filesystem;
+using namespace engine;
+using namespace engine::content;
+
+namespace {
+
+class VatFileTest : public vztest::RecordingRenderTest {
+  protected:
+    fs::path dir;
+    fs::path exr;
+    VatInfo info;
+    FloatImage positions{3, 2};
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vz_vat_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+        exr = dir / "bird.exr";
+        info.frameCount = 2;
+        info.vertexCount = 3;
+        info.fps = 24.0f;
+        info.boundsMin = {-1, 0, -2};
+        info.boundsMax = {1, 0.5f, 2};
+        info.indices = {0, 1, 2};
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                float* p = positions.at(x, y);
+                p[0] = 0.1f * float(x), p[1] = 0.25f + 0.5f * float(y), p[2] = 1.0f / 3.0f,
+                p[3] = 1;
+            }
+        WriteVatFiles(exr, positions, info);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    // The reason LoadVatFiles fails with, or "" when it reads.
+    std::string LoadError() {
+        try {
+            LoadVatFiles(exr);
+        } catch (const ContentError& e) {
+            return e.what();
+        }
+        return "";
+    }
+    void WriteSidecar(const std::string& text) { std::ofstream(VatSidecarPath(exr)) << text; }
+};
+
+TEST_F(VatFileTest, WrittenFilesReadBackIntoAFloatTextureExactly) {
+    const VatAnimation a = LoadVatFiles(exr);
+    EXPECT_EQ(a.info.frameCount, 2);
+    EXPECT_EQ(a.info.vertexCount, 3);
+    EXPECT_EQ(a.info.fps, 24.0f);
+    EXPECT_EQ(a.info.boundsMin, glm::vec3(-1, 0, -2));
+    EXPECT_EQ(a.info.boundsMax, glm::vec3(1, 0.5f, 2));
+    ASSERT_NE(a.positions, nullptr);
+    EXPECT_TRUE(a.positions->isFloat());
+    EXPECT_EQ(a.positions->width(), 3);
+    EXPECT_EQ(a.positions->height(), 2);
+    EXPECT_EQ(device.FloatPixels(a.positions->deviceTexture()).rgba, positions.rgba)
+        << "32-bit floats, rows in frame order";
+    EXPECT_THROW(a.positions->Upload(Image(3, 2)), EngineError) << "no 8-bit picture over it";
+    ASSERT_NE(a.mesh, nullptr) << "the sidecar has the triangles";
+    EXPECT_EQ(a.mesh->GetIndexCount(0), 3);
+    // Vertex 2 of frame 0 is (0.2, 0.25, 1/3) of the box from (-1, 0, -2) to (1, 0.5, 2).
+    const glm::vec3 v = a.mesh->vertices()[2];
+    EXPECT_NEAR(v.x, -0.6f, 1e-6);
+    EXPECT_NEAR(v.y, 0.125f, 1e-6);
+    EXPECT_NEAR(v.z, -2.0f / 3.0f, 1e-6);
+}
+
+TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
+    struct Case {
+        const char* what;
+        std::function<void()> spoil;
+        const char* file;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no EXR", [&] { fs::remove(exr); }, "bird.exr", "no such file"},
+        {"no sidecar", [&] { fs::remove(VatSidecarPath(exr)); }, "bird.json", "sidecar is missing"},
+        {"truncated EXR", [&] { fs::resize_file(exr, fs::file_size(exr) / 2); }, "bird.exr",
+         "not a readable OpenEXR image"},
+        {"not an EXR", [&] { std::ofstream(exr) << "hello"; }, "bird.exr",
+         "not a readable OpenEXR"},
+        {"zero frames",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":0,"vertexCount":3,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.json", "frameCount is 0"},
+        {"index outside",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":2,"vertexCount":3,"boundsMin":[0,0,0],"boundsMax":[1,1,1],"indices":[0,1,3]})");
+         },
+         "bird.json", "index 3 is outside the 3 vertices"},
+        {"field missing", [&] { WriteSidecar(R"({"frameCount":2})"); }, "bird.json", "vertexCount"},
+        {"size differs",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":2,"vertexCount":4,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.exr", "3x2 texels, but its sidecar says 4 vertices x 2 frames"},
+    };
+    for (const Case& c : cases) {
+        WriteVatFiles(exr, positions, info);
+        c.spoil();
+        const int textures = device.LiveTextures();
+        const std::string error = LoadError();
+        EXPECT_NE(error.find(c.file), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(device.LiveTextures(), textures) << c.what << ": nothing made";
+    }
+}
+
+TEST_F(VatFileTest, AMeshOfAnotherVertexCountIsRefused) {
+    const VatAnimation a = LoadVatFiles(exr);
+    Mesh* triangle =
+        Mesh::FromArrays("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, {}, {{0, 1, 2}});
+    EXPECT_NO_THROW(CheckVatMesh(a, *triangle, exr));
+    Mesh* quad = Mesh::Quad();
+    try {
+        CheckVatMesh(a, *quad, exr);
+        FAIL() << "a quad has 4 vertices";
+    } catch (const ContentError& e) {
+        EXPECT_NE(std::string(e.what()).find("baked for 3 vertices"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
