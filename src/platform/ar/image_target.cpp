@@ -53,7 +53,9 @@ void ImageTarget::FollowPose() {
     node()->SetRotation(_pose.rotation);
 }
 
-void ImageTarget::OnEnable() { ArSession::Of(*world()).AddTarget(this); }
+void ImageTarget::OnEnable() {
+    ArSession::Of(*world()).AddTarget(this);
+}
 
 void ImageTarget::OnDisable() {
     if (ArSession* s = ArSession::Find(*world())) s->RemoveTarget(this);
@@ -62,6 +64,8 @@ void ImageTarget::OnDisable() {
 void ImageTarget::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("targetName", targetName);
+    v.Field("picture", picture);
+    v.Field("physicalWidth", physicalWidth);
     v.Field("onTargetFound", onTargetFound);
     v.Field("onTargetLost", onTargetLost);
 }

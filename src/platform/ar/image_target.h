@@ -18,9 +18,14 @@ namespace engine::ar {
 
 class ImageTarget : public Behaviour {
     VZ_BEHAVIOUR(ImageTarget)
-public:
+  public:
     // The picture's name in the tracking database and in session files.
     std::string targetName;
+    // The printed picture's file, relative to the content root, and its printed
+    // width in metres (the height follows from the file's aspect): what an image
+    // tracker needs to find the picture and measure its distance.
+    std::string picture;
+    float physicalWidth = 0;
     // No pose or limited to detected, tracked or extended tracked.
     AuthoredEvent onTargetFound;
     // Detected, tracked or extended tracked to no pose or limited.
@@ -49,7 +54,7 @@ public:
     void OnDisable() override;
     void Describe(FieldVisitor& v) override;
 
-private:
+  private:
     struct Registration {
         ITrackableEventHandler* handler;
         ObjectId ownerId;  // when the handler is an engine object

@@ -2,12 +2,12 @@
 // A recorded AR session: timed entries (target statuses with poses, device
 // tracker availability, AR start, pause and resume, taps and keys) and optional
 // header facts. The file format is described in docs/session-format.md.
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
+#include "platform/ar/camera_intrinsics.h"
 #include "platform/ar/tracking_status.h"
 
 namespace engine::ar {
@@ -32,11 +32,13 @@ struct SessionEntry {
 };
 
 struct Session {
-    std::string file;    // the file it came from, for messages
-    std::string camera;  // camera video or still picture, as the file writes it
+    std::string file;        // the file it came from, for messages
+    std::string camera;      // camera video or still picture, as the file writes it
     std::string cameraPath;  // the same, resolved against the file's folder
     std::optional<glm::ivec2> screen;
     std::optional<double> duration;
+    // The camera's intrinsics, when the recording knows them.
+    std::optional<CameraIntrinsics> intrinsics;
     std::vector<SessionEntry> entries;
 
     // The end of the recording: its duration, else the last entry's time.
