@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 
@@ -129,11 +130,21 @@ int RunEvaluate(const EvaluateOptions& o) {
     std::vector<int> waitingSince(targets.size(), -1);
     size_t next = 0;
     bool trackerRunning = true;
-    long scored = 0, correct = 0, seen = 0, hits = 0, falseFinds = 0, stillSamples = 0, frames = 0;
+    long unconfirmed = 0, scored = 0, correct = 0, seen = 0, hits = 0, falseFinds = 0,
+         stillSamples = 0, frames = 0;
     double jitterSquares = 0, msTotal = 0, msWorst = 0;
     std::vector<int> latencies;
     int unfound = 0;
 
+    std::ofstream details;
+    if (!o.details.empty()) {
+        details.open(o.details);
+        if (!details) {
+            std::cerr << "vuruz evaluate: cannot write '" << o.details << "'\n";
+            return EXIT_RUNTIME;
+        }
+        details << "frame,target,truth,tracker,corner_error,inliers,reprojection_error\n";
+    }
     Image picture;
     int64_t number = 0;
     try {
@@ -160,6 +171,9 @@ int RunEvaluate(const EvaluateOptions& o) {
             for (size_t i = 0; i < targets.size(); ++i) {
                 const ar::TargetObservation& ob = seenNow[i];
                 const Truth& t = truth[i];
+                // A find is false where the truth puts the picture elsewhere;
+                // where the truth has no pose it cannot say (the recording
+                // acquires later and drops earlier than a tracker may).
                 const bool truthSees = t.status == ar::TrackingStatus::Detected ||
                                        t.status == ar::TrackingStatus::Tracked;
                 const bool finds = ob.status == ar::TrackingStatus::Detected ||
@@ -176,6 +190,11 @@ int RunEvaluate(const EvaluateOptions& o) {
                         ar::CornersOfPose(*t.pose, w, tracker->PhysicalHeight(i), camera);
                 }
                 const double err = t.pose && finds ? CornerError(truthCorners, ob.corners) : 1e9;
+                if (details && (t.status != ar::TrackingStatus::NoPose ||
+                                ob.status != ar::TrackingStatus::NoPose))
+                    details << number << ',' << targets[i].name << ',' << ar::StatusName(t.status)
+                            << ',' << ar::StatusName(ob.status) << ',' << (err < 1e9 ? err : -1)
+                            << ',' << ob.inliers << ',' << ob.reprojectionError << '\n';
                 if (truthSees) {
                     ++seen;
                     if (finds) ++hits;
@@ -187,8 +206,10 @@ int RunEvaluate(const EvaluateOptions& o) {
                 if (finds && truthSees) {
                     ++scored;
                     correct += err <= CORRECT_PIXELS;
-                } else if (finds && (!t.pose || err > WRONG_PLACE_PIXELS)) {
+                } else if (finds && t.pose && err > WRONG_PLACE_PIXELS) {
                     ++falseFinds;
+                } else if (finds && !t.pose) {
+                    ++unconfirmed;
                 }
                 // Jitter: how the tracker's error changes between still frames.
                 bool still = t.pose && finds && lastOffset[i * 4].has_value();
@@ -226,18 +247,19 @@ int RunEvaluate(const EvaluateOptions& o) {
     if (!latencies.empty()) meanLatency /= double(latencies.size());
     const double jitter = stillSamples ? std::sqrt(jitterSquares / double(stillSamples)) : 0;
     char table[1024];
-    std::snprintf(table, sizeof table,
-                  "%s on %s: %ld frames, %zu targets\n"
-                  "  precision at 5 px     %.3f  (%ld of %ld finds)\n"
-                  "  recall                %.3f  (%ld of %ld frames in view)\n"
-                  "  frames to found       %d worst, %.2f mean  (%zu finds, %d never found)\n"
-                  "  false finds           %ld\n"
-                  "  jitter on still       %.3f px  (%ld corner samples)\n"
-                  "  ms per frame          %.2f mean, %.2f worst\n",
-                  session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(),
-                  precision, correct, scored, recall, hits, seen, worstLatency, meanLatency,
-                  latencies.size(), unfound, falseFinds, jitter, stillSamples,
-                  frames ? msTotal / double(frames) : 0, msWorst);
+    std::snprintf(
+        table, sizeof table,
+        "%s on %s: %ld frames, %zu targets\n"
+        "  precision at 5 px     %.3f  (%ld of %ld finds)\n"
+        "  recall                %.3f  (%ld of %ld frames in view)\n"
+        "  frames to found       %d worst, %.2f mean  (%zu finds, %d never found)\n"
+        "  false finds           %ld  (and %ld frames found where the truth has no pose)\n"
+        "  jitter on still       %.3f px  (%ld corner samples)\n"
+        "  ms per frame          %.2f mean, %.2f worst\n",
+        session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(), precision,
+        correct, scored, recall, hits, seen, worstLatency, meanLatency, latencies.size(), unfound,
+        falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,
+        msWorst);
     std::cout << table;
     return EXIT_OK;
 }

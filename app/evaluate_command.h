@@ -10,6 +10,7 @@ namespace vuruz {
 
 struct EvaluateOptions {
     std::string scene, root, session;
+    std::string details;  // --details FILE: one CSV row per frame and target
 };
 
 // Returns the exit code.

@@ -130,6 +130,8 @@ int main(int argc, char** argv) {
                             "the content root (default: found from SCENE)");
     evaluateCmd->add_option("--session", evaluate.session, "the session that holds the truth")
         ->required();
+    evaluateCmd->add_option("--details", evaluate.details,
+                            "also write one CSV row per frame and target (statuses, corner error)");
 
     if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {

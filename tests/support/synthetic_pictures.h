@@ -38,6 +38,12 @@ inline cv::Mat CollagePicture(uint64_t seed, int side = 512) {
     return m;
 }
 
+inline cv::Mat Grey(const cv::Mat& bgr) {
+    cv::Mat g;
+    cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
+    return g;
+}
+
 inline cv::Mat SlopePicture(int display) {
     char name[64];
     std::snprintf(name, sizeof name, "/examples/slope/targets/slope%02d.png", display);

@@ -16,8 +16,9 @@ namespace engine::ar {
 namespace {
 
 // Corners further apart than this mean the flow has drifted from what the
-// detector sees: the track starts again from the detection.
-constexpr double DRIFT_PIXELS = 2.0;
+// detector sees: the track starts again from the detection. Flow drifts a
+// little every frame while the camera moves, the detector does not.
+constexpr double DRIFT_PIXELS = 0.5;
 // While some picture is followed the detector runs every DETECT_EVERY frames.
 constexpr int DETECT_EVERY = 2;
 
@@ -43,6 +44,13 @@ double CornerDistance(const Corners& a, const Corners& b) {
     double worst = 0;
     for (size_t i = 0; i < 4; ++i) worst = std::max(worst, cv::norm(a[i] - b[i]));
     return worst;
+}
+
+bool InsideFrame(const Corners& c, cv::Size frame) {
+    for (const cv::Point2f& p : c)
+        if (p.x < 0 || p.y < 0 || p.x > float(frame.width) || p.y > float(frame.height))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -151,6 +159,11 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
                 t.track.Start(gray, d.homography, database[d.target]);
             continue;
         }
+        // A first find asks for the whole picture in the frame (as the SDK
+        // does); a picture already extended tracked comes back as it shows.
+        if (t.state == State::None &&
+            !InsideFrame(ProjectCorners(d.homography, database[d.target].pixels), gray.size()))
+            continue;
         found[d.target] = &d;
         t.track.Start(gray, d.homography, database[d.target]);
     }

@@ -9,6 +9,10 @@ namespace {
 constexpr int FEATURES_PER_SCALE = 600;
 constexpr float RATIO = 0.8f;
 constexpr int MAX_DISTANCE = 64;  // of 256 bits
+// The index: trees of hierarchical k-means clusters of the descriptors (a
+// vocabulary over every target's features), searched through a bounded number
+// of leaves, so that a frame's matching time grows with the log of the size.
+constexpr int INDEX_BRANCHING = 32, INDEX_TREES = 2, INDEX_LEAF = 100, INDEX_CHECKS = 32;
 }  // namespace
 
 void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float widthMetres,
@@ -43,15 +47,18 @@ void TargetDatabase::Build() {
         }
     }
     if (_all.empty()) return;
-    _index = std::make_unique<cv::flann::Index>(_all, cv::flann::LshIndexParams(12, 20, 2),
-                                                cvflann::FLANN_DIST_HAMMING);
+    _index = std::make_unique<cv::flann::Index>(
+        _all,
+        cv::flann::HierarchicalClusteringIndexParams(INDEX_BRANCHING, cvflann::FLANN_CENTERS_RANDOM,
+                                                     INDEX_TREES, INDEX_LEAF),
+        cvflann::FLANN_DIST_HAMMING);
 }
 
 std::vector<std::vector<FeatureMatch>> TargetDatabase::Match(const cv::Mat& frame) const {
     std::vector<std::vector<FeatureMatch>> out(_targets.size());
     if (!_index || frame.empty()) return out;
     cv::Mat indices, distances;
-    _index->knnSearch(frame, indices, distances, 2, cv::flann::SearchParams(32));
+    _index->knnSearch(frame, indices, distances, 2, cv::flann::SearchParams(INDEX_CHECKS));
     distances.convertTo(distances, CV_32F);
     for (int q = 0; q < frame.rows; ++q) {
         const int best = indices.at<int>(q, 0);

@@ -1,8 +1,9 @@
 #pragma once
 // The pictures a tracker looks for and one index over all their features: a
-// frame's features are matched against every target at once through locality
-// sensitive hashing of the ORB descriptors, so the time to find pictures grows
-// far slower than the number of targets.
+// frame's features are matched against every target at once through a
+// vocabulary tree of the ORB descriptors (FLANN's hierarchical clustering
+// under the Hamming distance), so the time to find pictures grows far slower
+// than the number of targets.
 #include <memory>
 #include <opencv2/core.hpp>
 #include <opencv2/flann.hpp>

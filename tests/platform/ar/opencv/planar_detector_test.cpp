@@ -9,12 +9,7 @@
 namespace {
 
 using namespace engine::ar;
-
-cv::Mat Grey(const cv::Mat& bgr) {
-    cv::Mat g;
-    cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
-    return g;
-}
+using vztest::Grey;
 
 struct WarpCase {
     const char* name;
