@@ -62,6 +62,7 @@ struct ImageTracker::Impl {
         TargetTrack track;
         PoseSmoother smoother;
         int limitedFrames = 0;
+        int sinceFind = 0;  // frames since the detector last found it
         double lastTime = 0;
     };
 
@@ -159,10 +160,9 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
                 t.track.Start(gray, d.homography, database[d.target]);
             continue;
         }
-        // A first find asks for the whole picture in the frame (as the SDK
-        // does); a picture already extended tracked comes back as it shows.
-        if (t.state == State::None &&
-            !InsideFrame(ProjectCorners(d.homography, database[d.target].pixels), gray.size()))
+        // Finding asks for the whole picture in the frame, following only for
+        // its centre: a picture at the edge of the view does not flicker.
+        if (!InsideFrame(ProjectCorners(d.homography, database[d.target].pixels), gray.size()))
             continue;
         found[d.target] = &d;
         t.track.Start(gray, d.homography, database[d.target]);
@@ -193,11 +193,14 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
         if (found && t.state == State::None) {
             t.smoother.Reset();
             o.status = TrackingStatus::Detected;
-        } else if (trusted || found) {
+        } else if (trusted || found || t.sinceFind == 1) {
+            // The frame after a find follows freshly seeded points whose fit
+            // is still settling: it keeps the find's status.
             o.status = TrackingStatus::Tracked;
         } else {
             o.status = TrackingStatus::Limited;
         }
+        t.sinceFind = found ? 1 : t.sinceFind + 1;
         t.state = State::Followed;
         t.limitedFrames = o.status == TrackingStatus::Limited ? t.limitedFrames + 1 : 0;
         if (t.limitedFrames > LIMITED_FRAMES) {

@@ -8,11 +8,13 @@
 // Poses are smoothed with a One-Euro filter.
 //
 // Statuses, as the tracking SDK reports them:
-//   - detected: the frame the picture is found from no pose;
+//   - detected: the frame the picture is found from no pose (finding asks for
+//     the whole picture in the frame, following only for its centre);
 //   - tracked: while it is followed with a trustworthy estimate, and at once
 //     when it is found again while extended tracked;
 //   - limited: while it is followed but the estimate is not trustworthy (few
-//     inliers or a high reprojection error); no pose;
+//     inliers or a high reprojection error), except in the frame after a
+//     find, whose freshly seeded points are still settling; no pose;
 //   - extended tracked: when it is lost (left the view) while the device
 //     tracker runs; the last pose stays;
 //   - no pose: lost while the device tracker does not run, or limited for
