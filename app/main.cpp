@@ -5,8 +5,10 @@
 
 #include "check_command.h"
 #include "classes_command.h"
+#include "evaluate_command.h"
 #include "exit_codes.h"
 #include "modules/register_all_types.h"
+#include "picture_commands.h"
 #include "platform/content/nearest_name.h"
 #include "platform/core/type_registry.h"
 #include "play_command.h"
@@ -103,6 +105,34 @@ int main(int argc, char** argv) {
     classesCmd->add_flag("--markdown", classes.markdown,
                          "write the reference as markdown (docs/classes.md is made so)");
 
+    playCmd->add_flag("--track", play.track,
+                      "target statuses from the image tracker on the session's camera video, not "
+                      "from the session's entries");
+
+    std::string locateTarget, locatePhoto;
+    CLI::App* locateCmd = app.add_subcommand(
+        "locate", "find a printed picture in a photo; print its corners and homography as JSON");
+    locateCmd->add_option("TARGET", locateTarget, "the printed picture (PNG or JPEG)")->required();
+    locateCmd->add_option("PHOTO", locatePhoto, "the photo to look in (PNG or JPEG)")->required();
+
+    std::string rateImage;
+    CLI::App* rateCmd =
+        app.add_subcommand("rate", "score how well a picture would track, 0-100, with the reasons");
+    rateCmd->add_option("IMAGE", rateImage, "the picture (PNG or JPEG)")->required();
+
+    vuruz::EvaluateOptions evaluate;
+    CLI::App* evaluateCmd = app.add_subcommand(
+        "evaluate",
+        "score the image tracker on a session's camera video against its recorded poses");
+    evaluateCmd->add_option("--scene", evaluate.scene, "scene file, content folder, or scene name")
+        ->required();
+    evaluateCmd->add_option("--root", evaluate.root,
+                            "the content root (default: found from SCENE)");
+    evaluateCmd->add_option("--session", evaluate.session, "the session that holds the truth")
+        ->required();
+    evaluateCmd->add_option("--details", evaluate.details,
+                            "also write one CSV row per frame and target (statuses, corner error)");
+
     if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {
         app.parse(argc, argv);
@@ -113,6 +143,9 @@ int main(int argc, char** argv) {
     try {
         if (*playCmd) return vuruz::RunPlay(play);
         if (*classesCmd) return vuruz::RunClasses(classes);
+        if (*locateCmd) return vuruz::RunLocate(locateTarget, locatePhoto);
+        if (*rateCmd) return vuruz::RunRate(rateImage);
+        if (*evaluateCmd) return vuruz::RunEvaluate(evaluate);
         return vuruz::RunCheck(check);
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <opencv2/core/utils/logger.hpp>
 #include <optional>
+#include <utility>
 
 #include "background_plane.h"
 #include "camera_feed.h"
@@ -19,6 +20,8 @@
 #include "exit_codes.h"
 #include "frame_sink.h"
 #include "platform/ar/ar_session.h"
+#include "platform/ar/opencv/opencv_tracking_source.h"
+#include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_file.h"
 #include "platform/ar/replay/session_replay.h"
 #include "platform/content/content_loader.h"
@@ -35,6 +38,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "progress_bar.h"
 #include "run_log.h"
+#include "scene_targets.h"
 #include "shader_compile.h"
 
 namespace vuruz {
@@ -174,6 +178,8 @@ int RunPlay(const PlayOptions& o) {
         for (ar::SessionEntry& e : session->entries)
             if (e.kind == ar::SessionEntryKind::Tap && e.position) *e.position *= scale;
     }
+    if (o.track && (!session || session->camera.empty()))
+        return Usage("--track needs a --session whose camera video the tracker can watch");
     std::unique_ptr<CameraFeed> feed;
     if (session && !session->camera.empty()) {
         feed = CameraFeed::Open(session->cameraPath, error);
@@ -219,10 +225,13 @@ int RunPlay(const PlayOptions& o) {
         const float pictureAspect = float(first.width) / float(first.height);
         // Before the frame renderer's own hook: the picture and the plane are
         // ready when the frame is drawn.
+        // The tracker takes the picture first (Events phase): what it took new
+        // is still to be uploaded when the frame is drawn.
+        bool takenFresh = false;
         const Registration pictureHook = world.AddFrameHook(FramePhase::Render, [&](World& w) {
             bool fresh = false;
             const Image& image = feed->At(w.time().realtimeSinceStartup, fresh);
-            if (fresh) picture->Upload(image);
+            if (fresh || std::exchange(takenFresh, false)) picture->Upload(image);
             ar::ArSession* ar = ar::ArSession::Find(w);
             Node* plane = ar ? ar->backgroundPlane() : nullptr;
             if (Camera* camera = Camera::main(); plane && camera)
@@ -243,7 +252,35 @@ int RunPlay(const PlayOptions& o) {
             std::vector<content::Problem> shaders;
             CompileContentShaders(loader.assets(), *device, shaders);
             if (!shaders.empty()) throw content::ContentError(content::SortProblems(shaders));
-            if (session) ar::SessionReplay::Attach(world, *session);
+            if (session && o.track) {
+                // Taps, keys and the rest still come from the session; what
+                // the camera sees comes from the tracker.
+                ar::Session rest = *session;
+                std::erase_if(rest.entries, [](const ar::SessionEntry& e) {
+                    return e.kind == ar::SessionEntryKind::Target;
+                });
+                ar::SessionReplay::Attach(world, std::move(rest));
+                ar::CameraIntrinsics intrinsics;
+                if (session->intrinsics)
+                    intrinsics = *session->intrinsics;
+                else if (Camera* main = Camera::main())
+                    intrinsics.verticalFov = main->fieldOfView;
+                auto tracker = std::make_unique<ar::ImageTracker>(
+                    SceneTrackerTargets(world, where->root), intrinsics);
+                ar.AddSource(
+                    std::make_unique<ar::OpenCvTrackingSource>(std::move(tracker), [&](double t) {
+                        bool fresh = false;
+                        const Image* image = &feed->At(t, fresh);
+                        takenFresh = takenFresh || fresh;
+                        return image;
+                    }));
+            } else if (session) {
+                ar::SessionReplay::Attach(world, *session);
+            }
+        } catch (const ar::TrackerError& e) {
+            bar.Finish();
+            std::cerr << e.what() << "\n";
+            return EXIT_CONTENT;
         } catch (const content::ContentError& e) {
             bar.Finish();
             PrintProblems(e.problems());

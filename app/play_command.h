@@ -19,6 +19,7 @@ struct PlayOptions {
     uint32_t seed = 0;
     std::string log;                   // --log FILE
     std::string backdrop = "#303030";  // camera picture when the session names none
+    bool track = false;  // --track: target statuses from the image tracker on the camera video
 };
 
 inline constexpr double FRAMES_PER_SECOND = 30.0;

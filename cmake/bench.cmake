@@ -7,6 +7,11 @@ foreach(f ${VUZ_BENCH_FILES})
   target_link_libraries(${n} PRIVATE vuz_modules vuz_render_gl vuz_render_recording
     benchmark::benchmark)
   target_compile_definitions(${n} PRIVATE VUZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(n STREQUAL tracker_bench)
+    # It times the tracker's internal pieces, on the tests' synthetic pictures.
+    target_link_libraries(${n} PRIVATE vuz_ar_opencv_internals vuz_opencv)
+    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  endif()
   vuz_warnings(${n})
   list(APPEND VUZ_BENCH_TARGETS ${n})
 endforeach()

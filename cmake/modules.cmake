@@ -13,6 +13,8 @@
 #   vuz_ar               platform/ar                          core
 #   vuz_ar_replay        platform/ar/replay                   ar | core, input, content
 #                                                             (its JSON parser), JSON
+#   vuz_ar_opencv        platform/ar/opencv                   ar, render | core, OpenCV
+#                        (the OpenCV pieces' headers are internal)
 #   vuz_timeline         platform/timeline                    core | anim, media
 #   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
 #                        (the Bullet back end's header is internal)
@@ -113,6 +115,10 @@ vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input 
 vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
 vuz_module(vuz_ar_replay DIRS platform/ar/replay
   PUBLIC vuz_ar PRIVATE vuz_core vuz_input vuz_content_internals nlohmann_json::nlohmann_json)
+vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
+  PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_opencv
+  INTERNAL_HEADERS orb_features.h picture_rating.h planar_detector.h planar_pose.h
+                   target_database.h target_track.h)
 vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim vuz_media)
 vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
   PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)

@@ -64,6 +64,8 @@ void ImageTarget::OnDisable() {
 void ImageTarget::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("targetName", targetName);
+    v.Field("picture", picture);
+    v.Field("physicalWidth", physicalWidth);
     v.Field("onTargetFound", onTargetFound);
     v.Field("onTargetLost", onTargetLost);
 }

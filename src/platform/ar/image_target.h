@@ -21,6 +21,11 @@ class ImageTarget : public Behaviour {
   public:
     // The picture's name in the tracking database and in session files.
     std::string targetName;
+    // The printed picture's file, relative to the content root, and its printed
+    // width in metres (the height follows from the file's aspect): what an image
+    // tracker needs to find the picture and measure its distance.
+    std::string picture;
+    float physicalWidth = 0;
     // No pose or limited to detected, tracked or extended tracked.
     AuthoredEvent onTargetFound;
     // Detected, tracked or extended tracked to no pose or limited.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ar/camera_intrinsics.h"
 #include "platform/ar/tracking_status.h"
 
 namespace engine::ar {
@@ -36,6 +37,8 @@ struct Session {
     std::string cameraPath;  // the same, resolved against the file's folder
     std::optional<glm::ivec2> screen;
     std::optional<double> duration;
+    // The camera's intrinsics, when the recording knows them.
+    std::optional<CameraIntrinsics> intrinsics;
     std::vector<SessionEntry> entries;
 
     // The end of the recording: its duration, else the last entry's time.

@@ -85,6 +85,36 @@ class Parser {
   public:
     Parser(std::string_view text, std::string file) : _text(text), _file(std::move(file)) {}
 
+    // {"focal": [fx, fy], "principal": [cx, cy]} in camera pixels, or
+    // {"fieldOfView": vertical degrees}.
+    CameraIntrinsics Intrinsics(const json& v) {
+        const char* expected =
+            "expected {\"focal\": [fx, fy], \"principal\": [cx, cy]} in pixels or "
+            "{\"fieldOfView\": degrees}, not ";
+        auto pair = [&](const char* name, glm::vec2& out) {
+            const json& p = v[name];
+            if (!p.is_array() || p.size() != 2 || !IsFloat(p[0]) || !IsFloat(p[1]) ||
+                p[0].get<double>() <= 0 || p[1].get<double>() <= 0)
+                Fail(-1, std::string("/intrinsics/") + name,
+                     std::string("expected [x, y] pixels more than 0, not ") + Describe(p));
+            out = {p[0].get<float>(), p[1].get<float>()};
+        };
+        CameraIntrinsics c;
+        if (v.is_object() && v.size() == 2 && v.contains("focal") && v.contains("principal")) {
+            pair("focal", c.focal);
+            pair("principal", c.principal);
+        } else if (v.is_object() && v.size() == 1 && v.contains("fieldOfView")) {
+            const json& f = v["fieldOfView"];
+            if (!f.is_number() || f.get<double>() <= 0 || f.get<double>() >= 180)
+                Fail(-1, "/intrinsics/fieldOfView",
+                     "expected vertical degrees between 0 and 180, not " + Describe(f));
+            c.verticalFov = f.get<float>();
+        } else {
+            Fail(-1, "/intrinsics", expected + Describe(v));
+        }
+        return c;
+    }
+
     Session Run() {
         // The content reader's parser: a syntax error, a number beyond a
         // double's range and a key written twice in one object are refused
@@ -121,10 +151,12 @@ class Parser {
                          "expected seconds (a number from 0 to " + MaxSeconds() + "), not " +
                              Describe(value));
                 s.duration = value.get<double>();
+            } else if (key == "intrinsics") {
+                s.intrinsics = Intrinsics(value);
             } else if (key != "entries") {
                 Fail(-1, content::JsonFile::Child("", key),
                      "unknown field '" + key +
-                         "' (expected format, camera, screen, duration, entries)");
+                         "' (expected format, camera, screen, duration, intrinsics, entries)");
             }
         }
         if (!doc.contains("entries"))

@@ -54,7 +54,7 @@ TEST(SessionFile, BadFilesAreRefusedWithFileEntryAndReason) {
          "walk.json: header (/entries): the session has no entries (an array, may be empty)"},
         {"unknown header field", "{\"entries\": [], \"screeen\": [1, 2]}",
          "walk.json: header (/screeen): unknown field 'screeen' (expected format, camera, screen, "
-         "duration, entries)"},
+         "duration, intrinsics, entries)"},
         {"bad screen", "{\"entries\": [], \"screen\": [1080]}",
          "walk.json: header (/screen): expected [width, height] in whole pixels, not [1080]"},
         {"unknown kind", Entries(R"({"time": 0, "kind": "jump"})"),

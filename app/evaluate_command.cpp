@@ -1,0 +1,267 @@
+#include "evaluate_command.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+
+#include "content_location.h"
+#include "exit_codes.h"
+#include "offline_world.h"
+#include "platform/ar/ar_session.h"
+#include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/planar_pose.h"
+#include "platform/ar/opencv/tracker_error.h"
+#include "platform/ar/replay/session_file.h"
+#include "platform/content/content_loader.h"
+#include "platform/media/media_error.h"
+#include "platform/media/video_decoder.h"
+#include "platform/render/camera.h"
+#include "platform/render/recording/recording_device.h"
+#include "scene_targets.h"
+
+namespace vuruz {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+constexpr double CORRECT_PIXELS = 5;       // a find within this of the truth is right
+constexpr double WRONG_PLACE_PIXELS = 50;  // a find this far off is somewhere else
+constexpr double STILL_PIXELS = 0.25;      // truth corners moving less than this: a still frame
+
+struct Truth {
+    ar::TrackingStatus status = ar::TrackingStatus::NoPose;
+    std::optional<ar::Pose> pose;
+};
+
+int Usage(const std::string& message) {
+    std::cerr << "vuruz evaluate: " << message << "\n";
+    return EXIT_USAGE;
+}
+
+double CornerError(const ar::Corners& a, const std::array<glm::vec2, 4>& b) {
+    double worst = 0;
+    for (size_t i = 0; i < 4; ++i)
+        worst = std::max(worst, double(glm::length(glm::vec2(a[i].x, a[i].y) - b[i])));
+    return worst;
+}
+
+}  // namespace
+
+int RunEvaluate(const EvaluateOptions& o) {
+    std::string error;
+    std::optional<ContentLocation> where;
+    try {
+        where = Locate(o.scene, o.root, error);
+    } catch (const content::ContentError& e) {
+        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        return EXIT_CONTENT;
+    }
+    if (!where) return Usage(error);
+    if (where->scene.empty())
+        return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
+    std::error_code ec;
+    if (!fs::is_regular_file(o.session, ec))
+        return Usage("no such session file '" + o.session + "'");
+    ar::Session session;
+    try {
+        session = ar::LoadSession(o.session);
+    } catch (const ar::SessionError& e) {
+        std::cerr << e.what() << "\n";
+        return EXIT_CONTENT;
+    }
+    if (session.camera.empty()) {
+        std::cerr << session.file << ": the session names no camera video to track on\n";
+        return EXIT_CONTENT;
+    }
+
+    render::RecordingDevice device;
+    OfflineWorld offline(device);
+    World& world = offline.world;
+    ar::ArSession::Install(world);
+    std::unique_ptr<ar::ImageTracker> tracker;
+    std::unique_ptr<VideoDecoder> video;
+    std::vector<ar::TrackerTarget> targets;
+    try {
+        content::ContentLoader loader(world, where->root);
+        loader.LoadScene(where->scene);
+        ar::Validate(session, ar::DeclaredTargetNames(world));
+        targets = SceneTrackerTargets(world, where->root);
+        video = VideoDecoder::Open(session.cameraPath);
+        ar::CameraIntrinsics camera;
+        if (session.intrinsics)
+            camera = *session.intrinsics;
+        else if (Camera* main = Camera::main())
+            camera.verticalFov = main->fieldOfView;
+        tracker = std::make_unique<ar::ImageTracker>(targets, camera);
+    } catch (const content::ContentError& e) {
+        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        return EXIT_CONTENT;
+    } catch (const ar::SessionError& e) {
+        std::cerr << e.what() << "\n";
+        return EXIT_CONTENT;
+    } catch (const MediaError& e) {
+        std::cerr << session.file << ": camera video " << e.what() << "\n";
+        return EXIT_CONTENT;
+    } catch (const ar::TrackerError& e) {
+        std::cerr << e.what() << "\n";
+        return EXIT_CONTENT;
+    }
+
+    const VideoInfo info = video->info();
+    const ar::CameraIntrinsics camera =
+        (session.intrinsics
+             ? *session.intrinsics
+             : ar::CameraIntrinsics{{0, 0},
+                                    {0, 0},
+                                    Camera::main() ? Camera::main()->fieldOfView : 60.0f})
+            .Resolved(info.width, info.height);
+    std::map<std::string, size_t> index;
+    for (size_t i = 0; i < targets.size(); ++i) index[targets[i].name] = i;
+
+    std::vector<Truth> truth(targets.size());
+    std::vector<ar::Corners> lastTruthCorners(targets.size());
+    std::vector<std::optional<glm::vec2>> lastOffset(targets.size() * 4);
+    std::vector<int> waitingSince(targets.size(), -1);
+    size_t next = 0;
+    bool trackerRunning = true;
+    long unconfirmed = 0, scored = 0, correct = 0, seen = 0, hits = 0, falseFinds = 0,
+         stillSamples = 0, frames = 0;
+    double jitterSquares = 0, msTotal = 0, msWorst = 0;
+    std::vector<int> latencies;
+    int unfound = 0;
+
+    std::ofstream details;
+    if (!o.details.empty()) {
+        details.open(o.details);
+        if (!details) {
+            std::cerr << "vuruz evaluate: cannot write '" << o.details << "'\n";
+            return EXIT_RUNTIME;
+        }
+        details << "frame,target,truth,tracker,corner_error,inliers,reprojection_error\n";
+    }
+    Image picture;
+    int64_t number = 0;
+    try {
+        while (video->Next(&picture, number)) {
+            const double time = double(number) / info.frameRate;
+            std::vector<bool> fresh(targets.size(), false);
+            for (; next < session.entries.size() && session.entries[next].time <= time + 1e-6;
+                 ++next) {
+                const ar::SessionEntry& e = session.entries[next];
+                if (e.kind == ar::SessionEntryKind::DeviceTracker)
+                    trackerRunning = e.available && e.active.value_or(true);
+                if (e.kind != ar::SessionEntryKind::Target || !index.count(e.target)) continue;
+                Truth& t = truth[index[e.target]];
+                if (e.status == ar::TrackingStatus::Detected) fresh[index[e.target]] = true;
+                t.status = e.status;
+                if (e.pose) t.pose = e.pose;
+                if (!ar::HasPose(e.status)) t.pose.reset();
+            }
+            const std::vector<ar::TargetObservation>& seenNow =
+                tracker->Process(picture, time, trackerRunning);
+            msTotal += tracker->lastMs();
+            msWorst = std::max(msWorst, tracker->lastMs());
+            ++frames;
+            for (size_t i = 0; i < targets.size(); ++i) {
+                const ar::TargetObservation& ob = seenNow[i];
+                const Truth& t = truth[i];
+                // A find is false where the truth puts the picture elsewhere;
+                // where the truth has no pose it cannot say (the recording
+                // acquires later and drops earlier than a tracker may).
+                const bool truthSees = t.status == ar::TrackingStatus::Detected ||
+                                       t.status == ar::TrackingStatus::Tracked;
+                const bool finds = ob.status == ar::TrackingStatus::Detected ||
+                                   ob.status == ar::TrackingStatus::Tracked;
+                if (fresh[i]) waitingSince[i] = int(number);
+                if (!truthSees && waitingSince[i] >= 0) {
+                    ++unfound;
+                    waitingSince[i] = -1;
+                }
+                ar::Corners truthCorners{};
+                if (t.pose) {
+                    const float w = targets[i].physicalWidth;
+                    truthCorners =
+                        ar::CornersOfPose(*t.pose, w, tracker->PhysicalHeight(i), camera);
+                }
+                const double err = t.pose && finds ? CornerError(truthCorners, ob.corners) : 1e9;
+                if (details && (t.status != ar::TrackingStatus::NoPose ||
+                                ob.status != ar::TrackingStatus::NoPose))
+                    details << number << ',' << targets[i].name << ',' << ar::StatusName(t.status)
+                            << ',' << ar::StatusName(ob.status) << ',' << (err < 1e9 ? err : -1)
+                            << ',' << ob.inliers << ',' << ob.reprojectionError << '\n';
+                if (truthSees) {
+                    ++seen;
+                    if (finds) ++hits;
+                    if (finds && waitingSince[i] >= 0) {
+                        latencies.push_back(int(number) - waitingSince[i]);
+                        waitingSince[i] = -1;
+                    }
+                }
+                if (finds && truthSees) {
+                    ++scored;
+                    correct += err <= CORRECT_PIXELS;
+                } else if (finds && t.pose && err > WRONG_PLACE_PIXELS) {
+                    ++falseFinds;
+                } else if (finds && !t.pose) {
+                    ++unconfirmed;
+                }
+                // Jitter: how the tracker's error changes between still frames.
+                bool still = t.pose && finds && lastOffset[i * 4].has_value();
+                if (still)
+                    for (size_t k = 0; k < 4; ++k)
+                        still = still &&
+                                cv::norm(truthCorners[k] - lastTruthCorners[i][k]) < STILL_PIXELS;
+                for (size_t k = 0; k < 4; ++k) {
+                    const std::optional<glm::vec2> offset =
+                        t.pose && finds
+                            ? std::optional<glm::vec2>(
+                                  ob.corners[k] - glm::vec2(truthCorners[k].x, truthCorners[k].y))
+                            : std::nullopt;
+                    if (still) {
+                        const glm::vec2 d = *offset - *lastOffset[i * 4 + k];
+                        jitterSquares += glm::dot(d, d);
+                        ++stillSamples;
+                    }
+                    lastOffset[i * 4 + k] = offset;
+                }
+                lastTruthCorners[i] = truthCorners;
+            }
+        }
+    } catch (const MediaError& e) {
+        std::cerr << session.file << ": camera video " << e.what() << "\n";
+        return EXIT_CONTENT;
+    }
+
+    const double precision = scored ? double(correct) / double(scored) : 0;
+    const double recall = seen ? double(hits) / double(seen) : 0;
+    const int worstLatency =
+        latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end());
+    double meanLatency = 0;
+    for (int l : latencies) meanLatency += l;
+    if (!latencies.empty()) meanLatency /= double(latencies.size());
+    const double jitter = stillSamples ? std::sqrt(jitterSquares / double(stillSamples)) : 0;
+    char table[1024];
+    std::snprintf(
+        table, sizeof table,
+        "%s on %s: %ld frames, %zu targets\n"
+        "  precision at 5 px     %.3f  (%ld of %ld finds)\n"
+        "  recall                %.3f  (%ld of %ld frames in view)\n"
+        "  frames to found       %d worst, %.2f mean  (%zu finds, %d never found)\n"
+        "  false finds           %ld  (and %ld frames found where the truth has no pose)\n"
+        "  jitter on still       %.3f px  (%ld corner samples)\n"
+        "  ms per frame          %.2f mean, %.2f worst\n",
+        session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(), precision,
+        correct, scored, recall, hits, seen, worstLatency, meanLatency, latencies.size(), unfound,
+        falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,
+        msWorst);
+    std::cout << table;
+    return EXIT_OK;
+}
+
+}  // namespace vuruz

@@ -1,0 +1,19 @@
+#pragma once
+// `vuruz evaluate --scene SCENE --session TRUTH.json`: runs the image tracker
+// on the session's camera video and scores it against the session's recorded
+// statuses and poses (the ground truth): precision at 5 px of corner error,
+// recall, frames from full view to found, false finds, jitter on still frames
+// and milliseconds per frame, printed as a table.
+#include <string>
+
+namespace vuruz {
+
+struct EvaluateOptions {
+    std::string scene, root, session;
+    std::string details;  // --details FILE: one CSV row per frame and target
+};
+
+// Returns the exit code.
+int RunEvaluate(const EvaluateOptions& options);
+
+}  // namespace vuruz

@@ -1,0 +1,231 @@
+#include "platform/ar/opencv/image_tracker.h"
+
+#include <chrono>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ar/opencv/planar_detector.h"
+#include "platform/ar/opencv/planar_pose.h"
+#include "platform/ar/opencv/pose_smoother.h"
+#include "platform/ar/opencv/target_database.h"
+#include "platform/ar/opencv/target_track.h"
+#include "platform/ar/opencv/tracker_error.h"
+
+namespace engine::ar {
+
+namespace {
+
+// Corners further apart than this mean the flow has drifted from what the
+// detector sees: the track starts again from the detection. Flow drifts a
+// little every frame while the camera moves, the detector does not.
+constexpr double DRIFT_PIXELS = 0.5;
+// While some picture is followed the detector runs every DETECT_EVERY frames.
+constexpr int DETECT_EVERY = 2;
+
+cv::Mat Grey(const Image& image) {
+    const cv::Mat rgba(image.height, image.width, CV_8UC4, const_cast<uint8_t*>(image.rgba.data()));
+    cv::Mat gray;
+    cv::cvtColor(rgba, gray, cv::COLOR_RGBA2GRAY);
+    return gray;
+}
+
+cv::Mat ReadPicture(const TrackerTarget& t) {
+    if (!t.image.empty()) return Grey(t.image);
+    if (t.picture.empty())
+        throw TrackerError("target '" + t.name + "': no picture to track (set its picture field)");
+    cv::Mat gray = cv::imread(t.picture, cv::IMREAD_GRAYSCALE);
+    if (gray.empty())
+        throw TrackerError(t.picture + ": cannot read the picture of target '" + t.name +
+                           "' (missing, or not a PNG or JPEG picture)");
+    return gray;
+}
+
+double CornerDistance(const Corners& a, const Corners& b) {
+    double worst = 0;
+    for (size_t i = 0; i < 4; ++i) worst = std::max(worst, cv::norm(a[i] - b[i]));
+    return worst;
+}
+
+bool InsideFrame(const Corners& c, cv::Size frame) {
+    for (const cv::Point2f& p : c)
+        if (p.x < 0 || p.y < 0 || p.x > float(frame.width) || p.y > float(frame.height))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+struct ImageTracker::Impl {
+    enum class State { None, Followed, Extended };
+    struct Target {
+        State state = State::None;
+        TargetTrack track;
+        PoseSmoother smoother;
+        int limitedFrames = 0;
+        int sinceFind = 0;  // frames since the detector last found it
+        double lastTime = 0;
+    };
+
+    TargetDatabase database;
+    std::unique_ptr<PlanarDetector> detector;
+    CameraIntrinsics given, camera;
+    bool resolved = false;
+    std::vector<Target> targets;
+    std::vector<TargetObservation> observations;
+    cv::Mat previous;
+    int64_t frame = 0;
+
+    void Step(const cv::Mat& gray, double time, bool deviceTrackerRunning, bool& detected);
+    void Report(size_t i, const Detection* found, double time, bool deviceTrackerRunning);
+};
+
+ImageTracker::ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera)
+    : _impl(std::make_unique<Impl>()) {
+    _impl->given = camera;
+    for (const TrackerTarget& t : targets) {
+        if (!(t.physicalWidth > 0))
+            throw TrackerError("target '" + t.name +
+                               "': no printed width (set physicalWidth, in metres)");
+        _impl->database.Add(t.name, ReadPicture(t), t.physicalWidth,
+                            t.image.empty() ? t.picture : t.name);
+        TargetObservation o;
+        o.name = t.name;
+        _impl->observations.push_back(o);
+    }
+    _impl->database.Build();
+    _impl->detector = std::make_unique<PlanarDetector>(_impl->database);
+    _impl->targets.resize(targets.size());
+}
+
+ImageTracker::~ImageTracker() = default;
+
+size_t ImageTracker::targetCount() const {
+    return _impl->targets.size();
+}
+
+float ImageTracker::PhysicalHeight(size_t i) const {
+    return _impl->database[i].heightMetres;
+}
+
+const std::vector<TargetObservation>& ImageTracker::Process(const Image& rgba, double time,
+                                                            bool deviceTrackerRunning) {
+    const auto start = std::chrono::steady_clock::now();
+    _impl->Step(Grey(rgba), time, deviceTrackerRunning, _lastDetected);
+    _lastMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return _impl->observations;
+}
+
+const std::vector<TargetObservation>& ImageTracker::Process(const GrayFrame& f, double time,
+                                                            bool deviceTrackerRunning) {
+    const auto start = std::chrono::steady_clock::now();
+    const cv::Mat gray(f.height, f.width, CV_8U, const_cast<uint8_t*>(f.pixels), size_t(f.stride));
+    _impl->Step(gray.clone(), time, deviceTrackerRunning, _lastDetected);
+    _lastMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return _impl->observations;
+}
+
+void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrackerRunning,
+                              bool& detected) {
+    if (!resolved || (previous.size() != gray.size())) {
+        camera = given.Resolved(gray.cols, gray.rows);
+        resolved = true;
+        previous.release();
+    }
+    // Follow what was followed.
+    bool anyFollowed = false;
+    std::vector<bool> followed(targets.size(), false);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        Target& t = targets[i];
+        if (t.state != State::Followed) continue;
+        if (!previous.empty() && t.track.Follow(previous, gray, database[i])) {
+            followed[i] = anyFollowed = true;
+        } else {
+            t.state = State::Extended;  // lost: Report decides between extended and none
+        }
+    }
+    // Look for the others (and check the followed ones for drift).
+    std::vector<const Detection*> found(targets.size(), nullptr);
+    std::vector<Detection> detections;
+    detected = !anyFollowed || frame % DETECT_EVERY == 0;
+    if (detected) detections = detector->Detect(gray);
+    for (const Detection& d : detections) {
+        Target& t = targets[d.target];
+        if (followed[d.target]) {
+            const Corners seen = ProjectCorners(d.homography, database[d.target].pixels);
+            const Corners kept = ProjectCorners(t.track.homography(), database[d.target].pixels);
+            if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
+                CornerDistance(seen, kept) > DRIFT_PIXELS)
+                t.track.Start(gray, d.homography, database[d.target]);
+            continue;
+        }
+        // Finding asks for the whole picture in the frame, following only for
+        // its centre: a picture at the edge of the view does not flicker.
+        if (!InsideFrame(ProjectCorners(d.homography, database[d.target].pixels), gray.size()))
+            continue;
+        found[d.target] = &d;
+        t.track.Start(gray, d.homography, database[d.target]);
+    }
+    for (size_t i = 0; i < targets.size(); ++i) Report(i, found[i], time, deviceTrackerRunning);
+    previous = gray;
+    ++frame;
+}
+
+void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
+                                bool deviceTrackerRunning) {
+    Target& t = targets[i];
+    TargetObservation& o = observations[i];
+    const TrackingStatus before = o.status;
+    const TargetPicture& picture = database[i];
+    const bool followed = t.state == State::Followed;
+    if (found || followed) {
+        if (found) {
+            o.inliers = found->inliers;
+            o.reprojectionError = 0;
+        } else {
+            o.inliers = t.track.inliers();
+            o.reprojectionError = t.track.reprojectionError();
+        }
+        const bool trusted = o.inliers >= TRUSTED_INLIERS && o.reprojectionError <= TRUSTED_ERROR;
+        const Pose raw = PoseFromCorners(ProjectCorners(t.track.homography(), picture.pixels),
+                                         picture.widthMetres, picture.heightMetres, camera);
+        if (found && t.state == State::None) {
+            t.smoother.Reset();
+            o.status = TrackingStatus::Detected;
+        } else if (trusted || found || t.sinceFind == 1) {
+            // The frame after a find follows freshly seeded points whose fit
+            // is still settling: it keeps the find's status.
+            o.status = TrackingStatus::Tracked;
+        } else {
+            o.status = TrackingStatus::Limited;
+        }
+        t.sinceFind = found ? 1 : t.sinceFind + 1;
+        t.state = State::Followed;
+        t.limitedFrames = o.status == TrackingStatus::Limited ? t.limitedFrames + 1 : 0;
+        if (t.limitedFrames > LIMITED_FRAMES) {
+            t.state = State::None;
+            t.limitedFrames = 0;
+            o.status = TrackingStatus::NoPose;
+            o.pose.reset();
+        } else if (HasPose(o.status)) {
+            o.pose = t.smoother.Filter(
+                raw, o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime);
+            t.lastTime = time;
+        }
+    } else if (t.state == State::Extended && deviceTrackerRunning && o.pose) {
+        o.status = TrackingStatus::ExtendedTracked;
+    } else {
+        t.state = State::None;
+        o.status = TrackingStatus::NoPose;
+        o.pose.reset();
+    }
+    if (!HasPose(o.status) && o.status != TrackingStatus::ExtendedTracked) o.inliers = 0;
+    if (o.pose) {
+        const Corners c = CornersOfPose(*o.pose, picture.widthMetres, picture.heightMetres, camera);
+        for (size_t k = 0; k < 4; ++k) o.corners[k] = {c[k].x, c[k].y};
+    }
+    o.changed = o.status != before;
+}
+
+}  // namespace engine::ar

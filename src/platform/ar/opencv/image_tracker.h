@@ -1,0 +1,93 @@
+#pragma once
+// Finds printed pictures in camera frames and follows them, frame by frame.
+//
+// A picture not yet followed is looked for with ORB features matched against
+// all targets at once (TargetDatabase) and a robust homography; once found it
+// is followed with pyramidal optical flow from the previous frame, far cheaper,
+// and its pose comes from the homography's corners and the camera intrinsics.
+// Poses are smoothed with a One-Euro filter.
+//
+// Statuses, as the tracking SDK reports them:
+//   - detected: the frame the picture is found from no pose (finding asks for
+//     the whole picture in the frame, following only for its centre);
+//   - tracked: while it is followed with a trustworthy estimate, and at once
+//     when it is found again while extended tracked;
+//   - limited: while it is followed but the estimate is not trustworthy (few
+//     inliers or a high reprojection error), except in the frame after a
+//     find, whose freshly seeded points are still settling; no pose;
+//   - extended tracked: when it is lost (left the view) while the device
+//     tracker runs; the last pose stays;
+//   - no pose: lost while the device tracker does not run, or limited for
+//     longer than LIMITED_FRAMES.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ar/camera_intrinsics.h"
+#include "platform/ar/tracking_status.h"
+#include "platform/render/image.h"
+
+namespace engine::ar {
+
+struct TrackerTarget {
+    std::string name;
+    std::string picture;      // the file (read when `image` is empty), for messages too
+    float physicalWidth = 0;  // metres
+    Image image;              // the picture itself, when it does not come from a file
+};
+
+struct TargetObservation {
+    std::string name;
+    TrackingStatus status = TrackingStatus::NoPose;
+    std::optional<Pose> pose;  // while the status has one
+    // Where the reported pose puts the picture's corners, in frame pixels
+    // (top-left, top-right, bottom-right, bottom-left); meaningful with a pose.
+    std::array<glm::vec2, 4> corners{};
+    int inliers = 0;
+    float reprojectionError = 0;  // pixels, root mean square over the inliers
+    bool changed = false;         // the status differs from the last frame's
+};
+
+struct GrayFrame {
+    const uint8_t* pixels = nullptr;
+    int width = 0, height = 0, stride = 0;  // stride in bytes
+};
+
+class ImageTracker {
+  public:
+    // Reads and checks every target's picture (TrackerError: the target, the
+    // file and the reason) and builds the index. `camera` is resolved against
+    // the frames' size on the first frame.
+    ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera);
+    ~ImageTracker();
+
+    // One camera frame at `time` seconds: every target's observation, in the
+    // order the targets were given.
+    const std::vector<TargetObservation>& Process(const Image& rgba, double time,
+                                                  bool deviceTrackerRunning);
+    const std::vector<TargetObservation>& Process(const GrayFrame& frame, double time,
+                                                  bool deviceTrackerRunning);
+
+    size_t targetCount() const;
+    // The printed height of target `i` in metres (its width times the picture's aspect).
+    float PhysicalHeight(size_t i) const;
+    // Milliseconds the last Process took, and whether it ran the detector.
+    double lastMs() const { return _lastMs; }
+    bool lastDetected() const { return _lastDetected; }
+    // A target limited for this many frames in a row is lost.
+    static constexpr int LIMITED_FRAMES = 15;
+    // Below these the estimate is not trustworthy: the status is limited.
+    static constexpr int TRUSTED_INLIERS = 20;
+    static constexpr float TRUSTED_ERROR = 2.0f;  // pixels
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    double _lastMs = 0;
+    bool _lastDetected = false;
+};
+
+}  // namespace engine::ar

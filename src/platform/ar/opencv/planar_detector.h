@@ -1,0 +1,32 @@
+#pragma once
+// Finding pictures of a database in one frame: the frame's ORB features are
+// matched through the database's index, and every target with enough matches
+// gets a homography fitted by USAC (MAGSAC++), kept when enough matches agree
+// and its outline is a plausible picture.
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "platform/ar/opencv/target_database.h"
+
+namespace engine::ar {
+
+struct Detection {
+    size_t target = 0;
+    cv::Mat homography;  // target pixels to frame pixels
+    int matches = 0, inliers = 0;
+};
+
+class PlanarDetector {
+  public:
+    explicit PlanarDetector(const TargetDatabase& database) : _database(database) {}
+    // The targets found in `gray` among those `wanted` marks (all when empty).
+    std::vector<Detection> Detect(const cv::Mat& gray, const std::vector<bool>& wanted = {}) const;
+
+    static constexpr int FRAME_FEATURES = 2000;
+    static constexpr int MIN_INLIERS = 15;
+
+  private:
+    const TargetDatabase& _database;
+};
+
+}  // namespace engine::ar

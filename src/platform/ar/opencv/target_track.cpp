@@ -1,0 +1,97 @@
+#include "platform/ar/opencv/target_track.h"
+
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+namespace engine::ar {
+
+namespace {
+constexpr int SEED_POINTS = 160;
+constexpr double FIT_THRESHOLD = 2.5;  // pixels
+}  // namespace
+
+void TargetTrack::Start(const cv::Mat& gray, const cv::Mat& homography,
+                        const TargetPicture& target) {
+    _homography = homography.clone();
+    Seed(gray, target);
+}
+
+void TargetTrack::Seed(const cv::Mat& gray, const TargetPicture& target) {
+    const Corners c = ProjectCorners(_homography, target.pixels);
+    cv::Mat mask = cv::Mat::zeros(gray.size(), CV_8U);
+    std::vector<cv::Point> outline;
+    for (const cv::Point2f& p : c) outline.emplace_back(cvRound(p.x), cvRound(p.y));
+    cv::fillConvexPoly(mask, outline, cv::Scalar(255));
+    // Keep clear of the outline, where the picture meets the wall behind it.
+    cv::erode(mask, mask, cv::Mat(), cv::Point(-1, -1), 3);
+    std::vector<cv::Point2f> found;
+    cv::goodFeaturesToTrack(gray, found, SEED_POINTS, 0.01, 5, mask, 5);
+    _frame = found;
+    _target.clear();
+    if (!found.empty()) cv::perspectiveTransform(found, _target, _homography.inv());
+    _seeded = _frame.size();
+    _inliers = int(_frame.size());
+}
+
+bool TargetTrack::Follow(const cv::Mat& previous, const cv::Mat& gray,
+                         const TargetPicture& target) {
+    if (_frame.size() < size_t(MIN_POINTS)) return false;
+    std::vector<cv::Point2f> next;
+    std::vector<uint8_t> status;
+    std::vector<float> err;
+    cv::calcOpticalFlowPyrLK(
+        previous, gray, _frame, next, status, err, cv::Size(21, 21), 3,
+        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03));
+    std::vector<cv::Point2f> from, to;
+    for (size_t i = 0; i < next.size(); ++i)
+        if (status[i] && next[i].x >= 0 && next[i].y >= 0 && next[i].x < gray.cols &&
+            next[i].y < gray.rows) {
+            from.push_back(_target[i]);
+            to.push_back(next[i]);
+        }
+    if (from.size() < size_t(MIN_POINTS)) return false;
+    std::vector<uint8_t> mask;
+    cv::Mat h = cv::findHomography(from, to, cv::RANSAC, FIT_THRESHOLD, mask);
+    if (h.empty()) return false;
+    _frame.clear();
+    _target.clear();
+    std::vector<cv::Point2f> projected;
+    cv::perspectiveTransform(from, projected, h);
+    double squares = 0;
+    for (size_t i = 0; i < mask.size(); ++i)
+        if (mask[i]) {
+            _target.push_back(from[i]);
+            _frame.push_back(to[i]);
+            const cv::Point2f d = projected[i] - to[i];
+            squares += d.dot(d);
+        }
+    _inliers = int(_frame.size());
+    _error = _inliers > 0 ? float(std::sqrt(squares / _inliers)) : 0.0f;
+    if (_inliers < MIN_POINTS) return false;
+    const Corners c = ProjectCorners(h, target.pixels);
+    if (!PlausibleQuad(c)) return false;
+    _homography = h;
+    std::vector<cv::Point2f> centre;
+    cv::perspectiveTransform(
+        std::vector<cv::Point2f>{{target.pixels.width * 0.5f, target.pixels.height * 0.5f}}, centre,
+        h);
+    if (centre[0].x < 0 || centre[0].y < 0 || centre[0].x >= gray.cols || centre[0].y >= gray.rows)
+        return false;
+    // Too few left: take fresh corners where the picture now is.
+    if (_frame.size() * 2 < _seeded) {
+        const std::vector<cv::Point2f> keepFrame = _frame, keepTarget = _target;
+        const int keepInliers = _inliers;
+        Seed(gray, target);
+        if (_frame.size() < keepFrame.size()) {
+            _frame = keepFrame;
+            _target = keepTarget;
+            _seeded = keepFrame.size();
+        }
+        _inliers = keepInliers;
+    }
+    return true;
+}
+
+}  // namespace engine::ar

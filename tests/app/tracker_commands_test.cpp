@@ -1,0 +1,148 @@
+// The image tracker's commands as a user runs them: locate, rate, evaluate.
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "player_fixture.h"
+#include "support/synthetic_pictures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class TrackerCommands : public vztest::PlayerTest {
+  protected:
+    std::string Slope(const std::string& rel) {
+        return std::string(VUZ_SOURCE_DIR) + "/examples/slope/" + rel;
+    }
+    std::string Picture(const std::string& name, const cv::Mat& m) {
+        const fs::path p = tmp / name;
+        cv::imwrite(p.string(), m);
+        return p.string();
+    }
+};
+
+// A photo of the slope's second picture under a known homography: the JSON
+// names its corners within 2 px, and the homography maps the picture's
+// corners there.
+TEST_F(TrackerCommands, LocatePrintsCornersAndHomography) {
+    const cv::Mat picture = vztest::SlopePicture(2);
+    const std::vector<cv::Point2f> quad{{100, 300}, {430, 340}, {420, 650}, {120, 690}};
+    const std::string photo =
+        Picture("photo.png", vztest::Warped(picture, vztest::OntoQuad(picture.size(), quad)));
+    const vztest::Outcome r =
+        Vuruz("locate " + Quote(Slope("targets/slope02.png")) + " " + Quote(photo));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    ASSERT_TRUE(j["found"].get<bool>());
+    ASSERT_EQ(j["corners"].size(), 4u);
+    const auto& h = j["homography"];
+    ASSERT_EQ(h.size(), 9u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(j["corners"][i][0].get<double>(), quad[i].x, 2.0) << "corner " << i;
+        EXPECT_NEAR(j["corners"][i][1].get<double>(), quad[i].y, 2.0) << "corner " << i;
+    }
+    // Row-major, target pixels to photo pixels: the bottom-right corner.
+    const double u = picture.cols, v = picture.rows;
+    const double w = h[6].get<double>() * u + h[7].get<double>() * v + h[8].get<double>();
+    EXPECT_NEAR((h[0].get<double>() * u + h[1].get<double>() * v + h[2].get<double>()) / w,
+                quad[2].x, 2.0);
+    EXPECT_GE(j["inliers"].get<int>(), 15);
+    EXPECT_TRUE(j.contains("ms"));
+
+    // A photo without it: not found, still a success.
+    const std::string wall =
+        Picture("wall.png", cv::Mat(960, 540, CV_8UC3, cv::Scalar(100, 110, 120)));
+    const vztest::Outcome none =
+        Vuruz("locate " + Quote(Slope("targets/slope02.png")) + " " + Quote(wall));
+    ASSERT_EQ(none.code, 0) << none.err;
+    EXPECT_FALSE(nlohmann::json::parse(none.out)["found"].get<bool>());
+}
+
+TEST_F(TrackerCommands, LocateAndRateRefuseBadPictures) {
+    Write(tmp / "broken.png", "not a picture");
+    cv::Mat plain(512, 512, CV_8UC3, cv::Scalar(128, 128, 128));
+    const std::string flat = Picture("flat.png", plain);
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"locate " + Quote((tmp / "missing.png").string()) + " " + Quote(flat), 2,
+         "no such picture"},
+        {"locate " + Quote((tmp / "broken.png").string()) + " " + Quote(flat), 1,
+         "cannot read the picture"},
+        {"locate " + Quote(flat) + " " + Quote(flat), 1, "too plain to track"},
+        {"rate " + Quote((tmp / "missing.png").string()), 2, "no such picture"},
+    };
+    for (const Case& c : cases) {
+        const vztest::Outcome r = Vuruz(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+    }
+}
+
+int Score(const std::string& out) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex(": (\\d+) of 100")) ? std::stoi(m[1]) : -1;
+}
+
+// A plain picture scores low and says why; a slope picture scores well.
+TEST_F(TrackerCommands, RateTellsPlainFromRich) {
+    cv::Mat plain(512, 512, CV_8UC3, cv::Scalar(200, 200, 200));
+    cv::rectangle(plain, {100, 100}, {400, 400}, cv::Scalar(190, 190, 190), cv::FILLED);
+    const vztest::Outcome p = Vuruz("rate " + Quote(Picture("plain.png", plain)));
+    const vztest::Outcome rich = Vuruz("rate " + Quote(Slope("targets/slope03.png")));
+    ASSERT_EQ(p.code, 0) << p.err;
+    ASSERT_EQ(rich.code, 0) << rich.err;
+    EXPECT_LT(Score(p.out), 25) << p.out;
+    EXPECT_THAT(p.out, HasSubstr("too plain to track"));
+    EXPECT_THAT(p.out, HasSubstr("few corners"));
+    EXPECT_THAT(p.out, HasSubstr("low contrast"));
+    EXPECT_GE(Score(rich.out), 60) << rich.out;
+}
+
+double Figure(const std::string& out, const std::string& name) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(name + "\\s+([0-9.]+)"))) return -1;
+    return std::stod(m[1]);
+}
+
+// The tracker on the recorded walk against its recorded poses.
+TEST_F(TrackerCommands, EvaluateOnTheSlopeWalk) {
+    const vztest::Outcome r = Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) +
+                                    " --session " + Quote(Slope("session/walk.json")));
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::cout << r.out;
+    EXPECT_GE(Figure(r.out, "precision at 5 px"), 0.95);
+    EXPECT_GE(Figure(r.out, "recall"), 0.95);
+    EXPECT_LE(Figure(r.out, "frames to found"), 3);
+    EXPECT_EQ(Figure(r.out, "false finds"), 0);
+    EXPECT_THAT(r.out, HasSubstr("(6 finds, 0 never found)"));
+}
+
+TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
+    // The slope's scene with its first picture's file taken away.
+    const fs::path root = tmp / "slope";
+    fs::copy(Slope(""), root, fs::copy_options::recursive);
+    std::string scene = Slurp(root / "scenes/slope.scene.json");
+    const std::string field = "\"picture\": \"targets/slope01.png\", ";
+    scene.replace(scene.find(field), field.size(), "");
+    Write(root / "scenes/slope.scene.json", scene);
+    const vztest::Outcome r =
+        Vuruz("evaluate --scene " + Quote((root / "scenes/slope.scene.json").string()) +
+              " --session " + Quote((root / "session/walk.json").string()));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("target 'slope01': no picture to track"));
+    // Not a video where the camera video should be.
+    Write(root / "session/walk.mp4", "not a video");
+    const vztest::Outcome v = Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) +
+                                    " --session " + Quote((root / "session/walk.json").string()));
+    EXPECT_EQ(v.code, 1);
+    EXPECT_THAT(v.err, HasSubstr("camera video"));
+}
+
+}  // namespace

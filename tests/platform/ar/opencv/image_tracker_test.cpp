@@ -1,0 +1,121 @@
+#include "platform/ar/opencv/image_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ar/opencv/tracker_error.h"
+#include "support/synthetic_pictures.h"
+
+namespace {
+
+using namespace engine::ar;
+
+engine::Image ToImage(const cv::Mat& bgr) {
+    cv::Mat rgba;
+    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    engine::Image image(rgba.cols, rgba.rows);
+    std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
+    return image;
+}
+
+// A 0.5 m wide picture seen square-on by a 60-degree camera of 540x960:
+// `left`, `top` and `side` in frame pixels.
+struct Clip {
+    cv::Mat picture = vztest::CollagePicture(7);
+    cv::Mat Frame(float left, float top, float side, uint64_t noise) const {
+        return vztest::Warped(
+            picture,
+            vztest::OntoQuad(
+                picture.size(),
+                {{left, top}, {left + side, top}, {left + side, top + side}, {left, top + side}}),
+            {540, 960}, noise);
+    }
+    ImageTracker Make() const {
+        TrackerTarget t;
+        t.name = "collage";
+        t.physicalWidth = 0.5f;
+        t.image = ToImage(picture);
+        return ImageTracker({t}, CameraIntrinsics{});
+    }
+};
+
+// Statuses over a clip: nothing, the picture comes into full view (detected
+// once, then tracked), slides out of the frame (extended tracked while the
+// device tracker runs, else no pose) and comes back.
+TEST(ImageTracker, StatusesFollowThePictureInAndOutOfView) {
+    const Clip clip;
+    for (bool deviceTracker : {true, false}) {
+        SCOPED_TRACE(deviceTracker ? "device tracker running" : "no device tracker");
+        ImageTracker tracker = clip.Make();
+        std::vector<TrackingStatus> seen;
+        std::vector<float> left;
+        for (int i = 0; i < 4; ++i) left.push_back(-2000);  // wall alone
+        for (int i = 0; i < 6; ++i) left.push_back(120.0f + 3 * i);
+        for (int i = 0; i < 8; ++i) left.push_back(140.0f + 70 * i);  // off to the right
+        for (int i = 0; i < 3; ++i) left.push_back(-2000);
+        for (int i = 0; i < 3; ++i) left.push_back(130);  // back
+        for (size_t i = 0; i < left.size(); ++i) {
+            const std::vector<TargetObservation>& o = tracker.Process(
+                ToImage(clip.Frame(left[i], 350, 280, i + 1)), double(i) / 30, deviceTracker);
+            ASSERT_EQ(o.size(), 1u);
+            seen.push_back(o[0].status);
+            EXPECT_EQ(o[0].pose.has_value(),
+                      HasPose(o[0].status) || o[0].status == TrackingStatus::ExtendedTracked)
+                << "frame " << i;
+        }
+        EXPECT_EQ(seen[3], TrackingStatus::NoPose);
+        EXPECT_EQ(seen[4], TrackingStatus::Detected);
+        for (int i = 5; i < 10; ++i)
+            EXPECT_EQ(seen[size_t(i)], TrackingStatus::Tracked) << "frame " << i;
+        const TrackingStatus away =
+            deviceTracker ? TrackingStatus::ExtendedTracked : TrackingStatus::NoPose;
+        EXPECT_EQ(seen[20], away);
+        // Back from extended tracking: tracked at once; from no pose: detected.
+        EXPECT_EQ(seen[21], deviceTracker ? TrackingStatus::Tracked : TrackingStatus::Detected);
+        EXPECT_EQ(seen[23], TrackingStatus::Tracked);
+    }
+}
+
+// The pose of a square-on picture: in front of the camera at the distance its
+// apparent size gives, unrotated, its corners where the frame shows them.
+TEST(ImageTracker, PoseOfASquareOnPicture) {
+    const Clip clip;
+    ImageTracker tracker = clip.Make();
+    const float side = 277.0f;  // pixels
+    const std::vector<TargetObservation>& o =
+        tracker.Process(ToImage(clip.Frame(270 - side / 2, 480 - side / 2, side, 1)), 0, true);
+    ASSERT_EQ(o[0].status, TrackingStatus::Detected);
+    const float focal = 480.0f / std::tan(glm::radians(30.0f));
+    const glm::vec3 p = o[0].pose->position;
+    EXPECT_NEAR(p.z, focal * 0.5f / side, 0.01f);
+    EXPECT_NEAR(p.x, 0, 0.01f);
+    EXPECT_NEAR(p.y, 0, 0.01f);
+    EXPECT_GT(std::abs(o[0].pose->rotation.w), 0.999f);
+    EXPECT_NEAR(o[0].corners[0].x, 270 - side / 2, 2);
+    EXPECT_NEAR(o[0].corners[0].y, 480 - side / 2, 2);
+    EXPECT_NEAR(o[0].corners[2].x, 270 + side / 2, 2);
+}
+
+TEST(ImageTracker, RefusesTargetsItCannotTrack) {
+    struct Case {
+        TrackerTarget target;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {{"a", "", 0.5f, {}}, "target 'a': no picture to track"},
+        {{"b", "/nonexistent/b.png", 0.5f, {}},
+         "/nonexistent/b.png: cannot read the picture of target 'b'"},
+        {{"c", "c.png", 0.0f, {}}, "target 'c': no printed width"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ImageTracker({c.target}, CameraIntrinsics{});
+            ADD_FAILURE() << "accepted " << c.target.name;
+        } catch (const TrackerError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
