@@ -6,10 +6,14 @@
 #include <ImfInputFile.h>
 #include <ImfOutputFile.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/content/problem.h"
+#include "platform/content/whole_file.h"
+#include "platform/core/content_limits.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
 
@@ -41,11 +45,15 @@ nlohmann::json Vec(const glm::vec3& v) {
 }
 
 VatInfo ReadSidecar(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    if (!in) Fail(path, "the sidecar is missing (it goes beside the EXR, with the same name)");
+    if (!std::filesystem::exists(path))
+        Fail(path, "the sidecar is missing (it goes beside the EXR, with the same name)");
+    // Through the content's file reader: a sidecar past the file size limit is
+    // refused before it is read.
+    std::string text, error;
+    if (!ReadTextFile(path, text, error)) Fail(path, error);
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(in);
+        j = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         Fail(path, std::string("not JSON: ") + e.what());
     }
@@ -66,6 +74,15 @@ VatInfo ReadSidecar(const std::filesystem::path& path) {
     if (info.frameCount <= 0)
         Fail(path, "frameCount is " + std::to_string(info.frameCount) +
                        ": an animation needs at least one frame");
+    // One texel a vertex and a row a frame: held to a mesh's vertices and a
+    // picture's texels, so that the texture asked for can be made.
+    if (uint64_t(std::max(info.vertexCount, 0)) > limits::MAX_MESH_VERTICES ||
+        uint64_t(std::max(info.vertexCount, 0)) * uint64_t(std::max(info.frameCount, 0)) >
+            limits::MAX_PICTURE_PIXELS)
+        Fail(path, std::to_string(info.vertexCount) + " vertices x " +
+                       std::to_string(info.frameCount) + " frames: an animation holds at most " +
+                       std::to_string(limits::MAX_MESH_VERTICES) + " vertices and " +
+                       std::to_string(limits::MAX_PICTURE_PIXELS) + " texels");
     if (info.vertexCount <= 0)
         Fail(path, "vertexCount is " + std::to_string(info.vertexCount) +
                        ": an animation needs at least one vertex");
@@ -126,7 +143,15 @@ VatAnimation LoadVatFiles(const std::filesystem::path& exr) {
             if (!in.header().channels().findChannel(c))
                 Fail(exr, std::string("the image has no channel ") + c);
         const Imath::Box2i window = in.header().dataWindow();
-        positions = FloatImage(window.max.x - window.min.x + 1, window.max.y - window.min.y + 1);
+        // The header's size is compared with the sidecar's before anything is
+        // allocated for it (64-bit: a hostile window cannot wrap).
+        const int64_t width = int64_t(window.max.x) - window.min.x + 1,
+                      height = int64_t(window.max.y) - window.min.y + 1;
+        if (width != info.vertexCount || height != info.frameCount)
+            Fail(exr, "the image is " + std::to_string(width) + "x" + std::to_string(height) +
+                          " texels, but its sidecar says " + std::to_string(info.vertexCount) +
+                          " vertices x " + std::to_string(info.frameCount) + " frames");
+        positions = FloatImage(int(width), int(height));
         in.setFrameBuffer(Slices(positions, window.min));
         in.readPixels(window.min.y, window.max.y);
     } catch (const ContentError&) {
@@ -134,11 +159,6 @@ VatAnimation LoadVatFiles(const std::filesystem::path& exr) {
     } catch (const std::exception& e) {
         Fail(exr, std::string("not a readable OpenEXR image: ") + e.what());
     }
-    if (positions.width != info.vertexCount || positions.height != info.frameCount)
-        Fail(exr, "the image is " + std::to_string(positions.width) + "x" +
-                      std::to_string(positions.height) + " texels, but its sidecar says " +
-                      std::to_string(info.vertexCount) + " vertices x " +
-                      std::to_string(info.frameCount) + " frames");
     VatAnimation animation{info, Texture::CreateFloat(positions, exr.stem().string()), nullptr};
     if (!info.indices.empty()) {
         std::vector<glm::vec3> pose(size_t(info.vertexCount));

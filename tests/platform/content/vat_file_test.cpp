@@ -116,6 +116,14 @@ TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
                  R"({"frameCount":2,"vertexCount":4,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
          },
          "bird.exr", "3x2 texels, but its sidecar says 4 vertices x 2 frames"},
+        // A sidecar (and so a texture) past the limits is refused before the
+        // image is read.
+        {"past the limits",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":100000,"vertexCount":100000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.json", "an animation holds at most 2000000 vertices and 16777216 texels"},
     };
     for (const Case& c : cases) {
         WriteVatFiles(exr, positions, info);
