@@ -11,6 +11,7 @@
 #include "platform/content/json_file.h"
 #include "platform/content/material_file.h"
 #include "platform/content/timeline_file.h"
+#include "platform/content/vat_file.h"
 #include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/media_error.h"
@@ -146,6 +147,10 @@ std::string AssetLibrary::PrimitiveNameOf(const Object* asset) const {
     return "";
 }
 
+Object* AssetLibrary::ResolveId(ObjectId id) const {
+    return _world.Resolve(id);
+}
+
 void AssetLibrary::Track(Object* object) {
     if (object && _depth > 0) _added.push_back(object->id());
 }
@@ -264,6 +269,16 @@ Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& p
                 return fileProblem(why);
             }
         }
+        if (EndsWith(rel, ".exr")) {
+            VatAnimation animation = LoadVatFiles(path.absolute);
+            animation.positions->name = name;
+            if (animation.mesh) {
+                animation.mesh->name = name;
+                Track(animation.mesh);
+                _companions[animation.positions->id()] = animation.mesh->id();
+            }
+            return animation.positions;
+        }
         if (EndsWithAny(rel, VIDEO_FILES)) return VideoClip::FromFile(path.absolute.string(), name);
         if (EndsWithAny(rel, SOUND_FILES)) {
             DecodedSound sound = DecodeSoundFile(path.absolute.string());
@@ -281,7 +296,7 @@ Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& p
     return reason = "unknown asset kind of '" + rel +
                     "' (known: .material.json, .clip.json, .controller.json, .timeline.json, "
                     ".glsl, .png, .jpg, .gltf, .glb, .wav, .ogg, .mp3, .flac, .m4a, .opus, .mp4, "
-                    ".m4v, .mov, .mkv, .webm)",
+                    ".m4v, .mov, .mkv, .webm, .exr)",
            nullptr;
 }
 

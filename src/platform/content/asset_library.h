@@ -14,6 +14,10 @@
 //                        AudioClip (decoded by FFmpeg)
 //     *.mp4 *.m4v *.mov *.mkv *.webm
 //                        VideoClip (checked by decoding its first frame)
+//     *.exr              Texture: a vertex animation's float positions, read
+//                        with its sidecar (vat_file.h); the same path in a
+//                        Mesh field gives the animated mesh in its first
+//                        frame's pose, made from the sidecar's triangles
 //
 // Primitive meshes ("Cube", "Quad", "Plane", "Sphere", "HalfSphere") are
 // shared by name the same way.
@@ -22,6 +26,7 @@
 // (Rollback), so a refused scene leaves no trace in the World.
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -54,6 +59,16 @@ class AssetLibrary {
         if (!o && !reason.empty()) problems.push_back(refused(reason));
         return o;
     }
+    // The asset loaded with `asset` from the same file that `accepts` takes
+    // (the mesh of a vertex animation), or nullptr.
+    template <class Accepts>
+    Object* Companion(const Object* asset, Accepts&& accepts) const {
+        if (!asset) return nullptr;
+        auto it = _companions.find(asset->id());
+        if (it == _companions.end()) return nullptr;
+        Object* o = ResolveId(it->second);
+        return o && accepts(o) ? o : nullptr;
+    }
     // nullptr for a name that is not a primitive.
     Mesh* Primitive(const std::string& name);
     static const std::vector<std::string>& PrimitiveNames();
@@ -81,12 +96,14 @@ class AssetLibrary {
     Object* LoadOrExplain(const std::string& authored, std::vector<Problem>& problems,
                           std::string& reason);
     Object* LoadFile(const ResolvedPath& path, std::vector<Problem>& problems, std::string& reason);
+    Object* ResolveId(ObjectId id) const;
     World& _world;
     const ContentRoot& _root;
-    std::map<std::string, ObjectId> _byPath;      // relative path -> asset
-    std::map<std::string, ObjectId> _primitives;  // name -> mesh
-    std::map<std::string, bool> _failed;          // paths that failed in this transaction
-    std::vector<ObjectId> _added;                 // made in this transaction
+    std::map<std::string, ObjectId> _byPath;             // relative path -> asset
+    std::map<std::string, ObjectId> _primitives;         // name -> mesh
+    std::unordered_map<ObjectId, ObjectId> _companions;  // asset -> the other asset of its file
+    std::map<std::string, bool> _failed;                 // paths that failed in this transaction
+    std::vector<ObjectId> _added;                        // made in this transaction
     std::vector<std::string> _addedPaths, _addedPrimitives;
     int _depth = 0;
 };

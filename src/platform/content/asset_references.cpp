@@ -85,6 +85,10 @@ Object* ResolveAssetReference(AssetLibrary& assets, const JsonFile& file, const 
         what = "primitive '" + name + "'";
     }
     if (!o) return nullptr;
+    if (Object* companion =
+            assets.Companion(o, [&](Object* c) { return type.accepts && type.accepts(c); });
+        companion && !(type.accepts && type.accepts(o)))
+        return companion;
     return CheckAccepts(file, pointer, type, o, what, problems) ? o : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/media/audio_clip.h"
+#include "platform/render/mesh.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
 
@@ -165,3 +166,39 @@ TEST_F(ContentTest, ABrokenAssetNamesItsOwnFile) {
 }
 
 }  // namespace
+
+// A vertex animation's EXR is a texture where a texture is wanted and, in a
+// mesh field, the animated mesh its sidecar's triangles make; a material
+// field refuses it with the type it is.
+TEST_F(ContentTest, AVertexAnimationFileIsItsTextureAndItsMesh) {
+    const std::filesystem::path bird = VUZ_SOURCE_DIR "/examples/vat/bird";
+    std::filesystem::create_directories(dir / "root" / "vat");
+    std::filesystem::copy_file(bird.string() + ".exr", dir / "root" / "vat" / "bird.exr");
+    std::filesystem::copy_file(bird.string() + ".json", dir / "root" / "vat" / "bird.json");
+    Write("scene.json", R"({"nodes": [{"name": "Crowd", "components": [
+        {"class": "AllKinds", "fields": {"mesh": {"asset": "vat/bird.exr"}}}]}]})");
+    std::vector<engine::Node*> roots = loader->LoadScene("scene.json");
+    ASSERT_EQ(roots.size(), 1u);
+    const engine::Mesh* mesh = roots[0]->GetComponent<contenttest::AllKinds>()->mesh.get();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertices().size(), 14u);
+
+    std::vector<content::Problem> problems;
+    Object* texture = loader->assets().Load("vat/bird.exr", problems, [](const std::string& why) {
+        content::Problem p;
+        p.reason = why;
+        return p;
+    });
+    ASSERT_NE(dynamic_cast<Texture*>(texture), nullptr);
+    EXPECT_EQ(texture->ClassName(), "Texture");
+    EXPECT_TRUE(problems.empty());
+
+    Write("wrong.json", R"({"nodes": [{"name": "Crowd", "components": [
+        {"class": "AllKinds", "fields": {"material": {"asset": "vat/bird.exr"}}}]}]})");
+    EXPECT_THAT(ProblemsOf("wrong.json"),
+                HasSubstr("wrong type for Ref<Material>: asset 'vat/bird.exr' is a Texture"));
+    std::filesystem::remove(dir / "root" / "vat" / "bird.json");
+    Write("missing.json", R"({"nodes": [{"name": "Crowd", "components": [
+        {"class": "AllKinds", "fields": {"mesh": {"asset": "vat/lost.exr"}}}]}]})");
+    EXPECT_THAT(ProblemsOf("missing.json"), HasSubstr("missing asset 'vat/lost.exr'"));
+}
