@@ -1,5 +1,7 @@
 #include "misc/particle_test.h"
 
+#include <cstdio>
+
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 
@@ -10,6 +12,10 @@ void ParticleTest::Update() {
     const float y = engine::Random::Range(-1.0f, 1.0f);
     const float z = engine::Random::Range(-1.0f, 1.0f);
     world()->Instantiate(particle.Checked(), {x, y, z}, engine::math::kIdentityQuat);
+    char at[64];
+    std::snprintf(at, sizeof at, "(%.2f, %.2f, %.2f)", static_cast<double>(x),
+                  static_cast<double>(y), static_cast<double>(z));
+    engine::Debug::Log("ParticleTest: key R clones '" + particle->name + "' at " + at);
 }
 
 void ParticleTest::Describe(engine::FieldVisitor& v) {

@@ -1,6 +1,6 @@
 #pragma once
 // Keyboard test tool: key A restarts the animator's state "CINEMA_4D____"
-// from its beginning, also while it plays.
+// from its beginning, also while it plays, and says so in the log.
 #include "platform/core/engine.h"
 
 namespace engine {

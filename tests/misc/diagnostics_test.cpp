@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 
 #include "misc/fps_counter_script.h"
@@ -84,6 +85,11 @@ class KeyTools : public WorldTest {
         pressNext = {key};
         Frame();
     }
+    int LinesWith(const std::string& text) {
+        int n = 0;
+        for (const engine::LogLine& l : log().lines()) n += l.text.find(text) != std::string::npos;
+        return n;
+    }
 };
 
 TEST_F(KeyTools, KeyARestartsTheAnimationOncePerPress) {
@@ -111,6 +117,8 @@ TEST_F(KeyTools, KeyARestartsTheAnimationOncePerPress) {
     Press("b");
     EXPECT_NEAR(state().normalizedTime, 7.0f / 30, 1e-4f);
     EXPECT_EQ(log().ErrorCount(), 0);
+    // Each restart says so, once: a run is read in its log.
+    EXPECT_EQ(LinesWith("TestAnimation: key A restarts 'CINEMA_4D____' on 'Body'"), 2);
 }
 
 TEST_F(KeyTools, KeyAWithoutAnAnimatorIsTheEnginesErrorOnlyWhenPressed) {
@@ -155,6 +163,11 @@ TEST_F(KeyTools, KeyRClonesTheEffectAtRandomPointsInTheCube) {
     glm::vec3 first;
     for (int axis = 0; axis < 3; ++axis) first[axis] = replay.Range(-1.0f, 1.0f);
     ExpectVecNear(clones[0]->position(), first, "first clone");
+    char line[96];
+    std::snprintf(line, sizeof line, "ParticleTest: key R clones 'Sparks' at (%.2f, %.2f, %.2f)",
+                  double(first.x), double(first.y), double(first.z));
+    EXPECT_EQ(LinesWith(line), 1);
+    EXPECT_EQ(LinesWith("ParticleTest: key R clones 'Sparks' at ("), 3);
 }
 
 }  // namespace vztest
