@@ -93,12 +93,7 @@ int RunEvaluate(const EvaluateOptions& o) {
         ar::Validate(session, ar::DeclaredTargetNames(world));
         targets = SceneTrackerTargets(world, where->root);
         video = VideoDecoder::Open(session.cameraPath);
-        ar::CameraIntrinsics camera;
-        if (session.intrinsics)
-            camera = *session.intrinsics;
-        else if (Camera* main = Camera::main())
-            camera.verticalFov = main->fieldOfView;
-        tracker = std::make_unique<ar::ImageTracker>(targets, camera);
+        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics));
     } catch (const content::ContentError& e) {
         for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
         return EXIT_CONTENT;
@@ -115,12 +110,7 @@ int RunEvaluate(const EvaluateOptions& o) {
 
     const VideoInfo info = video->info();
     const ar::CameraIntrinsics camera =
-        (session.intrinsics
-             ? *session.intrinsics
-             : ar::CameraIntrinsics{{0, 0},
-                                    {0, 0},
-                                    Camera::main() ? Camera::main()->fieldOfView : 60.0f})
-            .Resolved(info.width, info.height);
+        TrackerCamera(session.intrinsics).Resolved(info.width, info.height);
     std::map<std::string, size_t> index;
     for (size_t i = 0; i < targets.size(); ++i) index[targets[i].name] = i;
 

@@ -13,6 +13,7 @@
 #include "platform/core/type_registry.h"
 #include "play_command.h"
 #include "register_types.h"
+#include "track_command.h"
 
 namespace {
 
@@ -133,6 +134,18 @@ int main(int argc, char** argv) {
     evaluateCmd->add_option("--details", evaluate.details,
                             "also write one CSV row per frame and target (statuses, corner error)");
 
+    vuruz::TrackOptions track;
+    CLI::App* trackCmd = app.add_subcommand(
+        "track", "run the image tracker over a camera video and write its reports as a session");
+    trackCmd->add_option("VIDEO", track.video, "the camera video")->required();
+    trackCmd->add_option("--scene", track.scene, "scene file, content folder, or scene name")
+        ->required();
+    trackCmd->add_option("--root", track.root, "the content root (default: found from SCENE)");
+    trackCmd->add_option("--out", track.out, "the session file to write (JSON)")->required();
+    trackCmd->add_option("--intrinsics", track.intrinsics,
+                         "the camera: FX,FY,CX,CY in pixels of the video, or a vertical field of "
+                         "view in degrees (default: the scene's main camera's)");
+
     if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {
         app.parse(argc, argv);
@@ -146,6 +159,7 @@ int main(int argc, char** argv) {
         if (*locateCmd) return vuruz::RunLocate(locateTarget, locatePhoto);
         if (*rateCmd) return vuruz::RunRate(rateImage);
         if (*evaluateCmd) return vuruz::RunEvaluate(evaluate);
+        if (*trackCmd) return vuruz::RunTrack(track);
         return vuruz::RunCheck(check);
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";

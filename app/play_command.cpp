@@ -40,6 +40,7 @@
 #include "run_log.h"
 #include "scene_targets.h"
 #include "shader_compile.h"
+#include "target_status_log.h"
 
 namespace vuruz {
 
@@ -260,13 +261,8 @@ int RunPlay(const PlayOptions& o) {
                     return e.kind == ar::SessionEntryKind::Target;
                 });
                 ar::SessionReplay::Attach(world, std::move(rest));
-                ar::CameraIntrinsics intrinsics;
-                if (session->intrinsics)
-                    intrinsics = *session->intrinsics;
-                else if (Camera* main = Camera::main())
-                    intrinsics.verticalFov = main->fieldOfView;
                 auto tracker = std::make_unique<ar::ImageTracker>(
-                    SceneTrackerTargets(world, where->root), intrinsics);
+                    SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics));
                 ar.AddSource(
                     std::make_unique<ar::OpenCvTrackingSource>(std::move(tracker), [&](double t) {
                         bool fresh = false;
@@ -291,6 +287,7 @@ int RunPlay(const PlayOptions& o) {
             return EXIT_CONTENT;
         }
 
+        const Registration statusLog = LogTargetStatusChanges(world);
         std::unique_ptr<FrameSink> sink;
         const std::string target = !o.out.empty() ? o.out : o.frames;
         if (!target.empty() && CanWrite(target, o.out.empty(), error)) {

@@ -2,6 +2,7 @@
 
 #include "platform/ar/ar_session.h"
 #include "platform/ar/replay/session_file.h"
+#include "platform/render/camera.h"
 
 namespace vuruz {
 
@@ -19,6 +20,14 @@ std::vector<engine::ar::TrackerTarget> SceneTrackerTargets(engine::World& world,
         out.push_back(std::move(t));
     }
     return out;
+}
+
+engine::ar::CameraIntrinsics TrackerCamera(
+    const std::optional<engine::ar::CameraIntrinsics>& given) {
+    if (given) return *given;
+    engine::ar::CameraIntrinsics camera;
+    if (const engine::Camera* main = engine::Camera::main()) camera.verticalFov = main->fieldOfView;
+    return camera;
 }
 
 }  // namespace vuruz

@@ -2,6 +2,7 @@
 // The image targets a loaded scene declares, as the image tracker wants them:
 // name, picture file (resolved against the content root) and printed width.
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "platform/ar/opencv/image_tracker.h"
@@ -13,5 +14,10 @@ namespace vuruz {
 // (the World needs its AR session and the scene loaded).
 std::vector<engine::ar::TrackerTarget> SceneTrackerTargets(engine::World& world,
                                                            const std::filesystem::path& root);
+
+// The camera the tracker sees through: `given` (a session's or the command
+// line's), else the vertical field of view of the loaded scene's main camera.
+engine::ar::CameraIntrinsics TrackerCamera(
+    const std::optional<engine::ar::CameraIntrinsics>& given);
 
 }  // namespace vuruz

@@ -2,8 +2,12 @@
 #include <gmock/gmock.h>
 
 #include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
 #include <regex>
+#include <sstream>
 
+#include "platform/ar/replay/session_file.h"
+#include "platform/media/mp4_writer.h"
 #include "player_fixture.h"
 #include "support/synthetic_pictures.h"
 
@@ -143,6 +147,99 @@ TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
                                     " --session " + Quote((root / "session/walk.json").string()));
     EXPECT_EQ(v.code, 1);
     EXPECT_THAT(v.err, HasSubstr("camera video"));
+}
+
+// `vuruz track` on a short clip: the slope's second picture comes into full
+// view and goes. The session it writes loads, has the find and the loss at
+// the clip's frames, and the player replaying it logs the same status changes
+// as the player running the tracker on the same clip.
+TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
+    const cv::Mat picture = vztest::SlopePicture(2);
+    const std::vector<cv::Point2f> quad{{110, 300}, {430, 320}, {420, 640}, {120, 660}};
+    engine::Mp4Options options;
+    options.width = 540;
+    options.height = 960;
+    options.sound = false;
+    const fs::path clip = tmp / "clip.mp4";
+    {
+        const auto writer = engine::Mp4Writer::Create(clip.string(), options);
+        for (int n = 0; n < 30; ++n) {
+            const bool shown = n >= 8 && n < 22;
+            const cv::Mat bgr = vztest::Warped(
+                picture,
+                shown ? vztest::OntoQuad(picture.size(), quad)
+                      : vztest::OntoQuad(picture.size(),
+                                         {{-900, 0}, {-800, 0}, {-800, 100}, {-900, 100}}),
+                {540, 960}, uint64_t(n + 1));
+            cv::Mat rgba;
+            cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+            engine::Image image(rgba.cols, rgba.rows);
+            std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
+            writer->WriteFrame(image);
+        }
+        writer->Close();
+    }
+    const fs::path session = tmp / "tracked/session.json";
+    const vztest::Outcome r =
+        Vuruz("track " + Quote(clip.string()) + " --scene " +
+              Quote(Slope("scenes/slope.scene.json")) + " --out " + Quote(session.string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const engine::ar::Session loaded = engine::ar::LoadSession(session.string());
+    EXPECT_EQ(fs::weakly_canonical(loaded.cameraPath), fs::weakly_canonical(clip));
+    std::vector<std::pair<int, engine::ar::TrackingStatus>> changes;
+    for (const engine::ar::SessionEntry& e : loaded.entries)
+        if (e.kind == engine::ar::SessionEntryKind::Target && e.target == "slope02" &&
+            (changes.empty() || changes.back().second != e.status))
+            changes.emplace_back(int(std::lround(e.time * 30)), e.status);
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0], std::make_pair(8, engine::ar::TrackingStatus::Detected));
+    EXPECT_EQ(changes[1], std::make_pair(9, engine::ar::TrackingStatus::Tracked));
+    EXPECT_EQ(changes[2], std::make_pair(22, engine::ar::TrackingStatus::NoPose));
+
+    // The player's log markers of the replay and of the tracker agree.
+    auto markers = [&](const std::string& extra, const char* log) {
+        const vztest::Outcome p =
+            Vuruz("play " + Quote(Slope("")) + " --session " + Quote(session.string()) +
+                  " --size 64x112 --log " + Quote((tmp / log).string()) + extra);
+        std::string lines;
+        std::istringstream in(Slurp(tmp / log));
+        for (std::string line; std::getline(in, line);)
+            if (line.find("image target") != std::string::npos) lines += line + "\n";
+        return std::make_pair(p, lines);
+    };
+    const auto [replay, replayed] = markers("", "replay.log");
+    if (WithoutGl(replay)) GTEST_SKIP() << replay.err;
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    const auto [tracking, tracked] = markers(" --track", "track.log");
+    ASSERT_EQ(tracking.code, 0) << tracking.err;
+    EXPECT_THAT(replayed, HasSubstr("image target 'slope02': detected"));
+    EXPECT_EQ(replayed, tracked);
+}
+
+// What `vuruz track` refuses, with the exit codes the README lists.
+TEST_F(TrackerCommands, TrackRefusesBadInput) {
+    Write(tmp / "not-a-video.mp4", "not a video");
+    const std::string slope = " --scene " + Quote(Slope("scenes/slope.scene.json"));
+    const std::string out = " --out " + Quote((tmp / "s.json").string());
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {Quote((tmp / "missing.mp4").string()) + slope + out, 2, "no such video"},
+        {Quote((tmp / "not-a-video.mp4").string()) + slope + out, 1, "video"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " + Quote(Example()) + out, 1,
+         "target 'hello': no printed width"},
+        {Quote(Slope("session/walk.mp4")) + slope + out + " --intrinsics 1,2,3", 2,
+         "--intrinsics '1,2,3'"},
+    };
+    for (const Case& c : cases) {
+        const vztest::Outcome r = Vuruz("track " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+        EXPECT_FALSE(fs::exists(tmp / "s.json")) << c.args;
+    }
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ void SessionWriter::Write(const std::string& path, const std::string& camera, in
     if (!out) throw std::runtime_error(path + ": cannot write the session");
     out << "{\n  \"format\": \"vuruz-session\",\n  \"camera\": " << ordered_json(camera).dump()
         << ",\n  \"screen\": [" << width << ", " << height
-        << "],\n  \"duration\": " << ordered_json(Round(duration, 6)).dump()
-        << ",\n  \"entries\": [\n";
+        << "],\n  \"duration\": " << ordered_json(Round(duration, 6)).dump();
+    for (const auto& [key, value] : _header.items())
+        out << ",\n  " << ordered_json(key).dump() << ": " << value.dump();
+    out << ",\n  \"entries\": [\n";
     for (size_t i = 0; i < _entries.size(); ++i)
         out << "    " << _entries[i].dump() << (i + 1 < _entries.size() ? ",\n" : "\n");
     out << "  ]\n}\n";

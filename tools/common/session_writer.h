@@ -24,6 +24,10 @@ class SessionWriter {
     // A target entry with its pose (position to 4 decimals, quaternion to 5).
     void AddTarget(double time, const std::string& target, engine::ar::TrackingStatus status,
                    const engine::ar::Pose* pose);
+    // A header field written after `duration` ("intrinsics", ...).
+    void SetHeader(const std::string& key, nlohmann::ordered_json value) {
+        _header[key] = std::move(value);
+    }
     // Throws std::runtime_error naming the file when it cannot be written.
     void Write(const std::string& path, const std::string& camera, int width, int height,
                double duration) const;
@@ -31,6 +35,7 @@ class SessionWriter {
 
   private:
     std::vector<nlohmann::ordered_json> _entries;
+    nlohmann::ordered_json _header = nlohmann::ordered_json::object();
 };
 
 }  // namespace slopetools

@@ -17,8 +17,10 @@ namespace {
 
 // Corners further apart than this mean the flow has drifted from what the
 // detector sees: the track starts again from the detection. Flow drifts a
-// little every frame while the camera moves, the detector does not.
-constexpr double DRIFT_PIXELS = 0.5;
+// little every frame while the camera moves, the detector does not; but each
+// detection is itself off by a few tenths of a pixel, so a lower threshold
+// re-anchors a still picture on that noise and makes it jitter.
+constexpr double DRIFT_PIXELS = 0.75;
 // While some picture is followed the detector runs every DETECT_EVERY frames.
 constexpr int DETECT_EVERY = 2;
 
@@ -46,9 +48,18 @@ double CornerDistance(const Corners& a, const Corners& b) {
     return worst;
 }
 
-bool InsideFrame(const Corners& c, cv::Size frame) {
+// The optical flow loses points whose window reaches past the frame's edge:
+// a picture whose corner is this near the edge is losing points across it.
+constexpr float EDGE_PIXELS = 10;
+// One fit below the trusted figures is a stumble (a reseed, a blurred frame):
+// limited takes this many in a row.
+constexpr int UNTRUSTED_FRAMES = 2;
+
+// Whether every corner lies at least `margin` pixels inside the frame.
+bool InsideFrame(const Corners& c, cv::Size frame, float margin = 0) {
     for (const cv::Point2f& p : c)
-        if (p.x < 0 || p.y < 0 || p.x > float(frame.width) || p.y > float(frame.height))
+        if (p.x < margin || p.y < margin || p.x > float(frame.width) - margin ||
+            p.y > float(frame.height) - margin)
             return false;
     return true;
 }
@@ -62,7 +73,8 @@ struct ImageTracker::Impl {
         TargetTrack track;
         PoseSmoother smoother;
         int limitedFrames = 0;
-        int sinceFind = 0;  // frames since the detector last found it
+        int untrustedFrames = 0;  // followed below the trusted figures, in a row
+        int sinceFind = 0;        // frames since the detector last found it
         double lastTime = 0;
     };
 
@@ -73,6 +85,7 @@ struct ImageTracker::Impl {
     std::vector<Target> targets;
     std::vector<TargetObservation> observations;
     cv::Mat previous;
+    cv::Size frameSize;
     int64_t frame = 0;
 
     void Step(const cv::Mat& gray, double time, bool deviceTrackerRunning, bool& detected);
@@ -133,6 +146,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         resolved = true;
         previous.release();
     }
+    frameSize = gray.size();
     // Follow what was followed.
     bool anyFollowed = false;
     std::vector<bool> followed(targets.size(), false);
@@ -178,7 +192,23 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
     TargetObservation& o = observations[i];
     const TrackingStatus before = o.status;
     const TargetPicture& picture = database[i];
-    const bool followed = t.state == State::Followed;
+    bool followed = t.state == State::Followed;
+    // The frame after a find follows freshly seeded points whose fit is still
+    // settling: it keeps the find's status.
+    const bool trusted =
+        found || t.sinceFind == 1 ||
+        (t.track.inliers() >= TRUSTED_INLIERS && t.track.reprojectionError() <= TRUSTED_ERROR);
+    // A followed picture that loses its points across the frame's edge is
+    // leaving the view, not badly estimated: it is lost as when it has left
+    // (extended tracked on the last pose), not limited for the frames it
+    // takes to go; it is found again once it is whole in the view.
+    if (followed && !trusted &&
+        !InsideFrame(ProjectCorners(t.track.homography(), picture.pixels), frameSize,
+                     EDGE_PIXELS)) {
+        t.state = State::Extended;
+        followed = false;
+    }
+    t.untrustedFrames = followed && !trusted ? t.untrustedFrames + 1 : 0;
     if (found || followed) {
         if (found) {
             o.inliers = found->inliers;
@@ -187,15 +217,12 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
             o.inliers = t.track.inliers();
             o.reprojectionError = t.track.reprojectionError();
         }
-        const bool trusted = o.inliers >= TRUSTED_INLIERS && o.reprojectionError <= TRUSTED_ERROR;
         const Pose raw = PoseFromCorners(ProjectCorners(t.track.homography(), picture.pixels),
                                          picture.widthMetres, picture.heightMetres, camera);
         if (found && t.state == State::None) {
             t.smoother.Reset();
             o.status = TrackingStatus::Detected;
-        } else if (trusted || found || t.sinceFind == 1) {
-            // The frame after a find follows freshly seeded points whose fit
-            // is still settling: it keeps the find's status.
+        } else if (t.untrustedFrames < UNTRUSTED_FRAMES) {
             o.status = TrackingStatus::Tracked;
         } else {
             o.status = TrackingStatus::Limited;

@@ -13,10 +13,12 @@
 //   - tracked: while it is followed with a trustworthy estimate, and at once
 //     when it is found again while extended tracked;
 //   - limited: while it is followed but the estimate is not trustworthy (few
-//     inliers or a high reprojection error), except in the frame after a
-//     find, whose freshly seeded points are still settling; no pose;
-//   - extended tracked: when it is lost (left the view) while the device
-//     tracker runs; the last pose stays;
+//     inliers or a high reprojection error) for a second frame in a row,
+//     except in the frame after a find, whose freshly seeded points are still
+//     settling; no pose;
+//   - extended tracked: when it is lost while the device tracker runs: it left
+//     the view, or it is leaving it (an estimate that is no longer trustworthy
+//     while the outline crosses the frame's edge); the last pose stays;
 //   - no pose: lost while the device tracker does not run, or limited for
 //     longer than LIMITED_FRAMES.
 #include <array>

@@ -41,8 +41,8 @@ struct Clip {
 };
 
 // Statuses over a clip: nothing, the picture comes into full view (detected
-// once, then tracked), slides out of the frame (extended tracked while the
-// device tracker runs, else no pose) and comes back.
+// once, then tracked), slides out of the frame (tracked until it goes, then
+// extended tracked while the device tracker runs, else no pose) and comes back.
 TEST(ImageTracker, StatusesFollowThePictureInAndOutOfView) {
     const Clip clip;
     for (bool deviceTracker : {true, false}) {
@@ -70,6 +70,15 @@ TEST(ImageTracker, StatusesFollowThePictureInAndOutOfView) {
             EXPECT_EQ(seen[size_t(i)], TrackingStatus::Tracked) << "frame " << i;
         const TrackingStatus away =
             deviceTracker ? TrackingStatus::ExtendedTracked : TrackingStatus::NoPose;
+        // Leaving the view it is tracked, then lost for good: never limited on
+        // the way out (the behaviours would hear it lost and found again).
+        bool gone = false;
+        for (int i = 10; i <= 20; ++i) {
+            const TrackingStatus s = seen[size_t(i)];
+            EXPECT_TRUE(s == (gone ? away : TrackingStatus::Tracked) || (!gone && s == away))
+                << "frame " << i << ": " << StatusName(s);
+            gone = gone || s == away;
+        }
         EXPECT_EQ(seen[20], away);
         // Back from extended tracking: tracked at once; from no pose: detected.
         EXPECT_EQ(seen[21], deviceTracker ? TrackingStatus::Tracked : TrackingStatus::Detected);

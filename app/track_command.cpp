@@ -1,0 +1,150 @@
+#include "track_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+#include "common/session_writer.h"
+#include "content_location.h"
+#include "exit_codes.h"
+#include "offline_world.h"
+#include "platform/ar/ar_session.h"
+#include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/tracker_error.h"
+#include "platform/content/content_loader.h"
+#include "platform/media/media_error.h"
+#include "platform/media/video_decoder.h"
+#include "platform/render/recording/recording_device.h"
+#include "scene_targets.h"
+
+namespace vuruz {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+int Usage(const std::string& message) {
+    std::cerr << "vuruz track: " << message << "\n";
+    return EXIT_USAGE;
+}
+
+// "FX,FY,CX,CY" (pixels, all more than 0) or one vertical field of view in
+// degrees, more than 0 and less than 180.
+std::optional<ar::CameraIntrinsics> ParseIntrinsics(const std::string& text) {
+    std::vector<float> numbers;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    for (;;) {
+        float v = 0;
+        const auto r = std::from_chars(at, end, v);
+        if (r.ec != std::errc() || !std::isfinite(v) || v <= 0) return std::nullopt;
+        numbers.push_back(v);
+        at = r.ptr;
+        if (at == end) break;
+        if (*at++ != ',') return std::nullopt;
+    }
+    ar::CameraIntrinsics c;
+    if (numbers.size() == 1 && numbers[0] < 180) {
+        c.verticalFov = numbers[0];
+    } else if (numbers.size() == 4) {
+        c.focal = {numbers[0], numbers[1]};
+        c.principal = {numbers[2], numbers[3]};
+    } else {
+        return std::nullopt;
+    }
+    return c;
+}
+
+nlohmann::ordered_json IntrinsicsJson(const ar::CameraIntrinsics& c) {
+    if (!c.hasFocal()) return {{"fieldOfView", c.verticalFov}};
+    return {{"focal", {c.focal.x, c.focal.y}}, {"principal", {c.principal.x, c.principal.y}}};
+}
+
+}  // namespace
+
+int RunTrack(const TrackOptions& o) {
+    std::optional<ar::CameraIntrinsics> given;
+    if (!o.intrinsics.empty() && !(given = ParseIntrinsics(o.intrinsics)))
+        return Usage("--intrinsics '" + o.intrinsics +
+                     "' is not FX,FY,CX,CY in pixels nor a vertical field of view in degrees "
+                     "(more than 0, less than 180)");
+    std::string error;
+    std::optional<ContentLocation> where;
+    try {
+        where = Locate(o.scene, o.root, error);
+    } catch (const content::ContentError& e) {
+        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        return EXIT_CONTENT;
+    }
+    if (!where) return Usage(error);
+    if (where->scene.empty())
+        return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
+    std::error_code ec;
+    if (!fs::is_regular_file(o.video, ec)) return Usage("no such video '" + o.video + "'");
+
+    render::RecordingDevice device;
+    OfflineWorld offline(device);
+    World& world = offline.world;
+    ar::ArSession::Install(world);
+    std::unique_ptr<ar::ImageTracker> tracker;
+    std::unique_ptr<VideoDecoder> video;
+    std::vector<ar::TrackerTarget> targets;
+    try {
+        content::ContentLoader loader(world, where->root);
+        loader.LoadScene(where->scene);
+        targets = SceneTrackerTargets(world, where->root);
+        if (targets.empty()) {
+            std::cerr << (where->root / where->scene).generic_string()
+                      << ": the scene declares no image target, there is nothing to track\n";
+            return EXIT_CONTENT;
+        }
+        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given));
+        video = VideoDecoder::Open(o.video);
+    } catch (const content::ContentError& e) {
+        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        return EXIT_CONTENT;
+    } catch (const MediaError& e) {
+        std::cerr << "vuruz track: video " << e.what() << "\n";
+        return EXIT_CONTENT;
+    } catch (const ar::TrackerError& e) {
+        std::cerr << e.what() << "\n";
+        return EXIT_CONTENT;
+    }
+
+    const VideoInfo info = video->info();
+    slopetools::SessionWriter session;
+    session.Add(session.Entry(0, "arStarted"));
+    if (given) session.SetHeader("intrinsics", IntrinsicsJson(*given));
+    Image picture;
+    int64_t number = 0, frames = 0;
+    try {
+        while (video->Next(&picture, number)) {
+            const double time = double(number) / info.frameRate;
+            for (const ar::TargetObservation& ob : tracker->Process(picture, time, false))
+                if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed)
+                    session.AddTarget(time, ob.name, ob.status, posed ? &*ob.pose : nullptr);
+            ++frames;
+        }
+    } catch (const MediaError& e) {
+        std::cerr << "vuruz track: video " << e.what() << "\n";
+        return EXIT_CONTENT;
+    }
+    // The camera as the session file's folder sees it.
+    const fs::path out = fs::absolute(o.out);
+    const std::string camera =
+        fs::relative(fs::absolute(o.video), out.parent_path(), ec).generic_string();
+    try {
+        if (out.has_parent_path()) fs::create_directories(out.parent_path());
+        session.Write(out.string(), ec || camera.empty() ? fs::absolute(o.video).string() : camera,
+                      info.width, info.height, double(frames) / info.frameRate);
+    } catch (const std::exception& e) {
+        std::cerr << "vuruz track: " << e.what() << "\n";
+        return EXIT_RUNTIME;
+    }
+    std::cout << o.out << ": " << frames << " frames, " << session.count() << " entries\n";
+    return EXIT_OK;
+}
+
+}  // namespace vuruz
