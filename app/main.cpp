@@ -7,6 +7,7 @@
 #include "classes_command.h"
 #include "evaluate_command.h"
 #include "exit_codes.h"
+#include "live_command.h"
 #include "modules/register_all_types.h"
 #include "picture_commands.h"
 #include "platform/content/nearest_name.h"
@@ -22,8 +23,10 @@ Exit codes:
   0  success
   1  content errors: a scene, template, asset or session file has problems
      (each printed as file:line:column: reason, or file#/json/pointer: reason)
-  2  usage: a bad command line, or a named file or folder that does not exist
-  3  runtime or device failure: no GL device, an output that cannot be written
+  2  usage: a bad command line, or a named file or folder that does not exist,
+     or a camera that is missing or busy
+  3  runtime or device failure: no GL device, an output that cannot be written,
+     no display for the live window, a camera that stops
 
 A SCENE is a scene file (its content root is the nearest folder above it that
 holds scenes.json, else its own folder), a content folder (its scenes.json's
@@ -92,6 +95,43 @@ int main(int argc, char** argv) {
                      "camera picture colour when the session names no camera file")
         ->capture_default_str();
 
+    vuruz::LiveOptions live;
+    CLI::App* liveCmd = app.add_subcommand(
+        "live",
+        "run a scene in a window on a camera or a video in real time, with the image "
+        "tracker; record it as a session");
+    liveCmd
+        ->add_option("SCENE", live.scene, "scene file, content folder, or scene name (with --root)")
+        ->required();
+    liveCmd->add_option("--root", live.root, "the content root (default: found from SCENE)");
+    auto* liveCamera = liveCmd->add_option(
+        "--camera", live.camera,
+        std::string("the V4L2 camera device (default: ") + vuruz::DEFAULT_CAMERA + ")");
+    auto* liveVideo = liveCmd->add_option("--video", live.video,
+                                          "a video file as the camera, played in real time");
+    liveCamera->excludes(liveVideo);
+    liveVideo->excludes(liveCamera);
+    liveCmd->add_flag("--loop", live.loop, "play the --video from the start again at its end")
+        ->needs(liveVideo);
+    liveCmd->add_option("--record", live.record,
+                        "record the run as a session file (SESSION.json) with its camera video "
+                        "next to it (SESSION.mp4), for vuruz play --session");
+    liveCmd->add_option("--size", live.size, "window and picture size WIDTHxHEIGHT")
+        ->capture_default_str();
+    liveCmd->add_option("--seconds", live.seconds,
+                        "end the run after this many seconds (default: when the window closes, "
+                        "or the video ends)");
+    liveCmd
+        ->add_option("--screenshot", live.screenshot,
+                     "write what the window shows at AT_SECONDS into the run as a PNG picture")
+        ->expected(2)
+        ->type_name("PNG AT_SECONDS");
+    liveCmd->add_option("--log", live.log, "also write the log to FILE");
+    liveCmd->footer(std::string("In the window: click to tap, keys are key presses, ") +
+                    vuruz::STATUS_KEY +
+                    " shows or hides the status (frame time, targets in view), closing the "
+                    "window ends the run. Losing the window's focus pauses the app.");
+
     vuruz::CheckOptions check;
     CLI::App* checkCmd =
         app.add_subcommand("check", "load and check scene and template files, print every problem");
@@ -155,6 +195,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (*playCmd) return vuruz::RunPlay(play);
+        if (*liveCmd) return vuruz::RunLive(live);
         if (*classesCmd) return vuruz::RunClasses(classes);
         if (*locateCmd) return vuruz::RunLocate(locateTarget, locatePhoto);
         if (*rateCmd) return vuruz::RunRate(rateImage);

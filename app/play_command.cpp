@@ -1,16 +1,11 @@
 #include "play_command.h"
 
-#include <unistd.h>
-
 #include <cctype>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <opencv2/core/utils/logger.hpp>
 #include <optional>
 #include <utility>
 
@@ -38,6 +33,7 @@
 #include "platform/ui/ui_renderer.h"
 #include "progress_bar.h"
 #include "run_log.h"
+#include "run_support.h"
 #include "scene_targets.h"
 #include "shader_compile.h"
 #include "target_status_log.h"
@@ -49,30 +45,6 @@ using namespace engine;
 
 namespace {
 
-// Digits only: no sign, no space, no second "x".
-bool ParseSize(const std::string& text, int& w, int& h) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    auto number = [](const char* first, const char* last, int& out) {
-        const auto r = std::from_chars(first, last, out);
-        return first != last && std::isdigit(static_cast<unsigned char>(*first)) &&
-               r.ec == std::errc() && r.ptr == last;
-    };
-    const char* begin = text.data();
-    if (!number(begin, begin + x, w) || !number(begin + x + 1, begin + text.size(), h))
-        return false;
-    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192 && w % 2 == 0 && h % 2 == 0;
-}
-
-// A finite number of seconds in (0, MAX_SECONDS].
-bool ParseSeconds(const std::string& text, double& seconds) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto r = std::from_chars(begin, end, seconds);
-    return r.ec == std::errc() && r.ptr == end && std::isfinite(seconds) && seconds > 0 &&
-           seconds <= MAX_SECONDS;
-}
-
 bool EndsWithMp4(const std::string& file) {
     std::string ext = fs::path(file).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -82,42 +54,6 @@ bool EndsWithMp4(const std::string& file) {
 int Usage(const std::string& message) {
     std::cerr << "vuruz play: " << message << "\n";
     return EXIT_USAGE;
-}
-
-// Whether the run's output can be written, tried before a writer opens it, so
-// that the reason is the system's, in our words: "cannot write 'X': reason".
-bool CanWrite(const fs::path& target, bool folder, std::string& error) {
-    std::error_code ec, query;
-    const fs::path dir = folder ? target : target.parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
-    if (!ec && !dir.empty() && !fs::is_directory(dir, query))
-        ec = std::make_error_code(std::errc::not_a_directory);
-    if (!ec && folder && ::access(dir.c_str(), W_OK) != 0)
-        ec = std::error_code(errno, std::generic_category());
-    if (!ec && !folder) {
-        if (fs::is_directory(target, query)) {
-            ec = std::make_error_code(std::errc::is_a_directory);
-        } else if (std::FILE* f = std::fopen(target.c_str(), "ab")) {
-            std::fclose(f);
-        } else {
-            ec = std::error_code(errno, std::generic_category());
-        }
-    }
-    if (!ec) return true;
-    error = "cannot write '" + target.string() + "': " + ec.message();
-    return false;
-}
-
-// The video and picture libraries print their own complaints on stderr; the
-// player says what went wrong itself, once. OpenCV's FFmpeg back end takes its
-// level from the environment (a level the user set wins, for debugging).
-void QuietLibraries() {
-    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
-    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);  // AV_LOG_QUIET
-}
-
-void PrintProblems(const std::vector<content::Problem>& problems) {
-    for (const content::Problem& p : problems) std::cerr << p.ToString() << "\n";
 }
 
 }  // namespace
@@ -320,13 +256,7 @@ int RunPlay(const PlayOptions& o) {
         world.Quit();
         // When each sound started: the sound track has it one frame earlier,
         // under the picture of the frame that played it.
-        for (const AudioLogEntry& e : audio.log()) {
-            char line[512];
-            std::snprintf(line, sizeof line, "sound '%s' on '%s' at %.3f s (frame %llu)%s",
-                          e.clip.c_str(), e.source.c_str(), e.startTime,
-                          static_cast<unsigned long long>(e.startFrame), e.oneShot ? ", once" : "");
-            log.Note(line);
-        }
+        NoteSounds(audio, log);
         if (sink && !sink->Close(error) && exitCode == EXIT_OK) {
             log.Note(error);
             exitCode = EXIT_RUNTIME;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace vuruz {
 
@@ -44,7 +45,8 @@ spdlog::level::level_enum LevelOf(engine::LogLevel level) {
 
 }  // namespace
 
-RunLog::RunLog(ProgressBar& bar, const std::string& file, std::string& error) {
+RunLog::RunLog(ProgressBar& bar, const std::string& file, std::string& error, std::string command)
+    : _command(std::move(command)) {
     std::vector<spdlog::sink_ptr> sinks{std::make_shared<BarSink>(bar)};
     if (!file.empty()) {
         try {
@@ -71,7 +73,7 @@ void RunLog::World(const engine::LogLine& line) {
 }
 
 void RunLog::Note(const std::string& text) {
-    _logger->info("vuruz play: {}", text);
+    _logger->info("{}: {}", _command, text);
 }
 
 }  // namespace vuruz

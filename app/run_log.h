@@ -16,7 +16,9 @@ namespace vuruz {
 class RunLog {
   public:
     // `file` may be empty. When the file cannot be made, `error` is set.
-    RunLog(ProgressBar& bar, const std::string& file, std::string& error);
+    // `command` begins the program's own lines.
+    RunLog(ProgressBar& bar, const std::string& file, std::string& error,
+           std::string command = "vuruz play");
     ~RunLog();
     // "[frame 12, 0.400 s] info: text"
     void World(const engine::LogLine& line);
@@ -25,6 +27,7 @@ class RunLog {
 
   private:
     std::shared_ptr<spdlog::logger> _logger;
+    std::string _command;
 };
 
 }  // namespace vuruz

@@ -16,6 +16,10 @@ pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec)
 pkg_check_modules(AVUTIL REQUIRED IMPORTED_TARGET libavutil)
 pkg_check_modules(SWSCALE REQUIRED IMPORTED_TARGET libswscale)
 pkg_check_modules(SWRESAMPLE REQUIRED IMPORTED_TARGET libswresample)
+# FFmpeg's device support: the live view's V4L2 camera (platform/capture).
+pkg_check_modules(AVDEVICE REQUIRED IMPORTED_TARGET libavdevice)
+# SDL: the live view's window (platform/window).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # Bullet's collision module answers ray casts (src/platform/physics/bullet);
 # its dynamics and soft bodies, which bullet.pc also names, go unused.
 pkg_check_modules(BULLET REQUIRED bullet)

@@ -15,6 +15,9 @@
 #                                                             (its JSON parser), JSON
 #   vuz_ar_opencv        platform/ar/opencv                   ar, render | core, OpenCV
 #                        (the OpenCV pieces' headers are internal)
+#   vuz_capture          platform/capture                     render | media (its FFmpeg
+#                                                             support), FFmpeg, avdevice
+#   vuz_window           platform/window                      render | SDL2
 #   vuz_timeline         platform/timeline                    core | anim, media
 #   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
 #                        (the Bullet back end's header is internal)
@@ -119,6 +122,9 @@ vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
   PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_opencv
   INTERNAL_HEADERS orb_features.h picture_rating.h planar_detector.h planar_pose.h
                    target_database.h target_track.h)
+vuz_module(vuz_capture DIRS platform/capture
+  PUBLIC vuz_render PRIVATE vuz_media_internals vuz_ffmpeg PkgConfig::AVDEVICE)
+vuz_module(vuz_window DIRS platform/window PUBLIC vuz_render PRIVATE PkgConfig::SDL2)
 vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim vuz_media)
 vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
   PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)

@@ -22,15 +22,17 @@ int Count(const std::string& text, const std::string& part) {
 TEST_F(PlayerTest, AnUnknownCommandIsNamedWithTheKnownOnes) {
     const Outcome run = Vuruz("run " + Quote(Example()));
     EXPECT_EQ(run.code, 2);
-    EXPECT_THAT(run.err, HasSubstr("unknown command 'run'; the commands are play, check, classes, "
-                                   "locate, rate, evaluate and track"));
+    EXPECT_THAT(run.err,
+                HasSubstr("unknown command 'run'; the commands are play, live, check, classes, "
+                          "locate, rate, evaluate and track"));
     const Outcome typo = Vuruz("plya " + Quote(Example()));
     EXPECT_EQ(typo.code, 2);
     EXPECT_THAT(typo.err, HasSubstr("unknown command 'plya' (did you mean 'play'?)"));
     const Outcome none = Vuruz("");
     EXPECT_EQ(none.code, 2);
-    EXPECT_THAT(none.err,
-                HasSubstr("name a command: play, check, classes, locate, rate, evaluate or track"));
+    EXPECT_THAT(
+        none.err,
+        HasSubstr("name a command: play, live, check, classes, locate, rate, evaluate or track"));
 }
 
 TEST_F(PlayerTest, BadSecondsAndSizesAreRefusedWithTheAcceptedRange) {

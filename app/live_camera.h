@@ -1,0 +1,56 @@
+#pragma once
+// The camera picture of a live run: a V4L2 camera's newest picture, or a video
+// file played in real time (the frame of the wall clock's time, from the start
+// again with looping). The run's loop moves it on once a frame, before the
+// World's step; the tracker and the background plane then read the same
+// picture.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "camera_feed.h"
+#include "platform/capture/camera_capture.h"
+#include "platform/render/image.h"
+
+namespace vuruz {
+
+class LiveCamera {
+  public:
+    // nullptr with `error` set: the file and the reason.
+    static std::unique_ptr<LiveCamera> OpenVideo(const std::filesystem::path& file, bool loop,
+                                                 std::string& error);
+    // nullptr with `error` and `failure` set.
+    static std::unique_ptr<LiveCamera> OpenDevice(const std::string& device, std::string& error,
+                                                  engine::capture::CameraCapture::Failure& failure);
+
+    // Frames per second: the video's, or the camera's as it declares them.
+    double frameRate() const { return _frameRate; }
+    // Moves on to the picture of `seconds` since the run began. False when
+    // there is none any more: the video is over (without looping), or the
+    // camera stopped (`problem()` says why).
+    bool Advance(double seconds);
+    const engine::Image& picture() const;
+    // Whether the picture changed since the last call (so uploads can be skipped).
+    bool TakeFresh() { return std::exchange(_fresh, false); }
+    // Why the picture stopped (a camera that broke, a video whose data broke), or "".
+    std::string problem();
+    const std::string& description() const;
+
+  private:
+    LiveCamera() = default;
+    // A video file
+    std::filesystem::path _file;
+    std::unique_ptr<CameraFeed> _feed;
+    const engine::Image* _shown = nullptr;  // the feed's picture of the last Advance
+    bool _loop = false;
+    double _length = 0;  // seconds; 0 for a still, which never ends
+    double _origin = 0;  // the run's time at which the video last began
+    // A camera
+    std::unique_ptr<engine::capture::CameraCapture> _capture;
+    engine::Image _captured;
+    double _frameRate = 30;
+    bool _fresh = true;
+};
+
+}  // namespace vuruz

@@ -1,0 +1,86 @@
+#include "run_support.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <opencv2/core/utils/logger.hpp>
+
+#include "platform/media/audio_runner.h"
+#include "play_command.h"
+
+namespace vuruz {
+
+namespace fs = std::filesystem;
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    auto number = [](const char* first, const char* last, int& out) {
+        const auto r = std::from_chars(first, last, out);
+        return first != last && std::isdigit(static_cast<unsigned char>(*first)) &&
+               r.ec == std::errc() && r.ptr == last;
+    };
+    const char* begin = text.data();
+    if (!number(begin, begin + x, w) || !number(begin + x + 1, begin + text.size(), h))
+        return false;
+    return w >= 16 && h >= 16 && w <= 8192 && h <= 8192 && w % 2 == 0 && h % 2 == 0;
+}
+
+bool ParseSeconds(const std::string& text, double& seconds) {
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto r = std::from_chars(begin, end, seconds);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(seconds) && seconds > 0 &&
+           seconds <= MAX_SECONDS;
+}
+
+bool CanWrite(const fs::path& target, bool folder, std::string& error) {
+    std::error_code ec, query;
+    const fs::path dir = folder ? target : target.parent_path();
+    if (!dir.empty()) fs::create_directories(dir, ec);
+    if (!ec && !dir.empty() && !fs::is_directory(dir, query))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (!ec && folder && ::access(dir.c_str(), W_OK) != 0)
+        ec = std::error_code(errno, std::generic_category());
+    if (!ec && !folder) {
+        if (fs::is_directory(target, query)) {
+            ec = std::make_error_code(std::errc::is_a_directory);
+        } else if (std::FILE* f = std::fopen(target.c_str(), "ab")) {
+            std::fclose(f);
+        } else {
+            ec = std::error_code(errno, std::generic_category());
+        }
+    }
+    if (!ec) return true;
+    error = "cannot write '" + target.string() + "': " + ec.message();
+    return false;
+}
+
+// OpenCV's FFmpeg back end takes its level from the environment (a level the
+// user set wins, for debugging).
+void QuietLibraries() {
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_SILENT);
+    ::setenv("OPENCV_FFMPEG_LOGLEVEL", "-8", 0);  // AV_LOG_QUIET
+}
+
+void PrintProblems(const std::vector<engine::content::Problem>& problems) {
+    for (const engine::content::Problem& p : problems) std::cerr << p.ToString() << "\n";
+}
+
+void NoteSounds(const engine::AudioRunner& audio, RunLog& log) {
+    for (const engine::AudioLogEntry& e : audio.log()) {
+        char line[512];
+        std::snprintf(line, sizeof line, "sound '%s' on '%s' at %.3f s (frame %llu)%s",
+                      e.clip.c_str(), e.source.c_str(), e.startTime,
+                      static_cast<unsigned long long>(e.startFrame), e.oneShot ? ", once" : "");
+        log.Note(line);
+    }
+}
+
+}  // namespace vuruz

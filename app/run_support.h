@@ -1,0 +1,35 @@
+#pragma once
+// What the commands that run content (play, live) share: reading the picture
+// size and the length from the command line, trying an output before a writer
+// opens it, and keeping the libraries' own complaints off the terminal.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/content/problem.h"
+#include "run_log.h"
+
+namespace engine {
+class AudioRunner;
+}
+
+namespace vuruz {
+
+// "WIDTHxHEIGHT": digits only (no sign, no space, no second "x"), even pixels
+// from 16 to 8192.
+bool ParseSize(const std::string& text, int& width, int& height);
+// A finite number of seconds in (0, MAX_SECONDS].
+bool ParseSeconds(const std::string& text, double& seconds);
+// Whether `target` (a file, or with `folder` a folder) can be written, tried
+// before a writer opens it, so that the reason is the system's, in our words:
+// "cannot write 'X': reason".
+bool CanWrite(const std::filesystem::path& target, bool folder, std::string& error);
+// The video and picture libraries print their own complaints on stderr; the
+// program says what went wrong itself, once.
+void QuietLibraries();
+void PrintProblems(const std::vector<engine::content::Problem>& problems);
+// When each sound of the run started, one line each: "sound 'ding' on
+// 'World/Scene' at 2.100 s (frame 63), once".
+void NoteSounds(const engine::AudioRunner& audio, RunLog& log);
+
+}  // namespace vuruz

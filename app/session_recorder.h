@@ -1,0 +1,50 @@
+#pragma once
+// Records a live run as a session file that `vuruz play --session` plays back:
+// the entries as they happen (AR start, pause and resume, taps and keys, and
+// what the image targets heard from the tracker, their statuses and poses),
+// and next to the file the camera video (SESSION.mp4) that the entries go
+// with, one picture per frame of the run's beat.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ar/replay/session.h"
+#include "platform/media/mp4_writer.h"
+#include "platform/render/image.h"
+
+namespace vuruz {
+
+class SessionRecorder {
+  public:
+    // The video is written at `frameRate` pictures a second from `firstPicture`
+    // on. nullptr with `error` set ("cannot write 'X': reason") when either
+    // file cannot be written.
+    static std::unique_ptr<SessionRecorder> Create(const std::filesystem::path& file,
+                                                   glm::ivec2 screen, int frameRate,
+                                                   const engine::Image& firstPicture,
+                                                   std::string& error);
+
+    // One entry at the World's clock (entries come in time order).
+    void Add(engine::ar::SessionEntry entry);
+    // The camera video up to frame `number`: pictures skipped by a run that
+    // fell behind repeat the one shown before them.
+    void AddPicture(int64_t number, const engine::Image& picture);
+    // Writes the session file (lasting `duration` seconds) and finishes the video.
+    bool Finish(double duration, std::string& error);
+
+    const std::filesystem::path& videoFile() const { return _video; }
+
+  private:
+    SessionRecorder() = default;
+    void Write(const engine::Image& picture);
+    std::filesystem::path _file, _video;
+    glm::ivec2 _screen{0};
+    std::unique_ptr<engine::Mp4Writer> _writer;
+    engine::Image _last, _even;  // the last picture written; its even-sized copy
+    int64_t _written = 0;
+    std::string _videoError;
+    std::vector<engine::ar::SessionEntry> _entries;
+};
+
+}  // namespace vuruz
