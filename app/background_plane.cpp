@@ -3,25 +3,25 @@
 #include <algorithm>
 
 #include "platform/render/camera.h"
+#include "platform/render/camera_textures.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shaders/builtin_shaders.h"
-#include "platform/render/texture.h"
 
 namespace vuruz {
 
 using namespace engine;
 
-void PrepareBackgroundPlane(Node& plane, Texture* picture) {
+void PrepareBackgroundPlane(Node& plane, const CameraTextures& picture) {
     auto* renderer = plane.GetComponent<MeshRenderer>();
     if (!renderer) renderer = plane.AddComponent<MeshRenderer>();
     if (!renderer->mesh) renderer->mesh = Mesh::Quad();
     if (!renderer->sharedMaterial)
         renderer->sharedMaterial =
-            Material::Create(render::BuiltinShader("Engine/Unlit"), "BackgroundPlane");
+            Material::Create(render::BuiltinShader(CameraTextures::SHADER), "BackgroundPlane");
     renderer->depthWrite = false;
-    renderer->sharedMaterial->SetMainTexture(picture);
+    picture.ApplyTo(*renderer->sharedMaterial);
 }
 
 void PlaceBackgroundPlane(Node& plane, const Camera& camera, float screenAspect,

@@ -25,8 +25,8 @@ std::unique_ptr<CameraFeed> CameraFeed::Open(const std::filesystem::path& file,
         }
         feed->_fps = info.frameRate;
         feed->_video =
-            std::make_unique<engine::VideoDecodeWorker>(std::move(decoder), info.frameRate);
-        const engine::VideoDecodeWorker::Taken first = feed->_video->Take(0, feed->_picture);
+            std::make_unique<engine::PlanarDecodeWorker>(std::move(decoder), info.frameRate);
+        const engine::PlanarDecodeWorker::Taken first = feed->_video->Take(0, feed->_planes);
         if (!first.got)
             throw engine::MediaError(file.string(),
                                      first.error.empty() ? "no frame decodes" : first.error);
@@ -53,13 +53,12 @@ std::unique_ptr<CameraFeed> CameraFeed::Solid(const engine::Color& c, int width,
     return feed;
 }
 
-const engine::Image& CameraFeed::At(double seconds, bool& changed) {
-    changed = _first;
-    _first = false;
-    if (!_video || _ended) return _picture;
+bool CameraFeed::Advance(double seconds) {
+    bool changed = std::exchange(_first, false);
+    if (!_video || _ended) return changed;
     const int64_t wanted = int64_t(std::floor(seconds * _fps + 1e-6));
-    if (wanted <= _index) return _picture;
-    const engine::VideoDecodeWorker::Taken taken = _video->Take(wanted, _picture);
+    if (wanted <= _index) return changed;
+    const engine::PlanarDecodeWorker::Taken taken = _video->Take(wanted, _planes);
     if (taken.got) {
         changed = changed || taken.number != _index;
         _index = taken.number;
@@ -68,7 +67,37 @@ const engine::Image& CameraFeed::At(double seconds, bool& changed) {
         _ended = true;
         _problem = taken.error;
     }
-    return _picture;
+    return changed;
+}
+
+void CameraFeed::UploadTo(engine::CameraTextures& textures) const {
+    if (_video)
+        textures.Upload(_planes);
+    else
+        textures.Upload(_picture);
+}
+
+const engine::Image& CameraFeed::TrackingPicture() {
+    if (!_video) return _picture;
+    if (_greyIndex == _index && !_grey.empty()) return _grey;
+    // Limited-range luma spans 16 to 235: stretched to 0-255, it is the grey of
+    // the RGB picture (the chroma terms cancel in the grey's weights).
+    uint8_t grey[256];
+    for (int y = 0; y < 256; ++y)
+        grey[y] = _planes.fullRange
+                      ? uint8_t(y)
+                      : uint8_t(std::lround(std::clamp((y - 16) * 255.0 / 219.0, 0.0, 255.0)));
+    const engine::Plane& luma = _planes.luma;
+    if (_grey.width != luma.width || _grey.height != luma.height)
+        _grey = engine::Image(luma.width, luma.height);
+    const size_t n = size_t(luma.width) * size_t(luma.height);
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t* p = &_grey.rgba[i * 4];
+        p[0] = p[1] = p[2] = grey[luma.data[i]];
+        p[3] = 255;
+    }
+    _greyIndex = _index;
+    return _grey;
 }
 
 }  // namespace vuruz

@@ -156,19 +156,18 @@ int RunPlay(const PlayOptions& o) {
                  device->Describe() + ", " + std::to_string(width) + "x" + std::to_string(height) +
                  ", camera " + feed->description());
 
-        bool changed = false;
-        const Image& first = feed->At(0.0, changed);
-        Texture* picture = Texture::Create(first, "CameraPicture");
-        const float pictureAspect = float(first.width) / float(first.height);
+        CameraTextures picture;
+        feed->Advance(0.0);
+        feed->UploadTo(picture);
+        const float pictureAspect = float(feed->width()) / float(feed->height());
         // Before the frame renderer's own hook: the picture and the plane are
         // ready when the frame is drawn.
         // The tracker takes the picture first (Events phase): what it took new
         // is still to be uploaded when the frame is drawn.
         bool takenFresh = false;
         const Registration pictureHook = world.AddFrameHook(FramePhase::Render, [&](World& w) {
-            bool fresh = false;
-            const Image& image = feed->At(w.time().realtimeSinceStartup, fresh);
-            if (fresh || std::exchange(takenFresh, false)) picture->Upload(image);
+            const bool fresh = feed->Advance(w.time().realtimeSinceStartup);
+            if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(picture);
             ar::ArSession* ar = ar::ArSession::Find(w);
             Node* plane = ar ? ar->backgroundPlane() : nullptr;
             if (Camera* camera = Camera::main(); plane && camera)
@@ -178,7 +177,7 @@ int RunPlay(const PlayOptions& o) {
         UIRenderer::Install(renderer);
         ParticleDrawer::Install(renderer);
         ar::ArSession& ar = ar::ArSession::Install(world);
-        ar.onBackgroundPlaneReady = [picture](Node& plane) {
+        ar.onBackgroundPlaneReady = [&picture](Node& plane) {
             PrepareBackgroundPlane(plane, picture);
         };
 
@@ -201,10 +200,8 @@ int RunPlay(const PlayOptions& o) {
                     SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics));
                 ar.AddSource(
                     std::make_unique<ar::OpenCvTrackingSource>(std::move(tracker), [&](double t) {
-                        bool fresh = false;
-                        const Image* image = &feed->At(t, fresh);
-                        takenFresh = takenFresh || fresh;
-                        return image;
+                        takenFresh = feed->Advance(t) || takenFresh;
+                        return &feed->TrackingPicture();
                     }));
             } else if (session) {
                 ar::SessionReplay::Attach(world, *session);

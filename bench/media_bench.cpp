@@ -16,6 +16,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/media/numbered_clip.h"
 #include "platform/media/video_clip.h"
@@ -57,19 +58,26 @@ double FfmpegSeconds(const std::string& clip) {
     return seconds;
 }
 
-// Every frame of the walk in order, `convert` to RGBA or not, each pass
+enum class WalkOutput { Rgba, Planes, None };
+
+// Every frame of the walk in order, converted to RGBA, copied out as planes
+// (what the camera picture uses) or neither, each pass
 // followed by one of ffmpeg's on the same clip (the machine's load hits
 // both alike). The counter "vs_ffmpeg" is our time over ffmpeg's.
-void DecodeWalk(benchmark::State& state, bool convert) {
+void DecodeWalk(benchmark::State& state, WalkOutput output) {
     if (!fs::exists(WALK)) return state.SkipWithError("examples/slope/session/walk.mp4 is missing");
     engine::Image picture;
+    engine::PlanarImage planes;
     int64_t frames = 0;
     double ours = 0, theirs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         auto decoder = engine::VideoDecoder::Open(WALK);
         int64_t number = 0;
-        while (decoder->Next(convert ? &picture : nullptr, number)) ++frames;
+        if (output == WalkOutput::Planes)
+            while (decoder->NextPlanes(&planes, number)) ++frames;
+        else
+            while (decoder->Next(output == WalkOutput::Rgba ? &picture : nullptr, number)) ++frames;
         benchmark::DoNotOptimize(number);
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -86,12 +94,16 @@ void DecodeWalk(benchmark::State& state, bool convert) {
 }
 
 void BM_DecodeWalkToRgba(benchmark::State& state) {
-    DecodeWalk(state, true);
+    DecodeWalk(state, WalkOutput::Rgba);
+}
+void BM_DecodeWalkToPlanes(benchmark::State& state) {
+    DecodeWalk(state, WalkOutput::Planes);
 }
 void BM_DecodeWalkFramesOnly(benchmark::State& state) {
-    DecodeWalk(state, false);
+    DecodeWalk(state, WalkOutput::None);
 }
 BENCHMARK(BM_DecodeWalkToRgba)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_DecodeWalkToPlanes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DecodeWalkFramesOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // A player on a 720x1280 clip of 20 s with key frames at 0 and 10 s, asked

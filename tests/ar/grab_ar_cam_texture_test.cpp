@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/core/splash_screen_service.h"
+#include "platform/render/camera_textures.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/recording/recording_device.h"
@@ -123,6 +126,41 @@ TEST_F(GrabCamTexture, AnEmptyCameraTextureIsFetchedAgainEveryFrameUntilItIsTher
     EXPECT_EQ(Lines(), std::vector<std::string>{"Found!ARCamera (Texture)"}) << "no keywords";
     Frames(3);
     EXPECT_EQ(Lines().size(), 1u);
+}
+
+// The camera picture as the player puts it on the plane: a video frame's
+// planes with the keywords of their layout, matrix and range.
+TEST_F(GrabCamTexture, TheHalfSpheresGetTheCameraPlanesAndKeywordsAndFollowLaterFrames) {
+    auto planes = [](uint8_t luma) {
+        engine::PlanarImage p;
+        p.width = 8, p.height = 4, p.matrix = engine::ColourMatrix::Bt709;
+        p.luma = engine::Plane(8, 4, 1);
+        p.chroma1 = engine::Plane(4, 2, 1);
+        p.chroma2 = engine::Plane(4, 2, 1);
+        std::fill(p.luma.data.begin(), p.luma.data.end(), luma);
+        return p;
+    };
+    background->SetTexture("_UVTex1", nullptr);
+    background->SetTexture("_UVTex2", nullptr);
+    Frames(3);  // the plane is found; no camera picture yet
+    EXPECT_FALSE(Drawn(left)->GetTexture("_MainTex"));
+    engine::CameraTextures camera;
+    camera.Upload(planes(40));
+    camera.ApplyTo(*Drawn(plane));
+    Frame();
+    for (MeshRenderer* r : {left, right}) {
+        EXPECT_EQ(Drawn(r)->GetTexture("_MainTex"), camera.mainTexture());
+        EXPECT_EQ(Drawn(r)->GetTexture("_UVTex1"), camera.uvTexture1());
+        EXPECT_EQ(Drawn(r)->GetTexture("_UVTex2"), camera.uvTexture2());
+        EXPECT_EQ(Drawn(r)->shaderKeywords(), (std::vector<std::string>{"YUV_BT709", "YUV_I420"}));
+    }
+    ASSERT_TRUE(camera.uvTexture2());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"word:YUV_BT709", "word:YUV_I420",
+                                                 "Found!CameraLuma (Texture)"}));
+    // The next video frame goes into the same textures: the half spheres show it.
+    camera.Upload(planes(200));
+    const engine::Texture* luma = Drawn(left)->GetTexture("_MainTex");
+    EXPECT_EQ(device.PlaneTexels(luma->deviceTexture()).data[0], 200);
 }
 
 TEST_F(GrabCamTexture, ThePlaneIsLookedForAmongActiveNodesUntilOneIsThere) {

@@ -7,14 +7,34 @@
 
 namespace engine {
 
-VideoDecodeWorker::VideoDecodeWorker(std::unique_ptr<VideoDecoder> decoder, double frameRate)
+namespace {
+
+bool DecodeInto(VideoDecoder& decoder, Image* picture, int64_t& number) {
+    return decoder.Next(picture, number);
+}
+bool DecodeInto(VideoDecoder& decoder, PlanarImage* picture, int64_t& number) {
+    return decoder.NextPlanes(picture, number);
+}
+bool HoldsMemory(const Image& picture) {
+    return !picture.rgba.empty();
+}
+bool HoldsMemory(const PlanarImage& picture) {
+    return !picture.luma.data.empty();
+}
+
+}  // namespace
+
+template <class Picture>
+VideoDecodeWorkerOf<Picture>::VideoDecodeWorkerOf(std::unique_ptr<VideoDecoder> decoder,
+                                                  double frameRate)
     // Decoding up to two seconds on is cheaper than a seek into a long GOP.
     : _decoder(std::move(decoder)),
       _far(std::max<int64_t>(2 * int64_t(DEPTH), int64_t(std::ceil(2 * frameRate)))) {
     _thread = std::thread([this] { Run(); });
 }
 
-VideoDecodeWorker::~VideoDecodeWorker() {
+template <class Picture>
+VideoDecodeWorkerOf<Picture>::~VideoDecodeWorkerOf() {
     {
         std::lock_guard lock(_mutex);
         _stop = true;
@@ -23,11 +43,13 @@ VideoDecodeWorker::~VideoDecodeWorker() {
     _thread.join();
 }
 
-void VideoDecodeWorker::SpareLocked(Image&& picture) {
-    if (_spare.size() < DEPTH + 2 && !picture.rgba.empty()) _spare.push_back(std::move(picture));
+template <class Picture>
+void VideoDecodeWorkerOf<Picture>::SpareLocked(Picture&& picture) {
+    if (_spare.size() < DEPTH + 2 && HoldsMemory(picture)) _spare.push_back(std::move(picture));
 }
 
-void VideoDecodeWorker::RestartLocked(int64_t number) {
+template <class Picture>
+void VideoDecodeWorkerOf<Picture>::RestartLocked(int64_t number) {
     for (Frame& f : _queue) SpareLocked(std::move(f.picture));
     _queue.clear();
     _haveLast = false;
@@ -40,7 +62,9 @@ void VideoDecodeWorker::RestartLocked(int64_t number) {
     _wake.notify_all();
 }
 
-VideoDecodeWorker::Taken VideoDecodeWorker::Take(int64_t number, Image& picture) {
+template <class Picture>
+typename VideoDecodeWorkerOf<Picture>::Taken VideoDecodeWorkerOf<Picture>::Take(int64_t number,
+                                                                                Picture& picture) {
     std::unique_lock lock(_mutex);
     const int64_t next = _queue.empty() ? _next : _queue.front().number;
     const bool over = _ended && _queue.empty() && number >= next;
@@ -82,7 +106,8 @@ VideoDecodeWorker::Taken VideoDecodeWorker::Take(int64_t number, Image& picture)
     }
 }
 
-void VideoDecodeWorker::Run() {
+template <class Picture>
+void VideoDecodeWorkerOf<Picture>::Run() {
     std::unique_lock lock(_mutex);
     while (!_stop) {
         if (_seekPending) {
@@ -109,7 +134,7 @@ void VideoDecodeWorker::Run() {
             continue;
         }
         const uint64_t generation = _generation;
-        Image picture;
+        Picture picture;
         if (!_spare.empty()) {
             picture = std::move(_spare.back());
             _spare.pop_back();
@@ -119,7 +144,7 @@ void VideoDecodeWorker::Run() {
         bool got = false;
         std::string error;
         try {
-            got = _decoder->Next(&picture, number);
+            got = DecodeInto(*_decoder, &picture, number);
         } catch (const EngineError& e) {
             error = e.what();
         }
@@ -140,5 +165,8 @@ void VideoDecodeWorker::Run() {
         _ready.notify_all();
     }
 }
+
+template class VideoDecodeWorkerOf<Image>;
+template class VideoDecodeWorkerOf<PlanarImage>;
 
 }  // namespace engine

@@ -2,7 +2,8 @@
 // Decodes one clip on a thread of its own, a few frames ahead of its player.
 // The player takes frames by number; the worker goes on from where it is when
 // the frame lies just ahead, and seeks (to the key frame at or before it, then
-// decoding forward) when it lies behind or far ahead.
+// decoding forward) when it lies behind or far ahead. Frames come as RGBA
+// pictures (VideoDecodeWorker) or as planes (PlanarDecodeWorker).
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -16,15 +17,16 @@
 
 namespace engine {
 
-class VideoDecodeWorker {
+template <class Picture>
+class VideoDecodeWorkerOf {
   public:
     // Frames decoded ahead of the one last taken.
     static constexpr size_t DEPTH = 4;
 
-    VideoDecodeWorker(std::unique_ptr<VideoDecoder> decoder, double frameRate);
-    ~VideoDecodeWorker();
-    VideoDecodeWorker(const VideoDecodeWorker&) = delete;
-    VideoDecodeWorker& operator=(const VideoDecodeWorker&) = delete;
+    VideoDecodeWorkerOf(std::unique_ptr<VideoDecoder> decoder, double frameRate);
+    ~VideoDecodeWorkerOf();
+    VideoDecodeWorkerOf(const VideoDecodeWorkerOf&) = delete;
+    VideoDecodeWorkerOf& operator=(const VideoDecodeWorkerOf&) = delete;
 
     struct Taken {
         bool got = false;     // a picture was swapped into the caller's
@@ -35,16 +37,16 @@ class VideoDecodeWorker {
     // Waits for the first frame numbered `number` or higher and swaps its
     // picture into `picture` (whose old memory the worker reuses). When the
     // clip ends before it: its last frame, with `ended` set.
-    Taken Take(int64_t number, Image& picture);
+    Taken Take(int64_t number, Picture& picture);
 
   private:
     struct Frame {
         int64_t number = -1;
-        Image picture;
+        Picture picture;
     };
     void Run();
     void RestartLocked(int64_t number);
-    void SpareLocked(Image&& picture);
+    void SpareLocked(Picture&& picture);
 
     std::unique_ptr<VideoDecoder> _decoder;  // used by the worker's thread only
     const int64_t _far;                      // further ahead than this: seek
@@ -52,7 +54,7 @@ class VideoDecodeWorker {
     std::condition_variable _wake;   // for the worker
     std::condition_variable _ready;  // for the player
     std::deque<Frame> _queue;
-    std::vector<Image> _spare;
+    std::vector<Picture> _spare;
     Frame _last;  // the last frame dropped on the way to the one asked for
     bool _haveLast = false;
     uint64_t _generation = 0;  // changes with every seek; older results are dropped
@@ -64,5 +66,8 @@ class VideoDecodeWorker {
     bool _stop = false;
     std::thread _thread;
 };
+
+using VideoDecodeWorker = VideoDecodeWorkerOf<Image>;
+using PlanarDecodeWorker = VideoDecodeWorkerOf<PlanarImage>;
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// Reading a video file frame by frame, in display order, as RGBA pictures.
+// Reading a video file frame by frame, in display order, as RGBA pictures or
+// as the luma and chroma planes the codec decodes (no colour conversion).
 // Frames are numbered from 0 by their time stamps at the clip's own frame
 // rate, so a number names the same picture however it was reached (played
 // through or sought). The FFmpeg back end (ffmpeg/) does the work; users see
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/render/image.h"
+#include "platform/render/planar_image.h"
 
 namespace engine {
 
@@ -34,6 +36,10 @@ class VideoDecoder {
     // null the frame is decoded but not converted (skipping ahead). Throws
     // MediaError when the data breaks.
     virtual bool Next(Image* picture, int64_t& number) = 0;
+    // As Next, with the frame in planes: 4:2:0 frames as they are decoded
+    // (I420, or NV12), others resampled to I420; with the colour matrix and
+    // range the stream reports (BT.601 when it reports none, as for RGBA).
+    virtual bool NextPlanes(PlanarImage* picture, int64_t& number) = 0;
     // The next call of Next gives frame `number` (the last frame when the clip
     // is shorter): seeks to the key frame at or before it and decodes forward,
     // dropping the frames before it. Throws MediaError when the data breaks.

@@ -28,7 +28,9 @@ class Material;
 class RenderTexture;
 class Texture;
 class VideoClip;
-class VideoDecodeWorker;
+template <class Picture>
+class VideoDecodeWorkerOf;
+using VideoDecodeWorker = VideoDecodeWorkerOf<Image>;
 
 class VideoPlayer : public Behaviour {
     VZ_BEHAVIOUR(VideoPlayer)

@@ -13,6 +13,7 @@
 #include "platform/render/device_operations.h"
 #include "platform/render/handle.h"
 #include "platform/render/image.h"
+#include "platform/render/planar_image.h"
 
 namespace engine {
 class Material;

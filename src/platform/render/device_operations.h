@@ -20,6 +20,11 @@
     /* An RGBA32F texture of float data, nearest filtering, clamped: shaders */                    \
     /* read its texels exactly (texelFetch). Its rows are not flipped. */                          \
     X(TextureId, CreateFloatTexture, (const FloatImage& data), )                                   \
+    /* A plane of a planar picture: one (R8) or two (RG8) 8-bit channels a */                      \
+    /* texel, which shaders read as .r / .rg; linear, clamped; row 0 the top. */                   \
+    X(TextureId, CreatePlaneTexture, (const Plane& plane), )                                       \
+    /* Replaces a plane texture's texels; the size and the channels may change. */                 \
+    X(void, UploadPlane, (TextureId texture, const Plane& plane), )                                \
     /* Linear or nearest filtering; clamp to edge or repeat. Default: linear, clamp. */            \
     X(void, SetTextureSampling, (TextureId texture, bool linear, bool repeat), )                   \
     X(void, DestroyTexture, (TextureId texture), )                                                 \

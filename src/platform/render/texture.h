@@ -8,8 +8,16 @@
 #include "platform/core/engine.h"
 #include "platform/render/device.h"
 #include "platform/render/image.h"
+#include "platform/render/planar_image.h"
 
 namespace engine {
+
+enum class TextureFormat {
+    Rgba8,    // pictures
+    Rgba32F,  // float data
+    R8,       // a plane of one channel (luma, or U or V alone)
+    Rg8,      // a plane of two channels (U and V interleaved)
+};
 
 class Texture : public Object {
   public:
@@ -21,10 +29,16 @@ class Texture : public Object {
     static Texture* Create(const Image& image, const std::string& name = "");
     // A float-data texture (RGBA32F, nearest): vertex animation textures.
     static Texture* CreateFloat(const FloatImage& data, const std::string& name = "");
-    bool isFloat() const { return _float; }
+    // A plane of a planar picture (R8 or RG8 by its channels; linear, clamped).
+    static Texture* CreatePlane(const Plane& plane, const std::string& name = "");
+    TextureFormat format() const { return _format; }
+    bool isFloat() const { return _format == TextureFormat::Rgba32F; }
+    bool isPlane() const { return _format == TextureFormat::R8 || _format == TextureFormat::Rg8; }
     // Replaces the pixels (same or new size), e.g. the camera picture each frame.
     // A render texture accepts only a picture of its own size.
     void Upload(const Image& image);
+    // Replaces a plane texture's texels (size and channels may change).
+    void UploadPlane(const Plane& plane);
     // Bilinear or nearest filtering; clamp to edge (the default) or repeat.
     void SetSampling(bool linear, bool repeat);
     ~Texture() override;
@@ -35,7 +49,7 @@ class Texture : public Object {
     // The device that holds `_texture`, and whether it still exists.
     render::Device* _device = nullptr;
     std::weak_ptr<const void> _deviceLifetime;
-    bool _float = false;
+    TextureFormat _format = TextureFormat::Rgba8;
     bool _ownsTexture = true;  // false: a render target's colour, freed with it
     bool DeviceAlive() const { return _device && !_deviceLifetime.expired(); }
 };

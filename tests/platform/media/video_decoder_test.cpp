@@ -4,6 +4,7 @@
 
 #include "media_files.h"
 #include "platform/media/numbered_clip.h"
+#include "platform/media/video_decode_worker.h"
 
 namespace vztest {
 namespace {
@@ -39,6 +40,44 @@ TEST(VideoDecoder, ReadsEveryFrameInOrderWithItsNumber) {
         ASSERT_EQ(ReadFrameNumber(picture), expected) << "the pixels of frame " << expected;
     }
     EXPECT_FALSE(decoder->Next(&picture, number));
+}
+
+// Planes are the decoded samples, numbered as the RGB pictures are: the luma
+// is the RGB picture's grey before range expansion, the chroma half size.
+TEST(VideoDecoder, GivesFramesAsPlanesNumberedAsTheirRgbPictures) {
+    auto rgb = VideoDecoder::Open(MediaFiles::Gop30());
+    auto planar = VideoDecoder::Open(MediaFiles::Gop30());
+    engine::PlanarDecodeWorker worker(VideoDecoder::Open(MediaFiles::Gop30()), 30.0);
+    for (int64_t target : {0, 31, 149}) {
+        SCOPED_TRACE("frame " + std::to_string(target));
+        rgb->Seek(target);
+        planar->Seek(target);
+        Image picture;
+        engine::PlanarImage planes, taken;
+        int64_t a = -1, b = -1;
+        ASSERT_TRUE(rgb->Next(&picture, a));
+        ASSERT_TRUE(planar->NextPlanes(&planes, b));
+        EXPECT_EQ(a, target);
+        EXPECT_EQ(b, target);
+        EXPECT_EQ(planes.layout, engine::PlaneLayout::I420);
+        EXPECT_EQ(planes.matrix, engine::ColourMatrix::Bt601) << "the clip reports none";
+        EXPECT_FALSE(planes.fullRange);
+        EXPECT_EQ(planes.luma.width, 64);
+        EXPECT_EQ(planes.luma.height, 80);
+        EXPECT_EQ(planes.chroma1.width, 32);
+        EXPECT_EQ(planes.chroma2.height, 40);
+        for (int y = 2; y < 80; y += 11)
+            for (int x = 2; x < 64; x += 9) {
+                const uint8_t* p = picture.at(x, y);
+                const double grey = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+                EXPECT_NEAR(grey, (planes.luma.at(x, y)[0] - 16) * 255.0 / 219.0, 4.0)
+                    << x << "," << y;
+            }
+        const auto took = worker.Take(target, taken);
+        ASSERT_TRUE(took.got);
+        EXPECT_EQ(took.number, target);
+        EXPECT_TRUE(taken.luma.data == planes.luma.data) << "the worker gives the same planes";
+    }
 }
 
 // Each seek decodes from the key frame at or before its target (key frames

@@ -1,6 +1,7 @@
 #pragma once
 // VideoDecoder on libavformat and libavcodec, pictures converted to RGBA by
-// libswscale.
+// libswscale; planes copied out as decoded (resampled by libswscale only when
+// the frame is not 4:2:0).
 #include <string>
 
 #include "platform/media/video_decoder.h"
@@ -23,6 +24,7 @@ class FfmpegVideoDecoder : public VideoDecoder {
 
     const VideoInfo& info() const override { return _info; }
     bool Next(Image* picture, int64_t& number) override;
+    bool NextPlanes(PlanarImage* picture, int64_t& number) override;
     void Seek(int64_t number) override;
     int64_t framesDecoded() const override { return _decoded; }
 
@@ -35,7 +37,14 @@ class FfmpegVideoDecoder : public VideoDecoder {
     bool Feed();
     int64_t NumberOf(int64_t pts) const;
     int64_t PtsOf(int64_t number) const;
+    // The next frame to give (the decoder's or the one held), or nullptr at
+    // the end; the caller copies it out, then unreferences it.
+    AVFrame* Step(int64_t& number);
+    // Converts `frame` into `into` (allocated to the frame's size) by a
+    // libswscale context kept in `sws`, remade when the frame's kind changes.
+    void Scale(const AVFrame& frame, AVFrame* into, int format, SwsContext*& sws, int (&kind)[5]);
     void Convert(const AVFrame& frame, Image& picture);
+    void CopyPlanes(const AVFrame& frame, PlanarImage& picture);
     void Release();
     [[noreturn]] void Fail(const std::string& reason) const;
     // "the video breaks after frame 41 (reason)", or "before its first frame".
@@ -50,7 +59,10 @@ class FfmpegVideoDecoder : public VideoDecoder {
     AVFrame* _held = nullptr;  // the last frame dropped while seeking
     AVFrame* _rgba = nullptr;  // the last picture converted, before it is copied out
     SwsContext* _sws = nullptr;
-    int _swsWidth = 0, _swsHeight = 0, _swsFormat = -1;  // what _sws converts
+    int _swsKind[5] = {0, 0, -1, 0, 0};  // width, height, format, matrix, range
+    AVFrame* _planar = nullptr;          // a frame resampled to 4:2:0, before it is copied out
+    SwsContext* _swsPlanar = nullptr;
+    int _swsPlanarKind[5] = {0, 0, -1, 0, 0};
     int _stream = -1;
     int _timeBaseNum = 1, _timeBaseDen = 1;  // of the stream
     int _rateNum = 0, _rateDen = 1;          // frames per second

@@ -114,20 +114,41 @@ const GlDevice::Target& GlDevice::TargetAt(TargetId id, const char* what) const 
 
 // ----- textures
 
-void GlDevice::UploadPixels(GLuint texture, const Image& image, bool resize) {
-    // Image rows run from the top, GL rows from the bottom.
-    const size_t row = static_cast<size_t>(image.width) * 4;
-    _scratch.resize(row * static_cast<size_t>(image.height));
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(&_scratch[row * static_cast<size_t>(image.height - 1 - y)], image.at(0, y),
-                    row);
+void GlDevice::UploadRows(GLuint texture, const uint8_t* top, int width, int height,
+                          int bytesPerTexel, GLenum internalFormat, GLenum format, bool resize) {
+    // Picture rows run from the top, GL rows from the bottom.
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bytesPerTexel);
+    _scratch.resize(row * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&_scratch[row * static_cast<size_t>(height - 1 - y)],
+                    top + row * static_cast<size_t>(y), row);
     glBindTexture(GL_TEXTURE_2D, texture);
     if (resize)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format,
                      GL_UNSIGNED_BYTE, _scratch.data());
     else
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, image.width, image.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, _scratch.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, GL_UNSIGNED_BYTE,
+                        _scratch.data());
+}
+
+void GlDevice::UploadPixels(GLuint texture, const Image& image, bool resize) {
+    UploadRows(texture, image.rgba.data(), image.width, image.height, 4, GL_RGBA8, GL_RGBA, resize);
+}
+
+void GlDevice::UploadPlaneTexels(Texture& t, const Plane& plane) {
+    if (plane.empty()) throw EngineError("GL device: a plane texture needs texels");
+    if (plane.channels != 1 && plane.channels != 2)
+        throw EngineError("GL device: a plane has 1 or 2 channels, not " +
+                          std::to_string(plane.channels));
+    if (plane.data.size() != static_cast<size_t>(plane.width) * plane.height * plane.channels)
+        throw EngineError("GL device: " + std::to_string(plane.data.size()) + " bytes for a " +
+                          std::to_string(plane.width) + "x" + std::to_string(plane.height) +
+                          " plane of " + std::to_string(plane.channels) + " channels");
+    const GLenum format = plane.channels == 1 ? GL_RED : GL_RG;
+    const bool resize = t.width != plane.width || t.height != plane.height || t.format != format;
+    UploadRows(t.name, plane.data.data(), plane.width, plane.height, plane.channels,
+               plane.channels == 1 ? GL_R8 : GL_RG8, format, resize);
+    t.width = plane.width, t.height = plane.height, t.format = format;
 }
 
 TextureId GlDevice::CreateTexture(const Image& image) {
@@ -166,6 +187,38 @@ TextureId GlDevice::CreateFloatTexture(const FloatImage& data) {
     return id;
 }
 
+TextureId GlDevice::CreatePlaneTexture(const Plane& plane) {
+    _egl.MakeCurrent();
+    Texture t;
+    t.format = 0;  // nothing specified yet
+    glGenTextures(1, &t.name);
+    try {
+        UploadPlaneTexels(t, plane);
+    } catch (...) {
+        glDeleteTextures(1, &t.name);
+        throw;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const TextureId id{_next++};
+    _textures[id] = t;
+    return id;
+}
+
+void GlDevice::UploadPlane(TextureId texture, const Plane& plane) {
+    _egl.MakeCurrent();
+    auto it = _textures.find(texture);
+    if (it == _textures.end())
+        throw MissingReferenceError("GL device, UploadPlane: no texture " +
+                                    std::to_string(texture.id));
+    if (it->second.format != GL_RED && it->second.format != GL_RG)
+        throw EngineError("GL device, UploadPlane: texture " + std::to_string(texture.id) +
+                          " is not a plane texture");
+    UploadPlaneTexels(it->second, plane);
+}
+
 void GlDevice::UploadTexture(TextureId texture, const Image& image) {
     _egl.MakeCurrent();
     auto it = _textures.find(texture);
@@ -173,6 +226,9 @@ void GlDevice::UploadTexture(TextureId texture, const Image& image) {
         throw MissingReferenceError("GL device, UploadTexture: no texture " +
                                     std::to_string(texture.id));
     Texture& t = it->second;
+    if (t.format != GL_RGBA)
+        throw EngineError("GL device, UploadTexture: texture " + std::to_string(texture.id) +
+                          " is a plane texture");
     const bool sameSize = t.width == image.width && t.height == image.height;
     if (t.ownedByTarget && !sameSize)
         throw EngineError("GL device: a render target's picture cannot change size");

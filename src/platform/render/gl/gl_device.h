@@ -48,6 +48,7 @@ class GlDevice : public Device {
     struct Texture {
         GLuint name = 0;
         int width = 0, height = 0;
+        GLenum format = GL_RGBA;  // of its texels: GL_RGBA, GL_RED or GL_RG
         bool ownedByTarget = false;
     };
     struct Target {
@@ -91,7 +92,12 @@ class GlDevice : public Device {
     };
     std::map<ProgramKey, FailedProgram> _failedPrograms;
     int _failedDraws = 0;
+    // Uploads rows given from the top, flipped to GL's order; `resize`
+    // re-specifies the texture (new size or format).
+    void UploadRows(GLuint texture, const uint8_t* top, int width, int height, int bytesPerTexel,
+                    GLenum internalFormat, GLenum format, bool resize);
     void UploadPixels(GLuint texture, const Image& image, bool resize);
+    void UploadPlaneTexels(Texture& texture, const Plane& plane);
 
     EglContext _egl;
     uint32_t _next = 1;

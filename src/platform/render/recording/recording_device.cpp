@@ -173,6 +173,35 @@ const FloatImage& RecordingDevice::FloatPixels(TextureId texture) const {
     return it->second;
 }
 
+TextureId RecordingDevice::CreatePlaneTexture(const Plane& plane) {
+    const TextureId id{_next++};
+    _textures[id] = TextureData{plane.width, plane.height, {}};
+    _planeTextures[id] = plane;
+    auto& c = Record(Kind::CreatePlaneTexture);
+    c.source = id, c.width = plane.width, c.height = plane.height;
+    return id;
+}
+
+void RecordingDevice::UploadPlane(TextureId texture, const Plane& plane) {
+    auto it = _planeTextures.find(texture);
+    if (it == _planeTextures.end())
+        throw EngineError("recording device, UploadPlane: texture " + std::to_string(texture.id) +
+                          " is not a plane texture");
+    it->second = plane;
+    TextureData& t = _textures.at(texture);  // no RGBA picture is made for it
+    t.width = plane.width, t.height = plane.height;
+    auto& c = Record(Kind::UploadPlane);
+    c.source = texture, c.width = plane.width, c.height = plane.height;
+}
+
+const Plane& RecordingDevice::PlaneTexels(TextureId texture) const {
+    auto it = _planeTextures.find(texture);
+    if (it == _planeTextures.end())
+        throw EngineError("recording device: texture " + std::to_string(texture.id) +
+                          " is not a plane texture");
+    return it->second;
+}
+
 void RecordingDevice::UploadTexture(TextureId texture, const Image& image) {
     TextureData& t = TextureAt(texture, "UploadTexture");
     t.width = image.width, t.height = image.height, t.image = image;
@@ -188,6 +217,7 @@ void RecordingDevice::SetTextureSampling(TextureId texture, bool, bool) {
 void RecordingDevice::DestroyTexture(TextureId texture) {
     _textures.erase(texture);
     _floatTextures.erase(texture);
+    _planeTextures.erase(texture);
     Record(Kind::DestroyTexture).source = texture;
 }
 

@@ -6,7 +6,8 @@
 // It also keeps a CPU picture per texture and render target, so that tests can
 // follow which picture went where:
 //   - CreateTexture/UploadTexture store the picture; Clear fills the colour;
-//   - CreateFloatTexture keeps the float values (FloatPixels);
+//   - CreateFloatTexture keeps the float values (FloatPixels), and
+//     CreatePlaneTexture/UploadPlane the plane's bytes (PlaneTexels);
 //   - a plain Copy copies the source picture (nearest pixel when the sizes
 //     differ);
 //   - a Copy through a material records it and also copies the source picture,
@@ -84,6 +85,8 @@ class RecordingDevice : public Device {
     Image& Pixels(TargetId target) { return Pixels(TargetTexture(target)); }
     // The values of a float texture as created (an EngineError for others).
     const FloatImage& FloatPixels(TextureId texture) const;
+    // The texels of a plane texture as last uploaded (an EngineError for others).
+    const Plane& PlaneTexels(TextureId texture) const;
     void Fill(TextureId texture, const Color& colour);
     void Fill(TargetId target, const Color& colour) { Fill(TargetTexture(target), colour); }
     // Sizes known to the device; 0 for unknown ids.
@@ -117,6 +120,7 @@ class RecordingDevice : public Device {
     std::unordered_map<TextureId, TextureData> _textures;
     std::unordered_map<TargetId, TargetData> _targets;
     std::unordered_map<TextureId, FloatImage> _floatTextures;
+    std::unordered_map<TextureId, Plane> _planeTextures;
     std::unordered_map<BufferId, std::vector<uint32_t>> _buffers;
     std::unordered_map<MeshId, int> _meshes;  // submesh counts
     UniformResolver _uniforms{[this](TextureId id) { return TextureSize(id); }};

@@ -69,6 +69,45 @@ void main() {
 }
 )";
 
+// The camera picture: from its planes, or from one RGB texture when no layout
+// keyword is on. YUV_NV12 reads Y from _MainTex.r and U, V from _UVTex1.rg;
+// YUV_I420 reads U from _UVTex1.r and V from _UVTex2.r. The chroma planes are
+// half size and sampled bilinearly. YUV_BT709 picks that matrix (else BT.601);
+// YUV_FULL_RANGE takes samples over 0-255 (else Y 16-235, U and V 16-240).
+const char* const CAMERA_PICTURE_SHADER = R"(#pass CameraPicture
+#default _Color 1 1 1 1
+in vec2 uv;
+uniform sampler2D _MainTex;
+uniform sampler2D _UVTex1;
+uniform sampler2D _UVTex2;
+uniform vec4 _Color;
+out vec4 fragColor;
+vec3 Rgb(float y, vec2 c) {
+#ifdef YUV_FULL_RANGE
+    c -= 128.0 / 255.0;
+#else
+    y = (y - 16.0 / 255.0) * (255.0 / 219.0);
+    c = (c - 128.0 / 255.0) * (255.0 / 224.0);
+#endif
+#ifdef YUV_BT709
+    return vec3(y + 1.5748 * c.y, y - 0.187324 * c.x - 0.468124 * c.y, y + 1.8556 * c.x);
+#else
+    return vec3(y + 1.402 * c.y, y - 0.344136 * c.x - 0.714136 * c.y, y + 1.772 * c.x);
+#endif
+}
+void main() {
+#if defined(YUV_NV12)
+    vec4 picture = vec4(Rgb(texture(_MainTex, uv).r, texture(_UVTex1, uv).rg), 1.0);
+#elif defined(YUV_I420)
+    vec2 c = vec2(texture(_UVTex1, uv).r, texture(_UVTex2, uv).r);
+    vec4 picture = vec4(Rgb(texture(_MainTex, uv).r, c), 1.0);
+#else
+    vec4 picture = texture(_MainTex, uv);
+#endif
+    fragColor = clamp(picture, 0.0, 1.0) * _Color;
+}
+)";
+
 // Crowds of a vertex-animated mesh in one instanced draw (docs/vat-format.md):
 // each vertex takes its baked position, by its number, from the row of the
 // current frame (blended towards the next by _FrameFraction, wrapping at the
@@ -216,8 +255,9 @@ void main() {
 namespace {
 std::map<std::string, const char*>& Sources() {
     static std::map<std::string, const char*> sources = {
-        {"Engine/Copy", COPY_SHADER},   {"Engine/Unlit", UNLIT_SHADER}, {"Engine/Lit", LIT_SHADER},
-        {"Engine/Bloom", BLOOM_SHADER}, {"Engine/VAT", VAT_SHADER},
+        {"Engine/Copy", COPY_SHADER}, {"Engine/Unlit", UNLIT_SHADER},
+        {"Engine/Lit", LIT_SHADER},   {"Engine/Bloom", BLOOM_SHADER},
+        {"Engine/VAT", VAT_SHADER},   {"Engine/CameraPicture", CAMERA_PICTURE_SHADER},
     };
     return sources;
 }

@@ -18,6 +18,9 @@ extern const char* const
 extern const char* const BLOOM_SHADER;  // "Engine/Bloom": passes below
 // "Engine/VAT": instanced crowds of a vertex animation (docs/vat-format.md)
 extern const char* const VAT_SHADER;
+// "Engine/CameraPicture": the camera picture from its luma and chroma planes
+// (keywords in camera_textures.h) or from one RGB texture
+extern const char* const CAMERA_PICTURE_SHADER;
 enum BloomPass {
     BLOOM_PREFILTER = 0,
     BLOOM_DOWNSAMPLE = 1,

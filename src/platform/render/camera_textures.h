@@ -1,0 +1,59 @@
+#pragma once
+// The camera picture on the device, as the background plane's material reads
+// it through the built-in shader "Engine/CameraPicture": a still picture in one
+// RGBA texture ("_MainTex"), or a video frame's planes as the camera delivers
+// them, luma in "_MainTex" and chroma in "_UVTex1" (NV12: U and V; I420: U) and
+// "_UVTex2" (I420: V), with keywords for the layout, the colour matrix and the
+// range. Nothing is converted on the CPU.
+//
+// The texture objects stay the same from one upload to the next, so materials
+// that were given them once (the half spheres of a camera dome) follow the
+// live picture.
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/render/image.h"
+#include "platform/render/planar_image.h"
+
+namespace engine {
+
+class Material;
+class Texture;
+
+class CameraTextures {
+  public:
+    static constexpr const char* SHADER = "Engine/CameraPicture";
+    static constexpr const char* NV12 = "YUV_NV12";
+    static constexpr const char* I420 = "YUV_I420";
+    static constexpr const char* BT709 = "YUV_BT709";
+    static constexpr const char* FULL_RANGE = "YUV_FULL_RANGE";
+
+    // The textures are made on the first upload (so the World's device must
+    // be there) and refilled by later ones.
+    void Upload(const Image& picture);
+    void Upload(const PlanarImage& picture);
+    // Puts the last picture's textures on `material`, and its keywords (the
+    // others of the four switched off).
+    void ApplyTo(Material& material) const;
+    // The last picture's keywords: none for a still.
+    std::vector<std::string> keywords() const;
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    bool planar() const { return _planar; }
+    // "_MainTex", "_UVTex1", "_UVTex2" as ApplyTo sets them (null where unused).
+    Texture* mainTexture() const;
+    Texture* uvTexture1() const;
+    Texture* uvTexture2() const;
+
+  private:
+    Ref<Texture> _rgb, _luma, _chroma1, _chroma2;
+    bool _planar = false;
+    PlaneLayout _layout = PlaneLayout::I420;
+    ColourMatrix _matrix = ColourMatrix::Bt601;
+    bool _fullRange = false;
+    int _width = 0, _height = 0;
+};
+
+}  // namespace engine
