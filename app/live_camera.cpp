@@ -10,20 +10,35 @@ namespace vuruz {
 std::unique_ptr<LiveCamera> LiveCamera::OpenVideo(const std::filesystem::path& file, bool loop,
                                                   std::string& error) {
     std::unique_ptr<LiveCamera> c(new LiveCamera());
-    try {
-        const engine::VideoInfo info = engine::VideoDecoder::Open(file.string())->info();
-        c->_frameRate = info.frameRate;
-        c->_length = info.frameCount > 1 ? info.length : 0;
-    } catch (const engine::MediaError& e) {
-        return error = std::string("video ") + e.what(), nullptr;
-    }
-    c->_feed = CameraFeed::Open(file, error);
-    if (!c->_feed) return nullptr;
     c->_file = file;
     c->_loop = loop;
-    bool changed = false;
-    c->_shown = &c->_feed->At(0, changed);
+    if (!c->StartVideo()) return error = c->_problem, nullptr;
     return c;
+}
+
+bool LiveCamera::StartVideo() {
+    try {
+        std::unique_ptr<engine::VideoDecoder> decoder = engine::VideoDecoder::Open(_file.string());
+        const engine::VideoInfo info = decoder->info();
+        _frameRate = info.frameRate;
+        _length = info.frameCount > 1 ? info.length : 0;
+        _description = "video " + _file.string() + " (" + std::to_string(info.width) + "x" +
+                       std::to_string(info.height) + ", " +
+                       std::to_string(int(std::lround(info.frameRate))) + " fps, " +
+                       std::to_string(info.frameCount) + " frames)";
+        _video = std::make_unique<engine::VideoDecodeWorker>(std::move(decoder), info.frameRate);
+        const engine::VideoDecodeWorker::Taken first = _video->Take(0, _frame);
+        if (!first.got)
+            throw engine::MediaError(_file.string(),
+                                     first.error.empty() ? "no frame decodes" : first.error);
+    } catch (const engine::MediaError& e) {
+        _problem = std::string("camera video ") + e.what();
+        return false;
+    }
+    _index = 0;
+    _ended = false;
+    _fresh = true;
+    return true;
 }
 
 std::unique_ptr<LiveCamera> LiveCamera::OpenDevice(
@@ -46,27 +61,33 @@ bool LiveCamera::Advance(double seconds) {
         if (!_loop) return false;
         // From the start again, keeping to the video's own beat.
         _origin += _length * std::floor((seconds - _origin) / _length + 1e-9);
-        std::string error;
-        std::unique_ptr<CameraFeed> again = CameraFeed::Open(_file, error);
-        if (!again) return false;
-        _feed = std::move(again);
+        if (!StartVideo()) return false;
     }
-    bool changed = false;
-    _shown = &_feed->At(seconds - _origin, changed);
-    _fresh = _fresh || changed;
+    if (_ended) return true;  // its last frame stays
+    const int64_t wanted = int64_t(std::floor((seconds - _origin) * _frameRate + 1e-6));
+    if (wanted <= _index) return true;
+    const engine::VideoDecodeWorker::Taken taken = _video->Take(wanted, _frame);
+    if (taken.got) {
+        _fresh = _fresh || taken.number != _index;
+        _index = taken.number;
+    }
+    if (taken.ended) {
+        _ended = true;
+        _problem = taken.error;
+    }
     return true;
 }
 
 const engine::Image& LiveCamera::picture() const {
-    return _capture ? _captured : *_shown;
+    return _capture ? _captured : _frame;
 }
 
 std::string LiveCamera::problem() {
-    return _capture ? _capture->problem() : _feed->TakeProblem();
+    return _capture ? _capture->problem() : std::exchange(_problem, std::string());
 }
 
 const std::string& LiveCamera::description() const {
-    return _capture ? _capture->description() : _feed->description();
+    return _capture ? _capture->description() : _description;
 }
 
 }  // namespace vuruz

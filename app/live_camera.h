@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "camera_feed.h"
 #include "platform/capture/camera_capture.h"
+#include "platform/media/video_decode_worker.h"
 #include "platform/render/image.h"
 
 namespace vuruz {
@@ -39,10 +39,17 @@ class LiveCamera {
 
   private:
     LiveCamera() = default;
-    // A video file
+    // (Re)starts the video at its first frame; false with `_problem` set.
+    bool StartVideo();
+
+    // A video file, decoded to RGBA: the window shows it, the tracker reads
+    // it and a recording writes it, so one colour picture serves all three.
     std::filesystem::path _file;
-    std::unique_ptr<CameraFeed> _feed;
-    const engine::Image* _shown = nullptr;  // the feed's picture of the last Advance
+    std::unique_ptr<engine::VideoDecodeWorker> _video;
+    engine::Image _frame;
+    int64_t _index = 0;  // of the frame in `_frame`
+    bool _ended = false;
+    std::string _problem, _description;
     bool _loop = false;
     double _length = 0;  // seconds; 0 for a still, which never ends
     double _origin = 0;  // the run's time at which the video last began

@@ -22,6 +22,7 @@
 #include "platform/media/audio_runner.h"
 #include "platform/media/particle_drawer.h"
 #include "platform/render/camera.h"
+#include "platform/render/camera_textures.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"
@@ -192,7 +193,8 @@ int RunLive(const LiveOptions& o) {
                  " in a window (" + shown->description() + "), " + camera->description() + ", " +
                  std::to_string(rate) + " frames a second");
 
-        Texture* picture = Texture::Create(camera->picture(), "CameraPicture");
+        CameraTextures picture;
+        picture.Upload(camera->picture());
         bool statusShown = true;
         double frameMs = 0, fps = 0;
         std::vector<std::string> targetNames;
@@ -200,7 +202,7 @@ int RunLive(const LiveOptions& o) {
         // status are ready when the frame is drawn.
         const Registration pictureHook = world.AddFrameHook(FramePhase::Render, [&](World& w) {
             const Image& image = camera->picture();
-            if (camera->TakeFresh()) picture->Upload(image);
+            if (camera->TakeFresh()) picture.Upload(image);
             ar::ArSession* ar = ar::ArSession::Find(w);
             Node* plane = ar ? ar->backgroundPlane() : nullptr;
             if (Camera* main = Camera::main(); plane && main)
@@ -219,7 +221,7 @@ int RunLive(const LiveOptions& o) {
         UIRenderer::Install(renderer);
         ParticleDrawer::Install(renderer);
         ar::ArSession& ar = ar::ArSession::Install(world);
-        ar.onBackgroundPlaneReady = [picture](Node& plane) {
+        ar.onBackgroundPlaneReady = [&picture](Node& plane) {
             PrepareBackgroundPlane(plane, picture);
         };
 
