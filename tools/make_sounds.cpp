@@ -3,10 +3,12 @@
 // exponential decay, so nothing clicks. The slope's scenes have arpeggios, a
 // bell, a chirp and a pulse; the facade's characters a greeting, a meow, a
 // bird's tweets, a bubble's pop, the fizz of the bubble burst, a chime and a
-// creak. Seeded: the same files come out on every run.
+// creak; the motion containers' four motions a sound each and the glitch
+// burst a crackle. Seeded: the same files come out on every run.
 //
 //     make_sounds --out examples/slope/sounds
 //     make_sounds --set facade --out examples/facade/sounds
+//     make_sounds --set containers --out examples/containers/sounds
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
@@ -112,20 +114,62 @@ Sounds FacadeSounds() {
          Render(0.8, {{0.0, 180.0, 0.8, 0.25, 0.5, 6}, {0.3, 210.0, -0.6, 0.3, 0.4, 6}})},
     };
 }
+// A digital crackle: very short square-ish blips at seeded pitches, falling.
+std::vector<Note> Crackle(double seconds, int count) {
+    std::mt19937 rng(4020);
+    std::uniform_real_distribution<double> when(0, seconds - 0.05), pitch(900, 3200);
+    std::vector<Note> notes{{0.0, 160.0, -1.5, 0.12, 0.5, 7}};
+    for (int i = 0; i < count; ++i) notes.push_back({when(rng), pitch(rng), -3.0, 0.015, 0.3, 7});
+    return notes;
+}
+
+// Each motion's sound loops while the motion shows: every one lasts whole
+// bars of its own beat and fades at its end.
+Sounds ContainerSounds() {
+    return {
+        // A: the orbit, a pentatonic figure going round.
+        {"motion_a.wav", Render(2.0, {{0.0, 523.25, 0, 0.3, 0.3, 3},
+                                      {0.5, 587.33, 0, 0.3, 0.3, 3},
+                                      {1.0, 783.99, 0, 0.3, 0.3, 3},
+                                      {1.5, 659.25, 0, 0.3, 0.3, 3}})},
+        // B: the flock, soft wing beats under a call.
+        {"motion_b.wav", Render(2.4, {{0.0, 120.0, 0, 0.08, 0.4, 2},
+                                      {0.4, 120.0, 0, 0.08, 0.4, 2},
+                                      {0.8, 120.0, 0, 0.08, 0.4, 2},
+                                      {1.2, 120.0, 0, 0.08, 0.4, 2},
+                                      {1.6, 120.0, 0, 0.08, 0.4, 2},
+                                      {2.0, 120.0, 0, 0.08, 0.4, 2},
+                                      {0.2, 1800.0, 1.2, 0.06, 0.25, 1},
+                                      {1.4, 2000.0, 1.0, 0.06, 0.25, 1}})},
+        // C: the spiral, a tone gliding up.
+        {"motion_c.wav",
+         Render(2.0, {{0.0, 220.0, 1.0, 0.9, 0.4, 3}, {1.0, 330.0, 1.0, 0.5, 0.3, 3}})},
+        // D: the bounce, a low thump and its echo.
+        {"motion_d.wav", Render(1.6, {{0.0, 90.0, -0.8, 0.1, 0.6, 4},
+                                      {0.4, 180.0, -0.8, 0.08, 0.3, 4},
+                                      {0.8, 90.0, -0.8, 0.1, 0.6, 4},
+                                      {1.2, 180.0, -0.8, 0.08, 0.3, 4}})},
+        // The burst: 0.3 s, as long as the glitch.
+        {"glitch.wav", Render(0.3, Crackle(0.3, 14))},
+    };
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes an example's sounds."};
     std::string out, set = "slope";
     app.add_option("--out", out, "folder for the WAV files")->required();
-    app.add_option("--set", set, "which example's sounds: slope or facade");
+    app.add_option("--set", set, "which example's sounds: slope, facade or containers");
     CLI11_PARSE(app, argc, argv);
     try {
         const std::filesystem::path folder(out);
         std::filesystem::create_directories(folder);
-        if (set != "slope" && set != "facade")
-            throw std::runtime_error("no sound set '" + set + "' (slope, facade)");
-        const Sounds sounds = set == "slope" ? SlopeSounds() : FacadeSounds();
+        const Sounds sounds = set == "slope"        ? SlopeSounds()
+                              : set == "facade"     ? FacadeSounds()
+                              : set == "containers" ? ContainerSounds()
+                                                    : Sounds{};
+        if (sounds.empty())
+            throw std::runtime_error("no sound set '" + set + "' (slope, facade, containers)");
         for (const auto& [name, samples] : sounds) {
             const std::string path = (folder / name).string();
             slopetools::WriteWavMono16(path, samples, RATE);

@@ -1,5 +1,6 @@
 #include "motion/vived2020_or_image_target_manager.h"
 
+#include <cstdio>
 #include <string>
 
 #include "ar/extend_tracking_manager.h"
@@ -24,6 +25,20 @@ constexpr float GLITCH_PEAK = 1.0f;
 constexpr double RISE_SECONDS = 0.1;
 constexpr double FALL_SECONDS = 0.2;
 constexpr float BLOOM_INTENSITY = 2.0f;
+
+constexpr const char* LOG_PREFIX = "Vived2020ORImageTargetManager: ";
+
+// "motion 2 'C_Container'", as the log names a motion.
+std::string MotionName(int motion) {
+    const std::string path = CONTAINER_PATHS[size_t(motion)];
+    return "motion " + std::to_string(motion) + " '" + path.substr(path.find('/') + 1) + "'";
+}
+
+std::string Number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(value));
+    return text;
+}
 }  // namespace
 
 void Vived2020ORImageTargetManager::Describe(engine::FieldVisitor& v) {
@@ -83,11 +98,15 @@ int Vived2020ORImageTargetManager::_pickupRandomMotionIndex() {
         const std::vector<int> shuffled = IEnumerableExtension::Shuffle(_randomTable);
         std::copy(shuffled.begin(), shuffled.end(), _randomTable.begin());
         _currentCount = 0;
+        ++_run;
     }
     return motion;
 }
 
 void Vived2020ORImageTargetManager::firePostEffect() {
+    engine::Debug::Log(std::string(LOG_PREFIX) + "glitch burst" +
+                       (_bursting ? ", restarting the one under way" : ""));
+    _bursting = true;
     glitchSound->Play();
     glitchManager->SetEffectEnabled(true);
     glitchManager->SetIntensity(GLITCH_START);
@@ -100,7 +119,11 @@ void Vived2020ORImageTargetManager::firePostEffect() {
             engine::Tween::Value(node(), GLITCH_PEAK, 0.0f, FALL_SECONDS)
                 .SetEase(engine::Ease::Linear)
                 .OnUpdate(setIntensity)
-                .OnComplete([this] { glitchManager->SetEffectEnabled(false); });
+                .OnComplete([this] {
+                    glitchManager->SetEffectEnabled(false);
+                    _bursting = false;
+                    engine::Debug::Log(std::string(LOG_PREFIX) + "glitch burst over, glitch off");
+                });
         });
 }
 
@@ -118,7 +141,14 @@ void Vived2020ORImageTargetManager::handleTrackerFound(int index) {
     _currentIndex = index;
     _isTracked = true;
     _prevMotionIndex = _currentMotionIndex;
+    // The take's place in its run, before the pick moves on.
+    const int take = _currentCount + 1, run = _run;
     _currentMotionIndex = _pickupRandomMotionIndex();
+    engine::Debug::Log(std::string(LOG_PREFIX) + "target " + std::to_string(index) +
+                       " found: " + MotionName(_currentMotionIndex) + " (take " +
+                       std::to_string(take) + " of run " + std::to_string(run) + "), density " +
+                       Number(TEXTURE_DENSITY[size_t(index)]) + ", video segment " +
+                       std::to_string(index));
     const size_t motion = size_t(_currentMotionIndex);
     _containers[motion]->SetActive(true);
     animationSounds[_currentMotionIndex]->Play();
@@ -136,13 +166,22 @@ void Vived2020ORImageTargetManager::_HideMotion(int motion) {
 
 void Vived2020ORImageTargetManager::handleTrackerLost(int index) {
     _CheckIndex(index);
+    const std::string lost = std::string(LOG_PREFIX) + "target " + std::to_string(index) + " lost";
     if (index != _currentIndex) {
         // The motion shown before the current one; not when the shuffle drew
         // the current motion twice in a row, which the current target shows.
-        if (_prevMotionIndex != -1 && _prevMotionIndex != _currentMotionIndex)
+        if (_prevMotionIndex != -1 && _prevMotionIndex != _currentMotionIndex) {
             _HideMotion(_prevMotionIndex);
+            engine::Debug::Log(lost + " while target " + std::to_string(_currentIndex) +
+                               " is current: " + MotionName(_prevMotionIndex) +
+                               " hidden, no burst");
+        } else {
+            engine::Debug::Log(lost + (_currentIndex == -1 ? " before any find" : "") +
+                               ": nothing to hide, no burst");
+        }
         return;
     }
+    engine::Debug::Log(lost + ": " + MotionName(_currentMotionIndex) + " hidden, bloom off");
     firePostEffect();
     if (_currentMotionIndex != -1) _HideMotion(_currentMotionIndex);
     bloomManager->SetEffectEnabled(false);

@@ -20,6 +20,9 @@
 // then switches the glitch off; a new burst cancels the tweens of the one
 // under way, whose completions then never run.
 //
+// Every find, loss and burst is logged at information level, with the target,
+// the motion and its place in the shuffled run.
+//
 // Where this behaviour is stricter than the rest of the experience:
 //  - a target number outside 0 to 3 ends the handler with OutOfRangeError
 //    before anything has changed;
@@ -85,4 +88,7 @@ class Vived2020ORImageTargetManager : public engine::Behaviour {
     bool _isTracked = false;
     std::array<int, CONTAINER_NUM> _randomTable{};
     int _currentCount = 0;
+    // For the log: runs of four takes from 1, and whether a burst is under way.
+    int _run = 1;
+    bool _bursting = false;
 };

@@ -12,6 +12,8 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +131,23 @@ inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, bool video
     std::error_code ec;
     std::filesystem::remove_all(tmp, ec);
     return run;
+}
+
+// The information lines of a player's log: each line's time and text.
+struct LogEvent {
+    double time;
+    std::string text;
+};
+
+inline std::vector<LogEvent> ReadLog(const std::string& log) {
+    std::vector<LogEvent> out;
+    const std::regex line(R"(\[frame \d+, ([0-9.]+) s\] info: (.*))");
+    std::istringstream in(log);
+    std::string l;
+    std::smatch m;
+    while (std::getline(in, l))
+        if (std::regex_match(l, m, line)) out.push_back({std::stod(m[1]), m[2]});
+    return out;
 }
 
 }  // namespace vztest
