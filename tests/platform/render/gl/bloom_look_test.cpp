@@ -1,10 +1,10 @@
 // The bloom's look on the GL device, held to a reference picture checked in
 // beside this file (bloom_reference.ppm). The reference was rendered by the
 // full-resolution bloom that the half-resolution one replaced, so this test
-// says the two look the same: the mean difference per channel stays below 1.0
-// (of 255), 99 % of the channel values are within 6 and none is off by more
-// than 24. A bloom that loses its glow, shifts it by a texel, flips it or
-// changes its strength fails all three by far.
+// says the two look the same: the mean difference per colour channel stays
+// below 0.75 (of 255), 99 % of the channel values are within 4 and none is off
+// by more than 12 (llvmpipe gives 0.26, 2 and 5). The glow shifted by a single
+// texel already fails (mean 1.2, 99 % within 16, at most 48).
 //
 // VUZ_WRITE_BLOOM_REFERENCE=<file> writes the picture of this build instead.
 #include <algorithm>
@@ -104,9 +104,9 @@ TEST_F(BloomLookTest, MatchesTheReferencePicture) {
     std::sort(diffs.begin(), diffs.end());
     const double mean = sum / double(diffs.size());
     const int p99 = diffs[diffs.size() * 99 / 100];
-    EXPECT_LT(mean, 1.0);
-    EXPECT_LE(p99, 6);
-    EXPECT_LE(diffs.back(), 24);
+    EXPECT_LT(mean, 0.75);
+    EXPECT_LE(p99, 4);
+    EXPECT_LE(diffs.back(), 12);
     // The glow is there at all: the reference itself differs from the scene.
     const Image plain = Scene();
     int glowing = 0;
