@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/device.h"
 #include "platform/render/image.h"
+#include "platform/render/picture_coverage.h"
 
 namespace engine {
 
@@ -27,6 +28,9 @@ class Texture : public Object {
     void Upload(const Image& image);
     // Bilinear or nearest filtering; clamp to edge (the default) or repeat.
     void SetSampling(bool linear, bool repeat);
+    // Where the picture shows anything, for a texture made from an Image and
+    // not uploaded since (nullptr otherwise: then all of it counts as shown).
+    const PictureCoverage* coverage() const { return _coverage.get(); }
     ~Texture() override;
 
   protected:
@@ -37,6 +41,7 @@ class Texture : public Object {
     std::weak_ptr<const void> _deviceLifetime;
     bool _float = false;
     bool _ownsTexture = true;  // false: a render target's colour, freed with it
+    std::shared_ptr<const PictureCoverage> _coverage;
     bool DeviceAlive() const { return _device && !_deviceLifetime.expired(); }
 };
 
