@@ -4,10 +4,13 @@
 // iteration waits for the device (Finish), so the times are the GPU work.
 //
 // Ratios to read: Stack/0 against PlainCopy (the stack with nothing on should
-// cost a single copy), and StackOne/<effect> against EffectPass/<effect> plus
-// two PlainCopy.
+// cost a single copy), StackOne/<effect> against EffectPass/<effect> plus
+// two PlainCopy (a plain texture as the source: those copies are drawn), and
+// the counters of ChainAgainstPass, where the stack gets a render target as
+// the frame renderer gives it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,6 +20,7 @@
 #include "effects/post_fx_noise.h"
 #include "effects/post_fx_optical_distort.h"
 #include "effects/post_fx_stack.h"
+#include "platform/core/world.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
@@ -192,6 +196,51 @@ void BM_StackOne(benchmark::State& state) {
     state.SetLabel(EFFECT_NAMES[state.range(2)]);
 }
 
+// range(2): the effect. The stack pass with it alone on, its own pass and a
+// plain copy, timed in turn in the same iterations, from a render target as the
+// frame renderer hands the stack its picture. "stack/pass" is what the chain
+// costs over the effect itself: 1.0 when its copies move no pixel (the GL
+// device only notes copies between targets); "stack/(pass+copy)" compares it
+// with the effect plus the one copy that a picture blended over afterwards
+// (the UI) needs.
+void BM_ChainAgainstPass(benchmark::State& state) {
+    Setup s;
+    if (!Prepare(state, s)) return;
+    engine::World& w = s.world;
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    engine::RenderTexture* scene = engine::RenderTexture::Create(width, height, 24, "scene");
+    engine::RenderTexture* copy = engine::RenderTexture::Create(width, height, 0, "copy");
+    engine::Graphics::Blit(s.source, scene);
+    auto* stack = w.CreateNode("Camera")->AddComponent<PostFxStack>();
+    Fx* fx = MakeEffect(w, static_cast<Effect>(state.range(2)));
+    fx->on = true;
+    stack->fxStack.Add(fx);
+    w.Step(kDt);
+    stack->OnRenderImage(scene, s.destination);
+    fx->RenderFx(scene, s.destination);
+    Finish();
+    using Clock = std::chrono::steady_clock;
+    double stackSeconds = 0, passSeconds = 0, copySeconds = 0;
+    auto timed = [](double& total, auto&& work) {
+        const auto start = Clock::now();
+        work();
+        Finish();
+        total += std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        timed(stackSeconds, [&] { stack->OnRenderImage(scene, s.destination); });
+        timed(passSeconds, [&] { fx->RenderFx(scene, s.destination); });
+        // Blended, so that it is drawn: the copy a later partial draw pays.
+        timed(copySeconds, [&] {
+            Env::Get().device->Copy(scene->deviceTexture(), copy->deviceTarget(), nullptr, 0,
+                                    engine::render::BlendMode::Alpha);
+        });
+    }
+    state.counters["stack/pass"] = stackSeconds / passSeconds;
+    state.counters["stack/(pass+copy)"] = stackSeconds / (passSeconds + copySeconds);
+    state.SetLabel(EFFECT_NAMES[state.range(2)]);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Args({720, 1280})->Args({1080, 1920});
 }
@@ -206,6 +255,9 @@ BENCHMARK(BM_Stack)->Apply([](auto* b) {
 BENCHMARK(BM_EffectPass)->Apply([](auto* b) {
                             SizesAnd(b, {GLITCH, NOISE, FBM, OPTICAL});
                         }) -> Unit(benchmark::kMillisecond) -> UseRealTime();
+BENCHMARK(BM_ChainAgainstPass)->Apply([](auto* b) {
+                                  SizesAnd(b, {GLITCH, NOISE, FBM, OPTICAL});
+                              }) -> Unit(benchmark::kMillisecond) -> UseRealTime();
 BENCHMARK(BM_StackOne)->Apply([](auto* b) {
                           SizesAnd(b, {GLITCH, NOISE, FBM, OPTICAL});
                       }) -> Unit(benchmark::kMillisecond) -> UseRealTime();

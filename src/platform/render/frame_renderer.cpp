@@ -69,8 +69,7 @@ void FrameRenderer::Render() {
 
     Camera* camera = Camera::main();
     DrawScene(camera);
-    RenderTexture* picture = ImagePasses(camera);
-    _device.Copy(picture->deviceTexture(), _screen->deviceTarget());
+    ImagePasses(camera);
 
     RenderTexture* screen = _screen.get();
     for (size_t i = 0; i < _overlays.size(); ++i) {
@@ -188,31 +187,52 @@ void FrameRenderer::DrawQueued(const glm::mat4& vp) {
     if (_queue.empty()) _queue.swap(queue);  // keep the capacity
 }
 
-RenderTexture* FrameRenderer::ImagePasses(Camera* camera) {
+namespace {
+
+bool RunsImagePass(const Behaviour* b) {
+    return b && b->wantsImagePass() && b->isActiveAndEnabled();
+}
+
+bool RunsPostProcessing(const PostProcessing* post) {
+    return post && post->isActiveAndEnabled() && post->anyEffectEnabled();
+}
+
+// Whether another pass of the chain follows component `i` of the camera's node.
+bool PassAfter(const Node& node, size_t i) {
+    for (size_t j = i + 1; j < node.components().size(); ++j)
+        if (RunsImagePass(node.components()[j].get())) return true;
+    return RunsPostProcessing(node.GetComponent<PostProcessing>());
+}
+
+}  // namespace
+
+void FrameRenderer::ImagePasses(Camera* camera) {
+    // The last pass of the chain draws straight into the screen; the others
+    // alternate between the two chain pictures.
     RenderTexture* current = _scene.get();
-    if (!camera) return current;
+    RenderTexture* screen = _screen.get();
     auto next = [&] { return current == _chainA.get() ? _chainB.get() : _chainA.get(); };
-    Node* node = camera->node();
+    Node* node = camera ? camera->node() : nullptr;
     // By index: a pass may add components to the camera's node.
-    for (size_t i = 0; i < node->components().size(); ++i) {
+    for (size_t i = 0; node && i < node->components().size(); ++i) {
         Behaviour* b = node->components()[i].get();
-        if (!b || !b->wantsImagePass() || !b->isActiveAndEnabled()) continue;
-        RenderTexture* destination = next();
+        if (!RunsImagePass(b)) continue;
+        RenderTexture* destination = PassAfter(*node, i) ? next() : screen;
         // A pass that fails leaves the picture as it was.
         if (_world.Guard(b, "OnRenderImage", [&] { b->OnRenderImage(current, destination); })) {
             current = destination;
             ++_stats.imagePasses;
         }
     }
-    PostProcessing* post = node->GetComponent<PostProcessing>();
-    if (post && post->isActiveAndEnabled() && post->anyEffectEnabled()) {
-        RenderTexture* destination = next();
-        if (_world.Guard(post, "OnRenderImage", [&] { post->Render(current, destination); })) {
-            current = destination;
-            _stats.postProcessed = true;
-        }
+    PostProcessing* post = node ? node->GetComponent<PostProcessing>() : nullptr;
+    if (RunsPostProcessing(post) &&
+        _world.Guard(post, "OnRenderImage", [&] { post->Render(current, screen); })) {
+        current = screen;
+        _stats.postProcessed = true;
     }
-    return current;
+    // No pass, a failed last pass, or one added after the last: the picture
+    // still has to reach the screen.
+    if (current != screen) _device.Copy(current->deviceTexture(), screen->deviceTarget());
 }
 
 }  // namespace engine

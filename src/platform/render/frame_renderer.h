@@ -9,7 +9,8 @@
 // behaviours on the camera's node that want it, enabled, in component order,
 // each from one picture into the next) after the scene drawers (particles);
 // then the camera's PostProcessing when
-// one of its effects is on; copy the result to the screen; then the UI
+// one of its effects is on. The last of these passes draws straight into the
+// screen (a copy brings the picture there only when none ran); then the UI
 // overlays, the behaviours' OnGUI and the GUI drawers, onto the screen.
 // Every render target is made in the constructor; none per frame.
 #include <functional>
@@ -92,7 +93,8 @@ class FrameRenderer {
     void DrawScene(Camera* camera);
     void DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background);
     void DrawQueued(const glm::mat4& vp);
-    RenderTexture* ImagePasses(Camera* camera);
+    // The camera image pass chain and bloom, ending in the screen picture.
+    void ImagePasses(Camera* camera);
 
     World& _world;
     render::Device& _device;

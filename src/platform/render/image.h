@@ -1,5 +1,6 @@
 #pragma once
 // A CPU picture: RGBA, 8 bits a channel, rows from the top.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

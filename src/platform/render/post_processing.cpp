@@ -38,7 +38,7 @@ void PostProcessing::OnDestroy() {
         world.Destroy(_down[i].get());
         world.Destroy(_up[i].get());
     }
-    for (Ref<Material>* m : {&_prefilter, &_downsample, &_upsample, &_composite})
+    for (Ref<Material>* m : {&_prefilter, &_downsample, &_upsample, &_final, &_composite})
         world.Destroy(m->get());
     _levels = 0;
 }
@@ -74,6 +74,7 @@ void PostProcessing::RenderBloom(Texture* source, RenderTexture* destination) {
         _prefilter = Material::Create(shader, "Bloom prefilter");
         _downsample = Material::Create(shader, "Bloom downsample");
         _upsample = Material::Create(shader, "Bloom upsample");
+        _final = Material::Create(shader, "Bloom final");
         _composite = Material::Create(shader, "Bloom composite");
     }
     const BloomSettings& s = profile.bloom.settings;
@@ -105,8 +106,14 @@ void PostProcessing::RenderBloom(Texture* source, RenderTexture* destination) {
         bloom = _up[i].Checked();
     }
 
-    _composite->SetTexture("_BloomTex", bloom);
-    _composite->SetFloat("_SampleScale", sampleScale);
+    // The last tent filter runs at half resolution too, into the level-0
+    // picture that the pyramid no longer needs; the full-resolution composite
+    // then reads one bilinear tap of it.
+    RenderTexture* glow = bloom == _up[0].get() ? _down[0].Checked() : _up[0].Checked();
+    _final->SetFloat("_SampleScale", sampleScale);
+    Graphics::Blit(bloom, glow, _final.Checked(), render::BLOOM_FINAL);
+
+    _composite->SetTexture("_BloomTex", glow);
     _composite->SetFloat("_Intensity", std::max(0.0f, s.intensity));
     Graphics::Blit(source, destination, _composite.Checked(), render::BLOOM_COMPOSITE);
 }

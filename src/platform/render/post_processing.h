@@ -61,7 +61,7 @@ class PostProcessing : public Behaviour {
     void RenderBloom(Texture* source, RenderTexture* destination);
     std::array<Ref<RenderTexture>, MAX_BLOOM_LEVELS> _down, _up;
     int _levels = 0, _width = 0, _height = 0, _iterations = 0;
-    Ref<Material> _prefilter, _downsample, _upsample, _composite;
+    Ref<Material> _prefilter, _downsample, _upsample, _final, _composite;
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ Texture* Texture::Create(const Image& image, const std::string& name) {
     t->_texture = device.CreateTexture(image);
     t->_width = image.width;
     t->_height = image.height;
+    t->_coverage = std::make_shared<const PictureCoverage>(image);
     return t;
 }
 
@@ -92,6 +93,7 @@ void Texture::Upload(const Image& image) {
                           std::to_string(_height) + ": cannot upload a picture of " +
                           std::to_string(image.width) + "x" + std::to_string(image.height));
     _device->UploadTexture(_texture, image);
+    _coverage.reset();  // pictures uploaded again and again (the camera's) are not looked at
     _width = image.width;
     _height = image.height;
 }

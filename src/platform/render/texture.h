@@ -8,6 +8,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/device.h"
 #include "platform/render/image.h"
+#include "platform/render/picture_coverage.h"
 #include "platform/render/planar_image.h"
 
 namespace engine {
@@ -41,6 +42,9 @@ class Texture : public Object {
     void UploadPlane(const Plane& plane);
     // Bilinear or nearest filtering; clamp to edge (the default) or repeat.
     void SetSampling(bool linear, bool repeat);
+    // Where the picture shows anything, for a texture made from an Image and
+    // not uploaded since (nullptr otherwise: then all of it counts as shown).
+    const PictureCoverage* coverage() const { return _coverage.get(); }
     ~Texture() override;
 
   protected:
@@ -51,6 +55,7 @@ class Texture : public Object {
     std::weak_ptr<const void> _deviceLifetime;
     TextureFormat _format = TextureFormat::Rgba8;
     bool _ownsTexture = true;  // false: a render target's colour, freed with it
+    std::shared_ptr<const PictureCoverage> _coverage;
     bool DeviceAlive() const { return _device && !_deviceLifetime.expired(); }
 };
 

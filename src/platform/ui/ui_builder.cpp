@@ -26,6 +26,28 @@ void AddText(std::string_view whole, float pixelSize, const Rect& box, TextAncho
                 placement);
 }
 
+// A picture drawn over `screen`: only the parts of it that show anything, each
+// as its own quad, so that the mostly transparent full-screen pages do not
+// blend every pixel of the screen.
+void AddImage(const Rect& screen, const Texture* sprite, const Color& color, const UISource& source,
+              const UITransform& placement, UIDrawList& out) {
+    const PictureCoverage* coverage = sprite ? sprite->coverage() : nullptr;
+    if (!coverage) {
+        out.AddRect(screen, WHOLE_PICTURE, color, source, placement);
+        return;
+    }
+    const float w = static_cast<float>(sprite->width()), h = static_cast<float>(sprite->height());
+    for (const PixelRect& r : coverage->regions()) {
+        const Rect uv(float(r.x) / w, float(r.y) / h, float(r.width) / w, float(r.height) / h);
+        // From the corners, so that neighbouring parts share their edges exactly.
+        const float x0 = screen.x + screen.width * uv.xMin(),
+                    x1 = screen.x + screen.width * uv.xMax();
+        const float y0 = screen.y + screen.height * uv.yMin(),
+                    y1 = screen.y + screen.height * uv.yMax();
+        out.AddRect(Rect(x0, y0, x1 - x0, y1 - y0), uv, color, source, placement);
+    }
+}
+
 }  // namespace
 
 void BuildUIElements(const std::vector<UIElementEntry>& elements, UIContext& context,
@@ -38,8 +60,9 @@ void BuildUIElements(const std::vector<UIElementEntry>& elements, UIContext& con
             // A sprite that has been destroyed draws like none: the UI is the
             // engine's drawing, not a behaviour's step that an error could end.
             UISource source;
-            if (image->sprite.get()) source.sprite = image->sprite;
-            out.AddRect(e.screenRect, WHOLE_PICTURE, image->color, source, e.placement);
+            const Texture* sprite = image->sprite.get();
+            if (sprite) source.sprite = image->sprite;
+            AddImage(e.screenRect, sprite, image->color, source, e.placement, out);
         } else if (auto* text = dynamic_cast<const UIText*>(e.element)) {
             AddText(text->text, static_cast<float>(text->fontSize) * e.canvasScale, e.screenRect,
                     text->alignment, text->color, e.placement, context, budget, out);

@@ -76,7 +76,7 @@ TEST_F(PostProcessingTest, BloomPyramidDownThenUpThenComposite) {
     EXPECT_EQ(order, (std::vector<std::string>{
                          "Bloom prefilter", "Bloom downsample", "Bloom downsample",
                          "Bloom downsample", "Bloom downsample", "Bloom upsample", "Bloom upsample",
-                         "Bloom upsample", "Bloom upsample", "Bloom composite"}));
+                         "Bloom upsample", "Bloom upsample", "Bloom final", "Bloom composite"}));
     const auto copies = device.Commands(Kind::Copy);
     EXPECT_EQ(copies.front().source, source->deviceTexture());
     EXPECT_EQ(device.TextureSize(device.TargetTexture(copies.front().destination)),
@@ -88,8 +88,12 @@ TEST_F(PostProcessingTest, BloomPyramidDownThenUpThenComposite) {
     EXPECT_EQ(copies.back().source, source->deviceTexture());
     EXPECT_EQ(copies.back().destination, out->deviceTarget());
     EXPECT_EQ(copies.back().floats.at("_Intensity"), 2.0f);
-    EXPECT_EQ(copies.back().textures.at("_BloomTex"), device.TargetTexture(copies[8].destination))
-        << "the composite reads the top of the pyramid";
+    // The last tent filter reads the top of the pyramid and stays at half
+    // resolution; the composite reads what it wrote.
+    const auto& last = copies[copies.size() - 2];
+    EXPECT_EQ(last.source, device.TargetTexture(copies[8].destination));
+    EXPECT_EQ(device.TextureSize(device.TargetTexture(last.destination)), glm::ivec2(360, 640));
+    EXPECT_EQ(copies.back().textures.at("_BloomTex"), device.TargetTexture(last.destination));
 
     const int targets = device.Count(Kind::CreateTarget);
     post->Render(source, out);

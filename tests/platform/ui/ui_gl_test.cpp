@@ -103,6 +103,38 @@ TEST_F(UIGlTest, LaterElementsBlendOverEarlierOnesAndSpritesStayUpright) {
     EXPECT_EQ(Pixel(shot, 10, 100), "0,0,0");
 }
 
+// A mostly transparent page is drawn as the parts of it that show anything:
+// the picture is exactly the one its whole quad gives (nothing lost at the
+// parts' edges, nothing blended twice where they meet), over a grey ground.
+TEST_F(UIGlTest, APageDrawnAsItsShownPartsLooksExactlyLikeTheWholeQuad) {
+    engine::Image picture(100, 90);
+    auto dot = [&](int x, int y, uint8_t alpha) {
+        uint8_t* p = picture.at(x, y);
+        p[0] = uint8_t(200 + x % 50), p[1] = uint8_t(y * 2), p[2] = 90, p[3] = alpha;
+    };
+    for (int y = 40; y < 70; ++y)  // a half-transparent band across a tile border
+        for (int x = 20; x < 80; ++x) dot(x, y, 128);
+    dot(31, 31, 255);  // lone pixels at tile corners and the picture's edges
+    dot(32, 64, 255);
+    dot(99, 0, 200);
+    dot(0, 89, 255);
+    auto* ground = Image("ground");
+    ground->color = {0.3f, 0.4f, 0.5f, 1};
+    ground->rect = {{0, 0}, {1, 1}, {0, 0}, {0, 0}};
+    auto* page = Image("page");
+    page->sprite = engine::Texture::Create(picture, "page");
+    page->rect = {{0, 0}, {1, 1}, {0, 0}, {0, 0}};  // stretched over the screen
+
+    const engine::Image parts = Draw();
+    const size_t partQuads = engine::UIRenderer::Current().elementList().quadCount();
+    page->sprite->Upload(picture);  // the same pixels, no longer looked at: one quad
+    const engine::Image whole = Draw();
+    EXPECT_EQ(engine::UIRenderer::Current().elementList().quadCount(), 2u);
+    EXPECT_GT(partQuads, 3u);
+    EXPECT_TRUE(parts.rgba == whole.rgba);
+    EXPECT_NE(Pixel(whole, 60, 100), Pixel(whole, 2, 2)) << "the band shows";
+}
+
 // Every lit pixel lies inside `box`, and some pixels inside are (nearly) white.
 void ExpectTextInside(const engine::Image& shot, const Rect& box) {
     int outside = 0, white = 0;

@@ -31,6 +31,12 @@ std::string Header(const std::string& version, const std::vector<std::string>& k
     return h;
 }
 
+// Whether a pass may leave pixels as they were (a fragment shader that
+// discards), so that a draw through it does not replace the whole picture.
+bool MayDiscard(const Shader& shader, int pass) {
+    return shader.passes()[static_cast<size_t>(pass)].fragment.find("discard") != std::string::npos;
+}
+
 std::string Hex(unsigned v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04x", v);
@@ -216,6 +222,7 @@ void GlDevice::UploadPlane(TextureId texture, const Plane& plane) {
     if (it->second.format != GL_RED && it->second.format != GL_RG)
         throw EngineError("GL device, UploadPlane: texture " + std::to_string(texture.id) +
                           " is not a plane texture");
+    _deferred.BeforeWrite(texture, true);
     UploadPlaneTexels(it->second, plane);
 }
 
@@ -232,13 +239,20 @@ void GlDevice::UploadTexture(TextureId texture, const Image& image) {
     const bool sameSize = t.width == image.width && t.height == image.height;
     if (t.ownedByTarget && !sameSize)
         throw EngineError("GL device: a render target's picture cannot change size");
+    _deferred.BeforeWrite(texture, true);
     UploadPixels(t.name, image, !sameSize);
     t.width = image.width, t.height = image.height;
 }
 
 void GlDevice::SetTextureSampling(TextureId texture, bool linear, bool repeat) {
     _egl.MakeCurrent();
-    glBindTexture(GL_TEXTURE_2D, TextureAt(texture, "SetTextureSampling").name);
+    TextureAt(texture, "SetTextureSampling");
+    // Sampling belongs to the storage: a picture read through another's (or
+    // read by others) gets its own first.
+    _deferred.BeforeWrite(texture, false);
+    Texture& t = _textures.at(texture);
+    t.linear = linear, t.repeat = repeat;
+    glBindTexture(GL_TEXTURE_2D, t.name);
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST,
                 wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -298,8 +312,9 @@ TargetId GlDevice::CreateTarget(int width, int height, int depthBits) {
     glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | (t.depth ? GL_DEPTH_BUFFER_BIT : 0));
     t.colour = TextureId{_next++};
-    _textures[t.colour] = colour;
     const TargetId id{_next++};
+    colour.owner = id;
+    _textures[t.colour] = colour;
     _targets[id] = t;
     return id;
 }
@@ -313,6 +328,8 @@ void GlDevice::DestroyTarget(TargetId target) {
     if (it == _targets.end()) return;
     _egl.MakeCurrent();
     Target& t = it->second;
+    // Targets that read through this one take its storage.
+    _deferred.BeforeWrite(t.colour, true);
     glDeleteFramebuffers(1, &t.framebuffer);
     if (t.depth) glDeleteRenderbuffers(1, &t.depth);
     if (auto c = _textures.find(t.colour); c != _textures.end()) {
@@ -394,7 +411,7 @@ void GlDevice::ApplyUniforms(const GlProgram& program, const UniformInputs& inpu
         switch (u.role) {
             case UniformRole::Sampler:
                 glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(u.unit));
-                glBindTexture(GL_TEXTURE_2D, v.texture ? _textures.at(v.texture).name : _white);
+                glBindTexture(GL_TEXTURE_2D, v.texture ? Storage(v.texture) : _white);
                 continue;
             case UniformRole::ObjectToWorld:
             case UniformRole::MatrixVP:
@@ -450,15 +467,23 @@ void GlDevice::Copy(TextureId source, TargetId destination, const Material* mate
     const Texture& from = TextureAt(source, "Copy");
     if (source == target.colour)
         throw EngineError("GL device, Copy: the source is the destination's own picture");
-    BindTarget(target);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    SetBlend(blend);
+    const Texture& to = _textures.at(target.colour);
+    const bool exact = from.width == target.width && from.height == target.height;
     if (!material) {
-        const bool exact = from.width == target.width && from.height == target.height;
+        // Between two targets' pictures an exact copy is only noted.
+        if (blend == BlendMode::Off && exact && from.ownedByTarget && from.linear == to.linear &&
+            from.repeat == to.repeat) {
+            _deferred.Note(source, target.colour);
+            return;
+        }
+        _deferred.BeforeWrite(target.colour, blend == BlendMode::Off);
+        BindTarget(target);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        SetBlend(blend);
         glUseProgram(exact ? _copyExact.id : _copyScaled.id);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, from.name);
+        glBindTexture(GL_TEXTURE_2D, Storage(source));
     } else {
         const Shader* shader = material->shader.get();
         if (!shader)
@@ -467,11 +492,43 @@ void GlDevice::Copy(TextureId source, TargetId destination, const Material* mate
         _keywordScratch.assign(material->keywords().begin(), material->keywords().end());
         const GlProgram* program = Program(*shader, pass, _keywordScratch, false, true);
         if (!program) return;
+        _deferred.BeforeWrite(target.colour, blend == BlendMode::Off && !MayDiscard(*shader, pass));
+        BindTarget(target);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        SetBlend(blend);
         glUseProgram(program->id);
         ApplyUniforms(*program, UniformInputs{material, source});
     }
     glBindVertexArray(_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+GLuint GlDevice::Storage(TextureId texture) const {
+    return _textures.at(_deferred.Holder(texture)).name;
+}
+
+void GlDevice::DrawCopy(TextureId from, TextureId to) {
+    const Target& target = _targets.at(_textures.at(to).owner);
+    BindTarget(target);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    SetBlend(BlendMode::Off);
+    glUseProgram(_copyExact.id);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _textures.at(from).name);
+    glBindVertexArray(_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+void GlDevice::ExchangeStorage(TextureId a, TextureId b) {
+    Texture& ta = _textures.at(a);
+    Texture& tb = _textures.at(b);
+    std::swap(ta.name, tb.name);
+    for (const Texture* t : {&ta, &tb}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _targets.at(t->owner).framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+    }
 }
 
 // ----- meshes
@@ -562,6 +619,7 @@ bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
     _keywordScratch.assign(call.material->keywords().begin(), call.material->keywords().end());
     const GlProgram* program = Program(*shader, call.pass, _keywordScratch, true, true);
     if (!program) return false;
+    _deferred.BeforeWrite(target.colour, false);
     BindTarget(target);
     if (call.depthTest && target.depth) {
         glEnable(GL_DEPTH_TEST);
@@ -662,6 +720,7 @@ void GlDevice::SetGlobalFloat(const std::string& name, float value) {
 void GlDevice::Clear(TargetId target, const Color& colour, bool clearDepth) {
     _egl.MakeCurrent();
     const Target& t = TargetAt(target, "Clear");
+    _deferred.BeforeWrite(t.colour, true);
     BindTarget(t);
     glClearColor(colour.r, colour.g, colour.b, colour.a);
     GLbitfield bits = GL_COLOR_BUFFER_BIT;
@@ -675,7 +734,9 @@ void GlDevice::Clear(TargetId target, const Color& colour, bool clearDepth) {
 
 Image GlDevice::ReadPixels(TargetId target) {
     _egl.MakeCurrent();
-    const Target& t = TargetAt(target, "ReadPixels");
+    // A picture only noted as a copy reads from the target that holds it.
+    const TextureId holder = _deferred.Holder(TargetAt(target, "ReadPixels").colour);
+    const Target& t = _targets.at(_textures.at(holder).owner);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     const size_t row = static_cast<size_t>(t.width) * 4;
     _scratch.resize(row * static_cast<size_t>(t.height));

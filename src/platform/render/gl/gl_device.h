@@ -19,6 +19,7 @@
 
 #include "platform/core/object.h"
 #include "platform/render/device.h"
+#include "platform/render/gl/deferred_copies.h"
 #include "platform/render/gl/egl_context.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/uniform_resolver.h"
@@ -40,6 +41,9 @@ class GlDevice : public Device {
     // GL_RENDERER and the EGL platform, for logs ("llvmpipe ..., surfaceless").
     std::string Describe() const;
     int CompiledPrograms() const { return static_cast<int>(_programs.size()); }
+    // Plain copies between render targets noted instead of drawn, so far
+    // (deferred_copies.h).
+    int AvoidedCopies() const { return _deferred.avoided(); }
 
     VZ_DEVICE_OPERATIONS(VZ_DEVICE_DECLARE_OVERRIDE)
     using Device::Copy;
@@ -50,6 +54,8 @@ class GlDevice : public Device {
         int width = 0, height = 0;
         GLenum format = GL_RGBA;  // of its texels: GL_RGBA, GL_RED or GL_RG
         bool ownedByTarget = false;
+        TargetId owner;  // the target whose picture it is
+        bool linear = true, repeat = false;
     };
     struct Target {
         GLuint framebuffer = 0, depth = 0;
@@ -98,6 +104,11 @@ class GlDevice : public Device {
                     GLenum internalFormat, GLenum format, bool resize);
     void UploadPixels(GLuint texture, const Image& image, bool resize);
     void UploadPlaneTexels(Texture& texture, const Plane& plane);
+    // The GL texture that holds what `texture` shows now.
+    GLuint Storage(TextureId texture) const;
+    // What DeferredCopies decides: a drawn exact copy, an exchange of storage.
+    void DrawCopy(TextureId from, TextureId to);
+    void ExchangeStorage(TextureId a, TextureId b);
 
     EglContext _egl;
     uint32_t _next = 1;
@@ -112,6 +123,8 @@ class GlDevice : public Device {
                                      : glm::ivec2(it->second.width, it->second.height);
     }};
     GlProgram _copyExact, _copyScaled;
+    DeferredCopies _deferred{{[this](TextureId from, TextureId to) { DrawCopy(from, to); },
+                              [this](TextureId a, TextureId b) { ExchangeStorage(a, b); }}};
     GLuint _emptyVao = 0, _white = 0;
     std::vector<uint8_t> _scratch;  // row flips
     std::vector<std::string> _keywordScratch;

@@ -188,9 +188,13 @@ void main() {
 }
 )";
 
-// Bloom as a blur pyramid: a bright pass that also halves the picture, box
-// downsamples, tent upsamples that add each level back, and a composite that
-// adds the result to the source.
+// Bloom as a blur pyramid that never works at full resolution: a bright pass
+// that also halves the picture, box downsamples, tent upsamples that add each
+// level back, a last tent filter at half resolution, and a composite that adds
+// one bilinear tap of that result to the full-resolution picture. The last tent
+// is the one the composite once ran at full resolution on the half-resolution
+// pyramid top; run at half resolution and then magnified bilinearly it gives
+// the same glow for a quarter of its texture reads.
 const char* const BLOOM_SHADER = R"(
 in vec2 uv;
 uniform sampler2D _MainTex;
@@ -240,15 +244,16 @@ void main() {
     fragColor = vec4(c, 1.0);
 }
 
+#pass Final
+uniform float _SampleScale;
+void main() { fragColor = vec4(Tent9(_MainTex, uv, _MainTex_TexelSize.xy * _SampleScale), 1.0); }
+
 #pass Composite
 uniform sampler2D _BloomTex;
-uniform vec4 _BloomTex_TexelSize;
-uniform float _SampleScale;
 uniform float _Intensity;
 void main() {
     vec4 base = texture(_MainTex, uv);
-    vec3 bloom = Tent9(_BloomTex, uv, _BloomTex_TexelSize.xy * _SampleScale);
-    fragColor = vec4(base.rgb + bloom * _Intensity, base.a);
+    fragColor = vec4(base.rgb + texture(_BloomTex, uv).rgb * _Intensity, base.a);
 }
 )";
 

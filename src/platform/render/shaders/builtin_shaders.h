@@ -25,7 +25,8 @@ enum BloomPass {
     BLOOM_PREFILTER = 0,
     BLOOM_DOWNSAMPLE = 1,
     BLOOM_UPSAMPLE = 2,
-    BLOOM_COMPOSITE = 3
+    BLOOM_FINAL = 3,  // the last tent filter, at half resolution
+    BLOOM_COMPOSITE = 4
 };
 
 // The engine shader of that name ("Engine/Unlit", ..., or one a module has
