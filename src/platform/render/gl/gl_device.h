@@ -20,6 +20,7 @@
 #include "platform/core/object.h"
 #include "platform/render/device.h"
 #include "platform/render/gl/egl_context.h"
+#include "platform/render/gl/gl_pixel_readback.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/uniform_resolver.h"
 
@@ -108,6 +109,7 @@ class GlDevice : public Device {
     GlProgram _copyExact, _copyScaled;
     GLuint _emptyVao = 0, _white = 0;
     std::vector<uint8_t> _scratch;  // row flips
+    GlPixelReadback _readback;
     std::vector<std::string> _keywordScratch;
 };
 
