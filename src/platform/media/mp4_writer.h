@@ -17,8 +17,9 @@ struct Mp4Options {
     int frameRate = 30;
     bool sound = true;  // false: no sound track
     // x264's speed preset ("ultrafast" ... "veryslow") and quality (0 lossless
-    // ... 51; 23 is x264's own default). "veryfast" costs about a third of
-    // x264's own default ("medium") per frame, for a file no larger here.
+    // ... 51; 23 is x264's own default). On the slope at 720x1280, "veryfast"
+    // costs 40 % of x264's own default ("medium") per frame for a file 6 %
+    // larger; "superfast" saves another 30 % but makes it 1.8 times larger.
     std::string preset = "veryfast";
     int crf = 23;
     // 0: x264's choice; N: a key frame every N frames exactly.
