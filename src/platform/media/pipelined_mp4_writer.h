@@ -18,7 +18,7 @@ namespace engine {
 
 class PipelinedMp4Writer : public Mp4Writer {
   public:
-    // Bytes after the last row of every copy: FFmpeg's vector code reads a
+    // Bytes after the last row of every copy: FFmpeg's vector code may read a
     // little past the end of a row.
     static constexpr size_t PADDING = 64;
 

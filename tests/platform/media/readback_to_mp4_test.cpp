@@ -17,7 +17,8 @@ namespace {
 
 using namespace engine;
 
-constexpr int W = 64, H = 80, FRAMES = 40;
+// Rows of 360 bytes: not a whole number of the converter's vector steps.
+constexpr int W = 90, H = 80, FRAMES = 40;
 
 // Frame n drawn into a target, its read queued; the oldest written once two
 // wait, the rest at the end, as the player does.
