@@ -46,7 +46,6 @@ bool FrameReadback::WriteOldest(std::string& error) {
     _handOffSeconds += Since(start);
     _spare.push_back(std::move(_sounds.front()));
     _sounds.pop_front();
-    if (written) ++_written;
     return written;
 }
 

@@ -26,7 +26,6 @@ class FrameReadback {
     bool Add(engine::render::TargetId target, std::span<const float> sound, std::string& error);
     // Writes every frame still queued.
     bool Flush(std::string& error);
-    int framesWritten() const { return _written; }
     // The main thread's time in the device's reads, and in handing frames to
     // the sink (its copy, and its waits when its queue is full).
     double readbackSeconds() const { return _readbackSeconds; }
@@ -39,7 +38,6 @@ class FrameReadback {
     FrameSink& _sink;
     std::deque<std::vector<float>> _sounds;  // of the queued frames, oldest first
     std::vector<std::vector<float>> _spare;  // their memory, for the next frames
-    int _written = 0;
     double _readbackSeconds = 0, _handOffSeconds = 0;
 };
 
