@@ -16,7 +16,7 @@ namespace {
 class Mp4Sink : public FrameSink {
   public:
     explicit Mp4Sink(std::unique_ptr<engine::Mp4Writer> writer) : _writer(std::move(writer)) {}
-    bool Write(const engine::Image& frame, std::span<const float> sound,
+    bool Write(const engine::ImageView& frame, std::span<const float> sound,
                std::string& error) override {
         try {
             _writer->WriteFrame(frame);
@@ -26,6 +26,7 @@ class Mp4Sink : public FrameSink {
             return error = e.what(), false;
         }
     }
+    double encodeSeconds() const override { return _writer->encodeSeconds(); }
     bool Close(std::string& error) override {
         try {
             _writer->Close();
@@ -42,13 +43,19 @@ class Mp4Sink : public FrameSink {
 class PngSink : public FrameSink {
   public:
     explicit PngSink(fs::path folder) : _folder(std::move(folder)) {}
-    bool Write(const engine::Image& frame, std::span<const float>, std::string& error) override {
+    bool Write(const engine::ImageView& frame, std::span<const float>,
+               std::string& error) override {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", ++_count);
         const fs::path file = _folder / name;
-        cv::Mat rgba(frame.height, frame.width, CV_8UC4, const_cast<uint8_t*>(frame.rgba.data()));
-        cv::Mat bgra;
-        cv::cvtColor(rgba, bgra, cv::COLOR_RGBA2BGRA);
+        // Top row first, as the picture file has them.
+        _bgra.create(frame.height, frame.width, CV_8UC4);
+        for (int y = 0; y < frame.height; ++y) {
+            const cv::Mat row(1, frame.width, CV_8UC4, const_cast<uint8_t*>(frame.row(y)));
+            cv::Mat out = _bgra.row(y);
+            cv::cvtColor(row, out, cv::COLOR_RGBA2BGRA);
+        }
+        const cv::Mat& bgra = _bgra;
         if (!cv::imwrite(file.string(), bgra))
             return error = "cannot write '" + file.string() + "'", false;
         return true;
@@ -58,13 +65,16 @@ class PngSink : public FrameSink {
   private:
     fs::path _folder;
     int _count = 0;
+    cv::Mat _bgra;
 };
 
 }  // namespace
 
 std::unique_ptr<FrameSink> FrameSink::Mp4(const fs::path& file, int width, int height, int fps,
-                                          bool sound, std::string& error) {
+                                          bool sound, const std::string& preset,
+                                          std::string& error) {
     engine::Mp4Options options;
+    options.preset = preset;
     options.width = width;
     options.height = height;
     options.frameRate = fps;

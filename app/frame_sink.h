@@ -15,12 +15,18 @@ class FrameSink {
     virtual ~FrameSink() = default;
     // One frame and the sound heard while it is shown (interleaved 48 kHz
     // stereo). False with `error` set when it cannot be written.
-    virtual bool Write(const engine::Image& frame, std::span<const float> sound,
+    // The frame's rows are read before the call returns.
+    virtual bool Write(const engine::ImageView& frame, std::span<const float> sound,
                        std::string& error) = 0;
     virtual bool Close(std::string& error) = 0;
+    // Time spent converting and encoding, on the encoder's own thread (0 for
+    // pictures, which are written on the caller's).
+    virtual double encodeSeconds() const { return 0; }
     // Makes the sink; nullptr with `error` set when the file or folder cannot be made.
+    // `preset`: the H.264 encoder's speed preset.
     static std::unique_ptr<FrameSink> Mp4(const std::filesystem::path& file, int width, int height,
-                                          int fps, bool sound, std::string& error);
+                                          int fps, bool sound, const std::string& preset,
+                                          std::string& error);
     static std::unique_ptr<FrameSink> Pngs(const std::filesystem::path& folder, std::string& error);
 };
 

@@ -146,6 +146,11 @@ int main(int argc, char** argv) {
     classesCmd->add_flag("--markdown", classes.markdown,
                          "write the reference as markdown (docs/classes.md is made so)");
 
+    playCmd
+        ->add_option("--quality", play.quality,
+                     "the MP4's encoding: fast (x264 veryfast), balanced (medium) or best (slow, "
+                     "the smallest file)")
+        ->capture_default_str();
     playCmd->add_flag("--track", play.track,
                       "target statuses from the image tracker on the session's camera video, not "
                       "from the session's entries");

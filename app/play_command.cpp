@@ -13,6 +13,7 @@
 #include "camera_feed.h"
 #include "content_location.h"
 #include "exit_codes.h"
+#include "frame_readback.h"
 #include "frame_sink.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
@@ -45,6 +46,24 @@ using namespace engine;
 
 namespace {
 
+// The H.264 encoder's preset of each --quality. On the slope "fast" costs 40 %
+// of "balanced" a frame for a file 6 % larger; "best" makes the smallest.
+struct Quality {
+    const char* name;
+    const char* preset;
+};
+constexpr Quality QUALITIES[] = {{"fast", "veryfast"}, {"balanced", "medium"}, {"best", "slow"}};
+
+const char* PresetOf(const std::string& quality) {
+    for (const Quality& q : QUALITIES)
+        if (quality == q.name) return q.preset;
+    return nullptr;
+}
+
+double Since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 bool EndsWithMp4(const std::string& file) {
     std::string ext = fs::path(file).extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -76,6 +95,8 @@ int RunPlay(const PlayOptions& o) {
         return Usage("--out '" + o.out +
                      "': the video is written as MP4, name a file ending in .mp4 (or write "
                      "pictures with --frames DIR)");
+    const char* preset = PresetOf(o.quality);
+    if (!preset) return Usage("--quality '" + o.quality + "' is not fast, balanced or best");
     float backdrop[4] = {0, 0, 0, 1};
     if (!content::FieldReader::ParseHexColour(o.backdrop, backdrop))
         return Usage("--backdrop '" + o.backdrop + "' is not a colour \"#RRGGBB\"");
@@ -225,8 +246,8 @@ int RunPlay(const PlayOptions& o) {
         const std::string target = !o.out.empty() ? o.out : o.frames;
         if (!target.empty() && CanWrite(target, o.out.empty(), error)) {
             if (!o.out.empty())
-                sink =
-                    FrameSink::Mp4(target, width, height, int(FRAMES_PER_SECOND), !o.mute, error);
+                sink = FrameSink::Mp4(target, width, height, int(FRAMES_PER_SECOND), !o.mute,
+                                      preset, error);
             else
                 sink = FrameSink::Pngs(target, error);
         }
@@ -237,18 +258,27 @@ int RunPlay(const PlayOptions& o) {
 
         // Made before the first frame, so that every frame mixes its own sound.
         AudioRunner& audio = AudioRunner::Of(world);
+        std::optional<FrameReadback> readback;
+        if (sink) readback.emplace(*device, *sink);
         const auto start = std::chrono::steady_clock::now();
+        double renderSeconds = 0;
         for (int frame = 1; frame <= frameCount; ++frame) {
+            const auto stepped = std::chrono::steady_clock::now();
             world.Step(1.0 / FRAMES_PER_SECOND);
+            renderSeconds += Since(stepped);
             if (std::string problem = feed->TakeProblem(); !problem.empty())
                 log.Note("the camera video ends early: " + problem);
-            if (sink &&
-                !sink->Write(renderer.screen()->ReadPixels(), audio.mixer().block(), error)) {
+            if (readback &&
+                !readback->Add(renderer.screen()->deviceTarget(), audio.mixer().block(), error)) {
                 log.Note(error);
                 exitCode = EXIT_RUNTIME;
                 break;
             }
             bar.Update(frame);
+        }
+        if (readback && exitCode == EXIT_OK && !readback->Flush(error)) {
+            log.Note(error);
+            exitCode = EXIT_RUNTIME;
         }
         world.Quit();
         // When each sound started: the sound track has it one frame earlier,
@@ -258,17 +288,26 @@ int RunPlay(const PlayOptions& o) {
             log.Note(error);
             exitCode = EXIT_RUNTIME;
         }
-        const double took =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = Since(start);
         bar.Finish();
         char summary[256];
         const double content = frameCount / FRAMES_PER_SECOND;
         std::snprintf(summary, sizeof summary,
                       "%d frames, %.2f s of content, rendered in %.2f s (%.2fx real time)",
                       frameCount, content, took, took > 0 ? content / took : 0.0);
+        // Each part by the clock of the thread that does it: render, read-back
+        // and hand-off on this one, encoding on the writer's. The parts overlap.
+        char split[160] = "";
+        const double perFrame = frameCount > 0 ? 1000.0 / frameCount : 0.0;
+        if (readback)
+            std::snprintf(split, sizeof split,
+                          "; per frame: render %.1f ms, readback %.1f ms, hand-off %.1f ms, "
+                          "encode %.1f ms",
+                          renderSeconds * perFrame, readback->readbackSeconds() * perFrame,
+                          readback->handOffSeconds() * perFrame, sink->encodeSeconds() * perFrame);
         log.Note(std::string(summary) +
                  (target.empty() ? ", nothing written" : ", written to " + target) + ", " +
-                 std::to_string(world.log().ErrorCount()) + " errors logged");
+                 std::to_string(world.log().ErrorCount()) + " errors logged" + split);
         // Logged once each as they failed; the content is at fault.
         if (const int failed = device->FailedDrawPrograms(); failed > 0) {
             log.Note(std::to_string(failed) +

@@ -16,6 +16,10 @@ foreach(f ${VUZ_BENCH_FILES})
     # It loads the slope example as the player does, with its recorded walk.
     target_link_libraries(${n} PRIVATE vuz_content vuz_ar_replay)
   endif()
+  if(n STREQUAL player_bench)
+    # It runs the player itself, as a user does, and reads its summary.
+    add_dependencies(${n} vuruz_player)
+  endif()
   vuz_warnings(${n})
   list(APPEND VUZ_BENCH_TARGETS ${n})
 endforeach()

@@ -78,6 +78,29 @@ TEST_F(PlayerTest, WritesAnMp4OfEveryFrame) {
     EXPECT_EQ(frames, 60);
 }
 
+// The same content gives the same file, byte for byte, whatever the timing of
+// the read-backs and the encoder thread: frames reach the encoder in order and
+// x264 is deterministic for a given number of threads (its frame threads,
+// which follow the machine's cores, change its decisions, so files of other
+// machines may differ). The summary splits the frame's time by thread.
+TEST_F(PlayerTest, TwoRunsOfTheSameContentWriteTheSameFile) {
+    std::string files[2];
+    for (int run = 0; run < 2; ++run) {
+        const fs::path video = tmp / ("run" + std::to_string(run) + ".mp4");
+        const Outcome r = Vuruz("play " + Quote(Example() + "/hello.scene.json") + " --session " +
+                                Quote(Example() + "/session.json") + " --out " +
+                                Quote(video.string()) + " --size 90x160 --seconds 1.5");
+        if (WithoutGl(r)) GTEST_SKIP() << r.err;
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_THAT(r.err, testing::ContainsRegex("45 frames, .*; per frame: render [0-9.]+ ms, "
+                                                  "readback [0-9.]+ ms, hand-off [0-9.]+ ms, "
+                                                  "encode [0-9.]+ ms"));
+        files[run] = Slurp(video);
+    }
+    ASSERT_GT(files[0].size(), 1000u);
+    EXPECT_TRUE(files[0] == files[1]) << "the two runs wrote different files";
+}
+
 // A camera video is shown by time at its own frame rate, its last frame held
 // after its end; the picture covers the screen.
 TEST_F(PlayerTest, TheCameraVideoFollowsTheClock) {

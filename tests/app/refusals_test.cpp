@@ -35,7 +35,7 @@ TEST_F(PlayerTest, AnUnknownCommandIsNamedWithTheKnownOnes) {
         HasSubstr("name a command: play, live, check, classes, locate, rate, evaluate or track"));
 }
 
-TEST_F(PlayerTest, BadSecondsAndSizesAreRefusedWithTheAcceptedRange) {
+TEST_F(PlayerTest, BadSecondsSizesAndQualitiesAreRefusedWithTheAcceptedRange) {
     const fs::path frames = tmp / "frames";
     struct Case {
         const char* option;
@@ -44,14 +44,16 @@ TEST_F(PlayerTest, BadSecondsAndSizesAreRefusedWithTheAcceptedRange) {
     };
     const char* SECONDS = "is not a number of seconds more than 0 and at most 86400 (24 hours)";
     const char* SIZE = "is not WIDTHxHEIGHT in even pixels from 16 to 8192";
+    const char* QUALITY = "is not fast, balanced or best";
     const Case cases[] = {
-        {"--seconds", "-1", SECONDS},   {"--seconds", "0", SECONDS},
-        {"--seconds", "nan", SECONDS},  {"--seconds", "inf", SECONDS},
-        {"--seconds", "1e12", SECONDS}, {"--seconds", "86400.5", SECONDS},
-        {"--seconds", "abc", SECONDS},  {"--seconds", "2s", SECONDS},
-        {"--size", "720x", SIZE},       {"--size", "+720x1280", SIZE},
-        {"--size", "720x1280x2", SIZE}, {"--size", "99999999999x1280", SIZE},
-        {"--size", "721x1280", SIZE},   {"--size", "8x8", SIZE},
+        {"--seconds", "-1", SECONDS},       {"--seconds", "0", SECONDS},
+        {"--seconds", "nan", SECONDS},      {"--seconds", "inf", SECONDS},
+        {"--seconds", "1e12", SECONDS},     {"--seconds", "86400.5", SECONDS},
+        {"--seconds", "abc", SECONDS},      {"--seconds", "2s", SECONDS},
+        {"--size", "720x", SIZE},           {"--size", "+720x1280", SIZE},
+        {"--size", "720x1280x2", SIZE},     {"--size", "99999999999x1280", SIZE},
+        {"--size", "721x1280", SIZE},       {"--size", "8x8", SIZE},
+        {"--quality", "veryfast", QUALITY}, {"--quality", "Fast", QUALITY},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.value);

@@ -17,7 +17,9 @@ struct Mp4Options {
     int frameRate = 30;
     bool sound = true;  // false: no sound track
     // x264's speed preset ("ultrafast" ... "veryslow") and quality (0 lossless
-    // ... 51; 23 is x264's own default).
+    // ... 51; 23 is x264's own default). On the slope at 720x1280, "veryfast"
+    // costs 40 % of x264's own default ("medium") per frame for a file 6 %
+    // larger; "superfast" saves another 30 % but makes it 1.8 times larger.
     std::string preset = "veryfast";
     int crf = 23;
     // 0: x264's choice; N: a key frame every N frames exactly.
@@ -37,14 +39,19 @@ class Mp4Writer {
     // the reason when it cannot.
     static std::unique_ptr<Mp4Writer> Create(const std::string& path, const Mp4Options& options);
 
-    // The next picture, of the size given at creation. Throws MediaError.
-    virtual void WriteFrame(const Image& picture) = 0;
+    // The next picture, of the size given at creation, rows in any order (a
+    // read-back's bottom-up rows as they lie); read before the call returns.
+    // Throws MediaError.
+    virtual void WriteFrame(const ImageView& picture) = 0;
     // More sound: interleaved left/right samples at SAMPLE_RATE. Ignored
     // without a sound track. Throws MediaError.
     virtual void WriteSound(std::span<const float> stereo) = 0;
     // Flushes the encoders and finishes the file. Throws MediaError.
     virtual void Close() = 0;
     virtual int64_t framesWritten() const = 0;
+    // Time spent converting and encoding so far, by the clock of the thread
+    // that does it (readable from any thread).
+    virtual double encodeSeconds() const = 0;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "platform/media/pipelined_mp4_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -25,7 +26,29 @@ void PipelinedMp4Writer::Push(Item item) {
     _changed.notify_all();
 }
 
-void PipelinedMp4Writer::WriteFrame(const Image& picture) {
+void PipelinedMp4Writer::Copy::Fill(const ImageView& picture) {
+    const size_t row = size_t(picture.width) * 4;
+    const size_t size = row * size_t(picture.height);
+    if (bytes.size() != size + PADDING) bytes.assign(size + PADDING, 0);
+    if (picture.empty()) {
+        rows = ImageView(picture.width, picture.height, bytes.data(), ptrdiff_t(row));
+        return;
+    }
+    if (picture.stride == ptrdiff_t(row) || picture.stride == -ptrdiff_t(row)) {
+        // Rows next to each other: one block, kept in its order.
+        const bool upward = picture.stride < 0;
+        const uint8_t* first = upward ? picture.row(picture.height - 1) : picture.top;
+        std::memcpy(bytes.data(), first, size);
+        rows = ImageView(picture.width, picture.height, bytes.data() + (upward ? size - row : 0),
+                         picture.stride);
+        return;
+    }
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(bytes.data() + row * size_t(y), picture.row(y), row);
+    rows = ImageView(picture.width, picture.height, bytes.data(), ptrdiff_t(row));
+}
+
+void PipelinedMp4Writer::WriteFrame(const ImageView& picture) {
     Item item;
     item.isPicture = true;
     {
@@ -36,9 +59,7 @@ void PipelinedMp4Writer::WriteFrame(const Image& picture) {
             _spare.pop_back();
         }
     }
-    item.picture.width = picture.width;
-    item.picture.height = picture.height;
-    item.picture.rgba.assign(picture.rgba.begin(), picture.rgba.end());
+    item.picture.Fill(picture);
     Push(std::move(item));
     ++_frames;
 }
@@ -62,7 +83,7 @@ void PipelinedMp4Writer::Run() {
         }
         try {
             if (item.isPicture)
-                _inner->WriteFrame(item.picture);
+                _inner->WriteFrame(item.picture.rows);
             else
                 _inner->WriteSound(item.sound);
         } catch (...) {

@@ -67,6 +67,14 @@
     X(void, Clear, (TargetId target, const Color& colour, bool clearDepth), )                      \
     /* The target's pixels, row 0 the top. */                                                      \
     X(Image, ReadPixels, (TargetId target), )                                                      \
+    /* Reading back without waiting: queues a read of the target's pixels as the */                \
+    /* commands so far leave them and returns at once; the device goes on with */                  \
+    /* later commands while it reads. TakePixels hands the reads back in the */                    \
+    /* order they were queued, waiting for the oldest when it is not done, and */                  \
+    /* returns false when none is queued. `rows` stays valid until the next */                     \
+    /* TakePixels (the GL device gives its rows bottom-up: a negative stride). */                  \
+    X(void, QueuePixels, (TargetId target), )                                                      \
+    X(bool, TakePixels, (ImageView & rows), )                                                      \
     /* ----- frame */                                                                              \
     X(void, BeginFrame, (), )                                                                      \
     X(void, EndFrame, (), )                                                                        \

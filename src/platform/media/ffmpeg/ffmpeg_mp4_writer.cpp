@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -79,7 +80,6 @@ void FfmpegMp4Writer::Release() {
     sws_freeContext(_sws);
     _sws = nullptr;
     av_frame_free(&_picture);
-    av_frame_free(&_rgba);
     av_frame_free(&_sound);
     av_packet_free(&_packet);
     avcodec_free_context(&_video);
@@ -130,14 +130,7 @@ void FfmpegMp4Writer::OpenVideo() {
     _picture->width = _options.width;
     _picture->height = _options.height;
     r = av_frame_get_buffer(_picture, 0);
-    _rgba = av_frame_alloc();
-    if (r >= 0 && _rgba) {
-        _rgba->format = AV_PIX_FMT_RGBA;
-        _rgba->width = _options.width;
-        _rgba->height = _options.height;
-        r = av_frame_get_buffer(_rgba, 0);
-    }
-    if (r < 0 || !_rgba) Fail("out of memory");
+    if (r < 0) Fail("out of memory");
     _sws = sws_getContext(_options.width, _options.height, AV_PIX_FMT_RGBA, _options.width,
                           _options.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
                           nullptr);
@@ -185,24 +178,28 @@ void FfmpegMp4Writer::Encode(AVCodecContext* codec, AVStream* stream, const AVFr
     if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) Fail("encoding failed (" + ErrorText(r) + ")");
 }
 
-void FfmpegMp4Writer::WriteFrame(const Image& picture) {
+void FfmpegMp4Writer::WriteFrame(const ImageView& picture) {
     if (_closed) Fail("the file is closed");
     if (picture.width != _options.width || picture.height != _options.height)
         Fail("a picture of " + std::to_string(picture.width) + "x" +
              std::to_string(picture.height) + " does not fit the video's " +
              std::to_string(_options.width) + "x" + std::to_string(_options.height));
-    int r = av_frame_make_writable(_picture);
-    if (r >= 0) r = av_frame_make_writable(_rgba);
+    const auto start = std::chrono::steady_clock::now();
+    // The encoder may still hold the frame it was given last.
+    const int r = av_frame_make_writable(_picture);
     if (r < 0) Fail("out of memory (" + ErrorText(r) + ")");
-    // Row by row into a frame padded as FFmpeg's vector code needs (it reads
-    // past the end of a row), then converted.
-    const size_t row = size_t(picture.width) * 4;
-    for (int y = 0; y < picture.height; ++y)
-        std::memcpy(_rgba->data[0] + ptrdiff_t(y) * _rgba->linesize[0], picture.at(0, y), row);
-    sws_scale(_sws, _rgba->data, _rgba->linesize, 0, picture.height, _picture->data,
-              _picture->linesize);
+    // Row 0 is the top, wherever it lies: a negative stride reads bottom-up rows.
+    const uint8_t* const source[4] = {picture.top, nullptr, nullptr, nullptr};
+    const int stride[4] = {int(picture.stride), 0, 0, 0};
+    sws_scale(_sws, source, stride, 0, picture.height, _picture->data, _picture->linesize);
     _picture->pts = _frames++;
     Encode(_video, _videoStream, _picture);
+    AddTime(start);
+}
+
+void FfmpegMp4Writer::AddTime(std::chrono::steady_clock::time_point start) {
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    _encodeSeconds.store(_encodeSeconds.load() + took.count());
 }
 
 void FfmpegMp4Writer::EncodeSound(int samples) {
@@ -224,14 +221,17 @@ void FfmpegMp4Writer::EncodeSound(int samples) {
 void FfmpegMp4Writer::WriteSound(std::span<const float> stereo) {
     if (_closed) Fail("the file is closed");
     if (!_audio) return;
+    const auto start = std::chrono::steady_clock::now();
     _pending.insert(_pending.end(), stereo.begin(), stereo.end());
     const size_t frame = size_t(_audio->frame_size);
     while (_pending.size() >= frame * 2) EncodeSound(int(frame));
+    AddTime(start);
 }
 
 void FfmpegMp4Writer::Close() {
     if (_closed) return;
     _closed = true;
+    const auto start = std::chrono::steady_clock::now();
     if (_audio) {
         if (_pending.size() >= 2) {
             // The encoder takes a shorter last frame, so the track ends where
@@ -243,6 +243,7 @@ void FfmpegMp4Writer::Close() {
         Encode(_audio, _audioStream, nullptr);
     }
     Encode(_video, _videoStream, nullptr);
+    AddTime(start);
     int r = av_write_trailer(_format);
     if (r < 0) Fail("cannot finish the file (" + ErrorText(r) + ")");
     r = avio_closep(&_format->pb);

@@ -1,7 +1,12 @@
 #pragma once
 // Mp4Writer on libavformat and libavcodec: libx264 for the pictures (after
-// libswscale's RGBA to YUV 4:2:0), FFmpeg's own AAC encoder for the sound.
+// libswscale's RGBA to YUV 4:2:0, straight from the caller's rows in either
+// order, into one reused frame), FFmpeg's own AAC encoder for the sound.
 // Works on the caller's thread; PipelinedMp4Writer moves it off the frame loop.
+// The converter reads up to PipelinedMp4Writer::PADDING bytes past the last
+// row in memory: that writer's copies have them.
+#include <atomic>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,10 +29,11 @@ class FfmpegMp4Writer : public Mp4Writer {
     FfmpegMp4Writer(const FfmpegMp4Writer&) = delete;
     FfmpegMp4Writer& operator=(const FfmpegMp4Writer&) = delete;
 
-    void WriteFrame(const Image& picture) override;
+    void WriteFrame(const ImageView& picture) override;
     void WriteSound(std::span<const float> stereo) override;
     void Close() override;
     int64_t framesWritten() const override { return _frames; }
+    double encodeSeconds() const override { return _encodeSeconds.load(); }
 
   private:
     void OpenVideo();
@@ -36,6 +42,8 @@ class FfmpegMp4Writer : public Mp4Writer {
     void Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     void EncodeSound(int samples);
     void Release();
+    // Adds the time since `start` to encodeSeconds.
+    void AddTime(std::chrono::steady_clock::time_point start);
     [[noreturn]] void Fail(const std::string& reason) const;
 
     std::string _path;
@@ -45,13 +53,13 @@ class FfmpegMp4Writer : public Mp4Writer {
     AVCodecContext* _audio = nullptr;
     AVStream* _videoStream = nullptr;
     AVStream* _audioStream = nullptr;
-    AVFrame* _rgba = nullptr;     // the caller's picture, padded for the converter
     AVFrame* _picture = nullptr;  // converted, for the encoder
     AVFrame* _sound = nullptr;
     AVPacket* _packet = nullptr;
     SwsContext* _sws = nullptr;
     std::vector<float> _pending;  // interleaved sound not yet a whole encoder frame
     int64_t _frames = 0;
+    std::atomic<double> _encodeSeconds = 0;
     int64_t _samples = 0;
     bool _headerWritten = false;
     bool _closed = false;

@@ -70,6 +70,7 @@ GlDevice::~GlDevice() {
     } catch (...) {
         return;
     }
+    _readback.Release();
     for (auto& [id, t] : _textures)
         if (!t.ownedByTarget) glDeleteTextures(1, &t.name);
     for (auto& [id, t] : _targets) {
@@ -745,6 +746,17 @@ Image GlDevice::ReadPixels(TargetId target) {
     for (int y = 0; y < t.height; ++y)
         std::memcpy(image.at(0, y), &_scratch[row * static_cast<size_t>(t.height - 1 - y)], row);
     return image;
+}
+
+void GlDevice::QueuePixels(TargetId target) {
+    _egl.MakeCurrent();
+    const Target& t = TargetAt(target, "QueuePixels");
+    _readback.Queue(t.framebuffer, t.width, t.height);
+}
+
+bool GlDevice::TakePixels(ImageView& rows) {
+    _egl.MakeCurrent();
+    return _readback.Take(rows);
 }
 
 void GlDevice::BeginFrame() {

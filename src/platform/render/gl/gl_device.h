@@ -21,6 +21,7 @@
 #include "platform/render/device.h"
 #include "platform/render/gl/deferred_copies.h"
 #include "platform/render/gl/egl_context.h"
+#include "platform/render/gl/gl_pixel_readback.h"
 #include "platform/render/gl/gl_program.h"
 #include "platform/render/uniform_resolver.h"
 
@@ -127,6 +128,7 @@ class GlDevice : public Device {
                               [this](TextureId a, TextureId b) { ExchangeStorage(a, b); }}};
     GLuint _emptyVao = 0, _white = 0;
     std::vector<uint8_t> _scratch;  // row flips
+    GlPixelReadback _readback;
     std::vector<std::string> _keywordScratch;
 };
 

@@ -358,6 +358,20 @@ Image RecordingDevice::ReadPixels(TargetId target) {
     return Pixels(TargetAt(target, "ReadPixels").colour);
 }
 
+void RecordingDevice::QueuePixels(TargetId target) {
+    Record(Kind::QueuePixels).destination = target;
+    _queuedPixels.push_back(Pixels(TargetAt(target, "QueuePixels").colour));
+}
+
+bool RecordingDevice::TakePixels(ImageView& rows) {
+    Record(Kind::TakePixels);
+    if (_queuedPixels.empty()) return false;
+    _takenPixels = std::move(_queuedPixels.front());
+    _queuedPixels.pop_front();
+    rows = _takenPixels;
+    return true;
+}
+
 void RecordingDevice::BeginFrame() {
     Record(Kind::BeginFrame);
 }

@@ -13,8 +13,10 @@
 //   - a Copy through a material records it and also copies the source picture,
 //     as if the shader passed it through;
 //   - mesh draws (direct and indirect) only record: the target keeps its pixels;
-//   - ReadPixels returns the target's picture.
+//   - ReadPixels returns the target's picture; QueuePixels keeps a copy of it
+//     at once, which TakePixels hands back in order (top-down rows).
 // Pictures are allocated on first use (black, alpha 0).
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -124,6 +126,8 @@ class RecordingDevice : public Device {
     std::unordered_map<BufferId, std::vector<uint32_t>> _buffers;
     std::unordered_map<MeshId, int> _meshes;  // submesh counts
     UniformResolver _uniforms{[this](TextureId id) { return TextureSize(id); }};
+    std::deque<Image> _queuedPixels;
+    Image _takenPixels;                      // what the last TakePixels handed out
     RecordedCommand _discard{Kind::Finish};  // filled and dropped when not recording
 };
 

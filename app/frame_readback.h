@@ -1,0 +1,44 @@
+#pragma once
+// The player's frames from the render device to their sink without waiting
+// on each read-back: frame k's pixels are read while frame k + 1 renders (the
+// device's queued reads), then go to the sink as they lie in memory. Frames
+// reach the sink in order, each with the sound of its own frame; Flush writes
+// the last ones. Nothing is dropped.
+#include <deque>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "frame_sink.h"
+#include "platform/render/device.h"
+
+namespace vuruz {
+
+class FrameReadback {
+  public:
+    // Reads in flight before the oldest is taken.
+    static constexpr int DEPTH = 2;
+
+    FrameReadback(engine::render::Device& device, FrameSink& sink) : _device(device), _sink(sink) {}
+    // Queues the target's picture as the frame's commands leave it, with the
+    // sound heard while it is shown; writes the oldest frame when DEPTH are
+    // waiting. False with `error` set when the sink cannot write.
+    bool Add(engine::render::TargetId target, std::span<const float> sound, std::string& error);
+    // Writes every frame still queued.
+    bool Flush(std::string& error);
+    // The main thread's time in the device's reads, and in handing frames to
+    // the sink (its copy, and its waits when its queue is full).
+    double readbackSeconds() const { return _readbackSeconds; }
+    double handOffSeconds() const { return _handOffSeconds; }
+
+  private:
+    bool WriteOldest(std::string& error);
+
+    engine::render::Device& _device;
+    FrameSink& _sink;
+    std::deque<std::vector<float>> _sounds;  // of the queued frames, oldest first
+    std::vector<std::vector<float>> _spare;  // their memory, for the next frames
+    double _readbackSeconds = 0, _handOffSeconds = 0;
+};
+
+}  // namespace vuruz
