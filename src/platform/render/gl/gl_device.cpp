@@ -750,7 +750,9 @@ Image GlDevice::ReadPixels(TargetId target) {
 
 void GlDevice::QueuePixels(TargetId target) {
     _egl.MakeCurrent();
-    const Target& t = TargetAt(target, "QueuePixels");
+    // A picture only noted as a copy reads from the target that holds it.
+    const TextureId holder = _deferred.Holder(TargetAt(target, "QueuePixels").colour);
+    const Target& t = _targets.at(_textures.at(holder).owner);
     _readback.Queue(t.framebuffer, t.width, t.height);
 }
 

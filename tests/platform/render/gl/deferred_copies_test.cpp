@@ -3,6 +3,8 @@
 // reads through it, leaves both showing what real copies would have left.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "platform/render/material.h"
 #include "platform/render/render_fixture.h"
 #include "platform/render/shader.h"
@@ -165,6 +167,30 @@ TEST_F(DeferredCopyTest, ChainCopiesBackAndForthWithoutMovingPixels) {
         EXPECT_TRUE(gl().ReadPixels(t2).rgba == Inverted(picture).rgba);
         gl().DestroyTexture(in);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The player reads frames through the queued readback: a picture that only
+// reached its target as a noted copy must come back as the copy's source.
+TEST_F(DeferredCopyTest, AQueuedReadOfANotedCopyGivesTheCopiedPicture) {
+    const Image gradient = Gradient();
+    const TextureId picture = gl().CreateTexture(gradient);
+    const TargetId holder = gl().CreateTarget(W, H, 0), reader = gl().CreateTarget(W, H, 0);
+    gl().Copy(picture, holder);
+    const int before = gl().AvoidedCopies();
+    gl().Copy(Picture(holder), reader);
+    ASSERT_EQ(gl().AvoidedCopies(), before + 1);
+    gl().QueuePixels(reader);
+    ImageView rows;
+    ASSERT_TRUE(gl().TakePixels(rows));
+    ASSERT_EQ(rows.width, W);
+    ASSERT_EQ(rows.height, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            ASSERT_EQ(std::memcmp(rows.at(x, y), gradient.at(x, y), 4), 0) << x << "," << y;
 }
 
 }  // namespace
