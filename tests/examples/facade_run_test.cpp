@@ -75,23 +75,6 @@ TEST_F(FacadeExampleTest, TheWalkShowsTheSeriesItsRestartsAndTheSceneCycle) {
     EXPECT_EQ(warnings, 0) << problems;
 }
 
-// The log of a whole run: each line's time and text.
-struct LogEvent {
-    double time;
-    std::string text;
-};
-
-std::vector<LogEvent> ReadLog(const std::string& log) {
-    std::vector<LogEvent> out;
-    const std::regex line(R"(\[frame \d+, ([0-9.]+) s\] info: (.*))");
-    std::istringstream in(log);
-    std::string l;
-    std::smatch m;
-    while (std::getline(in, l))
-        if (std::regex_match(l, m, line)) out.push_back({std::stod(m[1]), m[2]});
-    return out;
-}
-
 // The player on the GL device for the whole walk, without writing a video.
 TEST(FacadePlayer, ItsLogTellsTheSeriesTheLossTheBubblesAndTheSceneCycle) {
     const fs::path example = vztest::FacadeExample();
@@ -114,7 +97,7 @@ TEST(FacadePlayer, ItsLogTellsTheSeriesTheLossTheBubblesAndTheSceneCycle) {
     const std::regex plays(R"(FacadeImageTargetManager: plays animation (\d) '(\w+)' from 0 s)");
     const std::regex burst(R"(BubbleExplosionManager: (\d+) bubbles of frame (\d+))");
     std::smatch m;
-    for (const LogEvent& e : ReadLog(log)) {
+    for (const vztest::LogEvent& e : vztest::ReadLog(log)) {
         if (std::regex_match(e.text, m, plays)) {
             story.push_back(m[1].str() + " " + m[2].str());
             started = e.time;

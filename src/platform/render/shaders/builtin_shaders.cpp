@@ -117,7 +117,9 @@ const char* const LIT_SHADER = LIT_SOURCE.c_str();
 // Crowds of a vertex-animated mesh in one instanced draw (docs/vat-format.md):
 // each vertex takes its baked position, by its number, from the row of the
 // current frame (blended towards the next by _FrameFraction, wrapping at the
-// last row), scaled and turned per instance, placed on a disc of diameter
+// last row; each instance _FramePhase of the rows ahead by its number),
+// scaled and turned per instance (headed along the disc by _Heading), placed
+// on a disc of diameter
 // _MaxDiameter around _OffsetPosition by the instance number, then carried by
 // the loader node's world placement. Lit by the scene's light with flat
 // normals from the screen-space derivatives (the bake carries no normals),
@@ -137,6 +139,8 @@ uniform sampler2D _PositionTex;
 uniform int _InstancingNum;
 uniform int _Frame;
 uniform float _FrameFraction;
+uniform float _FramePhase;
+uniform float _Heading;
 uniform float _MaxScale;
 uniform float _MaxDiameter;
 uniform vec4 _Rotation;
@@ -173,9 +177,14 @@ void main() {
     float a = i * 2.39996323;
     vec3 place = _OffsetPosition.xyz + vec3(r * cos(a), 0.0, r * sin(a));
     float scale = _MaxScale * mix(0.75, 1.0, Hash(uint(gl_InstanceID)));
-    float yaw = 6.2831853 * Hash(uint(gl_InstanceID) + 7919u);
+    // Heading 0: a turn of its own; 1: along the disc's circle, nose (+z)
+    // towards growing angles.
+    float yaw = mix(6.2831853 * Hash(uint(gl_InstanceID) + 7919u), -a, _Heading);
     vec4 turn = vec4(0.0, sin(0.5 * yaw), 0.0, cos(0.5 * yaw));
-    vec3 baked = mix(Baked(_Frame, gl_VertexID), Baked(_Frame + 1, gl_VertexID), _FrameFraction);
+    // Phase: each instance that share of the animation's rows ahead.
+    int rows = textureSize(_PositionTex, 0).y;
+    int frame = _Frame + int(_FramePhase * float(rows) * Hash(uint(gl_InstanceID) + 104729u));
+    vec3 baked = mix(Baked(frame, gl_VertexID), Baked(frame + 1, gl_VertexID), _FrameFraction);
     vec3 local = place + Rotate(turn, Rotate(_Rotation, baked * scale));
     vec3 world = _TransformPosition.xyz + Rotate(_TransformRotation, _TransformScale.xyz * local);
     worldPosition = world;
