@@ -10,11 +10,13 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
+// At a quarter of the recording's pixels: only the log is read, and the
+// session has no taps whose places would need its size.
 TEST(VatPlayer, ItsLogShowsTheClipShowingAndHidingTheCrowdWhileThePictureIsSeen) {
     const fs::path example = fs::path(VUZ_SOURCE_DIR) / "examples/vat";
     const vztest::PlayerRun run =
         vztest::RunPlayer({example.string(), "--session", (example / "session/walk.json").string(),
-                           "--size", "540x960"},
+                           "--size", "270x480"},
                           false);
     ASSERT_TRUE(run.exitedWithZero) << run.output;
     EXPECT_THAT(run.log, HasSubstr(" 0 errors logged"));
