@@ -1,11 +1,14 @@
 // Bakes a flapping bird into a vertex animation (docs/vat-format.md): an
 // OpenEXR position texture, one row per frame and one texel per vertex, and
 // its JSON sidecar with the frame count, vertex count, rate, bounding box and
-// the bird's triangles. The bird is a diamond body of 6 vertices and two wings
-// of 4 whose tips swing up and down once over the animation, the body bobbing
-// against them; a small seeded flutter on the tips (the standard's mt19937
-// and our own mapping to floats, so the files are the same wherever the tool
-// is built) keeps the two wings from mirroring each other exactly.
+// the bird's triangles. The bird is a body of 8 vertices with a fanned tail of
+// 3, and two wings of 5 that bend at the elbow: over the animation's one wing
+// beat the inner wing swings down fast and back up slower, the outer wing
+// following a little later so that it folds on the upstroke, while the body
+// bobs against them and the tail tips. A small seeded flutter on the tips
+// (the standard's mt19937 and our own mapping to floats, so the files are the
+// same wherever the tool is built) keeps the two wings from mirroring each
+// other exactly.
 //
 //     make_vat --out examples/vat/bird.exr [--frames 24] [--seed 7]
 #include <CLI/CLI.hpp>
@@ -19,39 +22,60 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr int BODY_VERTICES = 6, WING_VERTICES = 4;
-constexpr int VERTEX_COUNT = BODY_VERTICES + 2 * WING_VERTICES;
-constexpr float WING_SPAN = 1.2f, WING_CHORD = 0.35f, FLAP_DEGREES = 50.0f, BOB = 0.08f;
+constexpr int BODY_VERTICES = 8, TAIL_VERTICES = 3, WING_VERTICES = 5;
+constexpr int VERTEX_COUNT = BODY_VERTICES + TAIL_VERTICES + 2 * WING_VERTICES;
+constexpr float INNER_WING = 0.6f, OUTER_WING = 0.7f;      // lengths
+constexpr float INNER_SWING = 38.0f, OUTER_SWING = 30.0f;  // degrees each way
+constexpr float OUTER_LAG = 0.9f;                          // radians behind the inner wing
+constexpr float BOB = 0.06f;
 
 // A float in [0, 1) from the generator's top 24 bits.
 float Unit(std::mt19937& gen) {
     return float(gen() >> 8) * (1.0f / 16777216.0f);
 }
 
-// Vertices 0-5 the body (nose, tail, left, right, top, bottom), 6-9 the left
-// wing (root front, root back, tip front, tip back), 10-13 the right wing.
+// Vertices 0-7 the body (nose, crown, back, tail root, belly, left and right
+// flank, chin), 8-10 the tail (left, middle, right tip), then each wing, left
+// first: root front, root back, elbow front, elbow back, tip.
 std::vector<glm::vec3> Pose(float phase, float flutterLeft, float flutterRight) {
-    const float bob = -BOB * std::sin(phase);
-    std::vector<glm::vec3> v = {{0, bob, 0.5f},  {0, bob, -0.5f},        {-0.12f, bob, 0},
-                                {0.12f, bob, 0}, {0, bob + 0.1f, 0.05f}, {0, bob - 0.1f, 0.05f}};
+    // The downstroke (phase 0 to pi) takes less of the beat than the upstroke.
+    const float beat = phase - 0.35f * std::sin(phase);
+    const glm::vec3 bob(0, -BOB * std::sin(beat), 0);
+    std::vector<glm::vec3> v = {{0, 0, 0.55f},     {0, 0.09f, 0.35f}, {0, 0.11f, 0},
+                                {0, 0.04f, -0.4f}, {0, -0.1f, 0.05f}, {-0.13f, 0, 0.1f},
+                                {0.13f, 0, 0.1f},  {0, -0.05f, 0.35f}};
+    const float tail = 0.05f * std::sin(beat + 1.0f);
+    v.insert(
+        v.end(),
+        {{-0.14f, 0.03f + tail, -0.7f}, {0, 0.03f + tail, -0.75f}, {0.14f, 0.03f + tail, -0.7f}});
+    for (glm::vec3& p : v) p += bob;
     for (float side : {-1.0f, 1.0f}) {
         const float flutter = side < 0 ? flutterLeft : flutterRight;
-        const float angle = (FLAP_DEGREES * std::sin(phase) + flutter) * PI / 180.0f;
-        const glm::vec3 root(side * 0.1f, bob, 0);
-        const glm::vec3 tip =
-            root + WING_SPAN * glm::vec3(side * std::cos(angle), std::sin(angle), 0);
-        const glm::vec3 chord(0, 0, WING_CHORD * 0.5f);
-        v.insert(v.end(), {root + chord, root - chord, tip + 0.5f * chord, tip - 0.5f * chord});
+        const float inner = INNER_SWING * std::cos(beat) * PI / 180.0f;
+        const float outer =
+            inner + (OUTER_SWING * std::cos(beat - OUTER_LAG) + flutter) * PI / 180.0f;
+        const glm::vec3 root = glm::vec3(side * 0.1f, 0.02f, 0) + bob;
+        const glm::vec3 elbow = root +
+                                INNER_WING * glm::vec3(side * std::cos(inner), std::sin(inner), 0) +
+                                glm::vec3(0, 0, -0.05f);
+        const glm::vec3 tip = elbow +
+                              OUTER_WING * glm::vec3(side * std::cos(outer), std::sin(outer), 0) +
+                              glm::vec3(0, 0, -0.25f);
+        v.insert(v.end(), {root + glm::vec3(0, 0, 0.2f), root + glm::vec3(0, 0, -0.15f),
+                           elbow + glm::vec3(0, 0, 0.12f), elbow + glm::vec3(0, 0, -0.18f), tip});
     }
     return v;
 }
 
 std::vector<uint32_t> Triangles() {
     std::vector<uint32_t> t = {
-        0, 4, 2, 0, 3, 4, 0, 2, 5, 0, 5, 3,  // front half of the body
-        1, 2, 4, 1, 4, 3, 1, 5, 2, 1, 3, 5,  // back half
+        0, 1, 5, 0, 5, 7,  0, 6, 1, 0, 7, 6,  // head
+        1, 2, 5, 1, 6, 2,  2, 3, 5, 2, 6, 3,  // back
+        4, 5, 3, 4, 3, 6,  4, 7, 5, 4, 6, 7,  // belly
+        3, 8, 9, 3, 9, 10,                    // tail
     };
-    for (uint32_t w : {6u, 10u}) t.insert(t.end(), {w, w + 1, w + 3, w, w + 3, w + 2});
+    for (uint32_t w : {11u, 16u})
+        t.insert(t.end(), {w, w + 1, w + 3, w, w + 3, w + 2, w + 2, w + 3, w + 4});
     return t;
 }
 

@@ -18,6 +18,16 @@ glm::vec4 Xyzw(const glm::quat& q) {
 
 }  // namespace
 
+void VATLoader::show() {
+    if (!_isShow) engine::Debug::Log("VATLoader '" + node()->Path() + "': shown");
+    _isShow = true;
+}
+
+void VATLoader::hide() {
+    if (_isShow) engine::Debug::Log("VATLoader '" + node()->Path() + "': hidden");
+    _isShow = false;
+}
+
 engine::ComputeBuffer* VATLoader::argsBuffer() const {
     return _argsBuffer.get();
 }

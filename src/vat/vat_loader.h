@@ -46,8 +46,10 @@ class VATLoader : public engine::Behaviour {
     // The animation frame handed to the shader on the next shown frame.
     int frame = 0;
 
-    void show() { _isShow = true; }
-    void hide() { _isShow = false; }
+    // Each change is logged ("VATLoader 'Node/Path': shown" / "... hidden"),
+    // so a run's log tells when the crowd was on screen.
+    void show();
+    void hide();
     bool isShown() const { return _isShow; }
     float time() const { return _time; }
     void setTexture(engine::Texture* texture);

@@ -1,6 +1,7 @@
 // The built-in VAT shader on the GL device: a crowd drawn by the loader's one
 // indirect draw, every vertex at its baked position of the current frame, so
-// the baked motion shows between two frames (and halfway when blended).
+// the baked motion shows between two frames (and halfway when blended), and a
+// phase sets the instances out of step.
 #include "platform/render/light.h"
 #include "platform/render/shaders/builtin_shaders.h"
 #include "vat/vat_fixture.h"
@@ -83,6 +84,23 @@ TEST_F(VatShaderGlTest, TheCrowdMovesWithTheBakedFrameInOneIndirectDraw) {
 
     loader->frame = 2;  // wraps to row 0, blended towards row 1
     EXPECT_NEAR(LitRows().first, half, 0.5);
+}
+
+TEST_F(VatShaderGlTest, APhaseSetsTheInstancesOutOfStep) {
+    const auto [low, litLow] = LitRows();
+    loader->frame = 1;
+    const auto [high, litHigh] = LitRows();
+    ASSERT_GT(litLow, 20);
+    ASSERT_GT(litHigh, 20);
+
+    // A whole animation of phase: each instance 0 or 1 rows ahead, so some
+    // of the crowd is high and some low, whichever frame is shown.
+    material->SetFloat("_FramePhase", 1.0f);
+    loader->frame = 0;
+    const auto [mixed, litMixed] = LitRows();
+    ASSERT_GT(litMixed, 20);
+    EXPECT_LT(mixed, low - 1.0);
+    EXPECT_GT(mixed, high + 1.0);
 }
 
 }  // namespace

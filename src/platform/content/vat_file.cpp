@@ -11,6 +11,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "platform/content/exr_header.h"
 #include "platform/content/problem.h"
 #include "platform/content/whole_file.h"
 #include "platform/core/content_limits.h"
@@ -38,6 +39,42 @@ Imf::FrameBuffer Slices(FloatImage& image, const Imath::V2i& origin) {
         frame.insert(CHANNELS[c], Imf::Slice(Imf::FLOAT, base + c * sizeof(float), xStride, yStride,
                                              1, 1, c == 3 ? 1.0 : 0.0));
     return frame;
+}
+
+// The most an image of the sidecar's size can take: its header, and its
+// texels stored raw (OpenEXR keeps a block raw when compression does not
+// pay), with a block's line number, size and table entry on every line.
+constexpr uint64_t MAX_EXR_HEADER_BYTES = 64 << 10;
+uint64_t MaxExrBytes(const VatInfo& info) {
+    return MAX_EXR_HEADER_BYTES + 16 * uint64_t(info.vertexCount) * uint64_t(info.frameCount) +
+           16 * uint64_t(info.frameCount);
+}
+
+// The image's size from its header, read before OpenEXR sees the file and
+// compared with the sidecar's: nothing is allocated for a size the sidecar
+// does not give, nor for a file longer than such an image can be.
+void CheckExrLayout(const std::filesystem::path& exr, const VatInfo& info) {
+    std::error_code ec;
+    const uint64_t bytes = std::filesystem::file_size(exr, ec);
+    if (ec) Fail(exr, "cannot read: " + ec.message());
+    if (bytes > MaxExrBytes(info))
+        Fail(exr, std::to_string(bytes) + " bytes is more than an image of " +
+                      std::to_string(info.vertexCount) + " x " + std::to_string(info.frameCount) +
+                      " texels can take");
+    std::string data(size_t(bytes), '\0');
+    std::ifstream in(exr, std::ios::binary);
+    if (!in.read(data.data(), std::streamsize(bytes))) Fail(exr, "cannot read the file");
+    ExrLayout layout;
+    std::string error;
+    if (!ScanExrHeader(data, layout, error)) Fail(exr, "not a readable OpenEXR image: " + error);
+    if (layout.headerBytes > MAX_EXR_HEADER_BYTES)
+        Fail(exr, "a header of " + std::to_string(layout.headerBytes) + " bytes (at most " +
+                      std::to_string(MAX_EXR_HEADER_BYTES) + ")");
+    if (layout.width != info.vertexCount || layout.height != info.frameCount)
+        Fail(exr, "the image is " + std::to_string(layout.width) + "x" +
+                      std::to_string(layout.height) + " texels, but its sidecar says " +
+                      std::to_string(info.vertexCount) + " vertices x " +
+                      std::to_string(info.frameCount) + " frames");
 }
 
 nlohmann::json Vec(const glm::vec3& v) {
@@ -136,22 +173,20 @@ void WriteVatFiles(const std::filesystem::path& exr, const FloatImage& positions
 VatAnimation LoadVatFiles(const std::filesystem::path& exr) {
     if (!std::filesystem::exists(exr)) Fail(exr, "no such file");
     const VatInfo info = ReadSidecar(VatSidecarPath(exr));
+    CheckExrLayout(exr, info);
     FloatImage positions;
     try {
         Imf::InputFile in(exr.c_str());
         for (const char* c : {"R", "G", "B"})
             if (!in.header().channels().findChannel(c))
                 Fail(exr, std::string("the image has no channel ") + c);
+        // The size was held to the sidecar's by CheckExrLayout; OpenEXR's
+        // reading of the window must agree before pixels land in the buffer.
         const Imath::Box2i window = in.header().dataWindow();
-        // The header's size is compared with the sidecar's before anything is
-        // allocated for it (64-bit: a hostile window cannot wrap).
-        const int64_t width = int64_t(window.max.x) - window.min.x + 1,
-                      height = int64_t(window.max.y) - window.min.y + 1;
-        if (width != info.vertexCount || height != info.frameCount)
-            Fail(exr, "the image is " + std::to_string(width) + "x" + std::to_string(height) +
-                          " texels, but its sidecar says " + std::to_string(info.vertexCount) +
-                          " vertices x " + std::to_string(info.frameCount) + " frames");
-        positions = FloatImage(int(width), int(height));
+        if (int64_t(window.max.x) - window.min.x + 1 != info.vertexCount ||
+            int64_t(window.max.y) - window.min.y + 1 != info.frameCount)
+            Fail(exr, "OpenEXR reads another data window than the header's");
+        positions = FloatImage(info.vertexCount, info.frameCount);
         in.setFrameBuffer(Slices(positions, window.min));
         in.readPixels(window.min.y, window.max.y);
     } catch (const ContentError&) {

@@ -50,11 +50,17 @@ struct DrawCall {
     bool depthWrite = true;
     BlendMode blend = BlendMode::Off;
     int instanceCount = 1;  // direct draws only; indirect draws read theirs from the buffer
-    // Shadow passes read these; the render layer is carried for them and for logs.
+    // The scene pass gives receiveShadows to the shader ("_ReceiveShadows");
+    // the shadow map draws casters. The render layer is carried for logs.
     bool castShadows = true;
     bool receiveShadows = true;
     int layer = 0;
+    // A shadow map's caster draw: the pass is compiled with SHADOW_CASTER_KEYWORD
+    // defined, so that it writes its packed light-space depth (shadow_map.h).
+    bool shadowCaster = false;
 };
+
+inline constexpr const char* SHADOW_CASTER_KEYWORD = "SHADOW_CASTER";
 
 // Size in bytes of one indirect-arguments record: index count, instance count,
 // start index, base vertex, start instance (five 32-bit unsigned ints).

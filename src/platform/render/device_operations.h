@@ -63,6 +63,8 @@
     /* "_AmbientColor"). A float global reads (value, 0, 0, 0). */                                 \
     X(void, SetGlobalVector, (const std::string& name, const glm::vec4& value), )                  \
     X(void, SetGlobalFloat, (const std::string& name, float value), )                              \
+    /* A texture every sampler of that name reads when the material has none. */                   \
+    X(void, SetGlobalTexture, (const std::string& name, TextureId texture), )                      \
     /* ----- targets */                                                                            \
     X(void, Clear, (TargetId target, const Color& colour, bool clearDepth), )                      \
     /* The target's pixels, row 0 the top. */                                                      \

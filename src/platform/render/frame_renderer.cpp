@@ -10,6 +10,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
+#include "platform/render/shadow_map.h"
 
 namespace engine {
 
@@ -50,8 +51,11 @@ FrameRenderer::FrameRenderer(World& world, render::Device& device, int width, in
     _chainA = RenderTexture::Create(width, height, 0, "Image pass A");
     _chainB = RenderTexture::Create(width, height, 0, "Image pass B");
     _screen = RenderTexture::Create(width, height, 0, "Screen");
+    _shadowMap = std::make_unique<ShadowMap>(device);
     _render = world.AddFrameHook(FramePhase::Render, [this](World&) { Render(); });
 }
+
+FrameRenderer::~FrameRenderer() = default;
 
 void FrameRenderer::QueueIndirect(Mesh* mesh, int submesh, Material* material, const Bounds& bounds,
                                   ComputeBuffer* args, int argsOffset,
@@ -116,6 +120,9 @@ void FrameRenderer::DrawScene(Camera* camera) {
         _device.SetGlobalVector("_LightColor", glm::vec4(0.0f));
     }
 
+    _world.Guard(nullptr, "shadow map", [&] {
+        _stats.shadowCasters = _shadowMap->Render(light, *camera, _renderers, _queue);
+    });
     const glm::mat4 vp =
         camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
     for (MeshRenderer* r : _background) DrawRenderer(r, vp, true);
@@ -141,6 +148,8 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
         call.target = _scene->deviceTarget();
         call.depthTest = !background;
         call.depthWrite = !background && renderer->depthWrite;
+        call.castShadows = renderer->castShadows;
+        call.receiveShadows = !background && renderer->receiveShadows;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
             if (mesh->GetIndexCount(s) == 0) continue;
             call.submesh = s;
@@ -155,9 +164,9 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
 
 void FrameRenderer::DrawQueued(const glm::mat4& vp) {
     // Drawing may queue more (it never should); take the list first.
-    std::vector<Indirect> queue;
+    std::vector<IndirectDraw> queue;
     queue.swap(_queue);
-    for (const Indirect& d : queue) {
+    for (const IndirectDraw& d : queue) {
         _world.Guard(nullptr, "Graphics.DrawMeshInstancedIndirect", [&] {
             Mesh* mesh = d.mesh.get();
             Material* material = d.material.get();

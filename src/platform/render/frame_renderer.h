@@ -2,7 +2,8 @@
 // FrameRenderer: draws each frame of a World, in its Render phase, into a
 // screen-sized picture the player reads back (`screen()`).
 //
-// Each frame: clear the scene target with the main camera's background colour;
+// Each frame: draw the casters into the first light's shadow map when it has
+// shadows on (shadow_map.h); clear the scene target with the main camera's background colour;
 // draw any MeshRenderer on a node named "BackgroundPlane" first, without depth,
 // then every other active MeshRenderer and the indirect draws queued during
 // the frame, all from the main camera; run the camera image pass chain (the
@@ -21,6 +22,7 @@
 #include "platform/core/registration.h"
 #include "platform/render/device.h"
 #include "platform/render/graphics.h"
+#include "platform/render/indirect_draw.h"
 
 namespace engine {
 
@@ -30,6 +32,7 @@ class Material;
 class Mesh;
 class MeshRenderer;
 class RenderTexture;
+class ShadowMap;
 
 class FrameRenderer {
   public:
@@ -39,6 +42,7 @@ class FrameRenderer {
     // the renderer goes), lends `device` as the World's device when it has none,
     // and sets the Screen size. The World must be the current one.
     FrameRenderer(World& world, render::Device& device, int width, int height);
+    ~FrameRenderer();
     FrameRenderer(const FrameRenderer&) = delete;
     FrameRenderer& operator=(const FrameRenderer&) = delete;
 
@@ -72,6 +76,7 @@ class FrameRenderer {
         int meshDraws = 0;
         int indirectDraws = 0;
         int culledIndirect = 0;
+        int shadowCasters = 0;  // caster draws into the shadow map
         int imagePasses = 0;
         bool postProcessed = false;
     };
@@ -80,16 +85,9 @@ class FrameRenderer {
     // The whole frame, as the Render hook runs it.
     void Render();
 
+    ShadowMap& shadowMap() const { return *_shadowMap; }
+
   private:
-    struct Indirect {
-        Ref<Mesh> mesh;
-        int submesh = 0;
-        Ref<Material> material;
-        Bounds bounds;
-        Ref<ComputeBuffer> args;
-        int argsOffset = 0;
-        IndirectDrawOptions options;
-    };
     void DrawScene(Camera* camera);
     void DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background);
     void DrawQueued(const glm::mat4& vp);
@@ -102,7 +100,8 @@ class FrameRenderer {
     Ref<RenderTexture> _scene, _chainA, _chainB, _screen;
     std::vector<ScreenDrawer> _overlays, _guiDrawers;
     std::vector<SceneDrawer> _sceneDrawers;
-    std::vector<Indirect> _queue;
+    std::vector<IndirectDraw> _queue;
+    std::unique_ptr<ShadowMap> _shadowMap;
     std::vector<MeshRenderer*> _background, _renderers;  // reused every frame
     Stats _stats;
     Registration _deviceLoan, _loan, _render;

@@ -20,6 +20,10 @@ void Light::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("color", color);
     v.Field("intensity", intensity);
+    v.Field("shadows", shadows);
+    v.Field("shadowStrength", shadowStrength);
+    v.Field("shadowDistance", shadowDistance);
+    v.Field("shadowBias", shadowBias);
 }
 
 }  // namespace engine

@@ -28,6 +28,8 @@ void MeshRenderer::Describe(FieldVisitor& v) {
     v.Field("mesh", mesh);
     v.Field("sharedMaterial", sharedMaterial);
     v.Field("depthWrite", depthWrite);
+    v.Field("castShadows", castShadows);
+    v.Field("receiveShadows", receiveShadows);
 }
 
 }  // namespace engine

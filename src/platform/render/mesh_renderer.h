@@ -17,6 +17,10 @@ class MeshRenderer : public Behaviour {
     Ref<Material> sharedMaterial;
     // Drawn with depth writes (off for a background the scene draws over).
     bool depthWrite = true;
+    // Drawn into the light's shadow map (when its shader has a caster pass),
+    // and darkened by it (when its shader samples it).
+    bool castShadows = true;
+    bool receiveShadows = true;
 
     // The renderer's own copy of `sharedMaterial` (named "<name> (Instance)");
     // MissingReferenceError when there is no shared material to copy.

@@ -241,6 +241,7 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
         p.fragment = shared.text + own;
         if (b.hasVertex) p.vertex = shared.text + b.common.text + b.vertex.text;
         p.uniforms = DeclaredUniforms(p.vertex + "\n" + p.fragment);
+        p.castsShadows = p.fragment.find("#ifdef SHADOW_CASTER") != std::string::npos;
         passes.push_back(std::move(p));
     }
     Shader* shader = World::Require().CreateObject<Shader>();

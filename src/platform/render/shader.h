@@ -28,7 +28,9 @@
 // (`#default _Color 1 1 1 1`). Material properties reach the shader as uniforms
 // of the same name, and a uniform the material lacks takes that default, else a
 // global: UniformResolver (uniform_resolver.h) holds the whole rule. Enabled
-// keywords become `#define KEYWORD` lines before the source.
+// keywords become `#define KEYWORD` lines before the source. Shadows: a pass
+// casts when its fragment has an `#ifdef SHADOW_CASTER` branch, and receives
+// by calling the engine's ShadowTerm (shadow_map.h, builtin_shaders.h).
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +58,9 @@ class Shader : public Object {
         // inside `#if` blocks whatever the keywords; not the engine's vertex
         // shader's).
         std::vector<Uniform> uniforms;
+        // A caster pass: its fragment has an `#ifdef SHADOW_CASTER` branch that
+        // writes the packed light-space depth (shadow_map.h).
+        bool castsShadows = false;
     };
     // Parses the pass format above; throws EngineError with the line and reason.
     static Shader* FromSource(const std::string& source, const std::string& name);

@@ -12,6 +12,7 @@ namespace {
 
 const char* const TEXEL_SIZE_SUFFIX = "_TexelSize";
 const char* const SCALE_OFFSET_SUFFIX = "_ST";
+const char* const RECEIVE_SHADOWS_UNIFORM = "_ReceiveShadows";
 
 bool EndsWith(const std::string& s, const char* tail) {
     const size_t n = std::strlen(tail);
@@ -35,11 +36,18 @@ TextureId UniformResolver::TextureFor(const std::string& name, const UniformInpu
     } else if (in.material) {
         if (const engine::Texture* t = in.material->GetTexture(name)) id = t->deviceTexture();
     }
+    if (!id)
+        if (auto g = _globalTextures.find(name); g != _globalTextures.end()) id = g->second;
     return id && _sizes(id) != glm::ivec2(0) ? id : TextureId{};
 }
 
 UniformValue UniformResolver::ResolveValue(const std::string& name, const UniformInputs& in) const {
     UniformValue v;
+    if (name == RECEIVE_SHADOWS_UNIFORM) {
+        v.vector.x = in.receiveShadows ? 1.0f : 0.0f;
+        v.origin = UniformValue::Origin::Draw;
+        return v;
+    }
     if (const Material* m = in.material) {
         if (auto f = m->floats().find(name); f != m->floats().end()) {
             v.vector.x = f->second;
@@ -80,8 +88,11 @@ UniformValue UniformResolver::Resolve(const std::string& name, UniformRole role,
     // The origin of a texture: the copy's source or the material.
     auto textureOrigin = [&](const std::string& sampler, TextureId id) {
         if (!id) return UniformValue::Origin::Nothing;
-        return in.copySource && sampler == COPY_SOURCE_UNIFORM ? UniformValue::Origin::CopySource
-                                                               : UniformValue::Origin::Material;
+        if (in.copySource && sampler == COPY_SOURCE_UNIFORM)
+            return UniformValue::Origin::CopySource;
+        const engine::Texture* own = in.material ? in.material->GetTexture(sampler) : nullptr;
+        return own && own->deviceTexture() == id ? UniformValue::Origin::Material
+                                                 : UniformValue::Origin::Global;
     };
     UniformValue v;
     switch (role) {

@@ -8,7 +8,9 @@
 // By role (UniformRoleOf):
 //   - "_ObjectToWorld", "_MatrixVP": the draw's matrices (identity in copies);
 //   - samplers: a copy's source for "_MainTex", else the material's texture of
-//     that name, else none (the device binds a white picture);
+//     that name, else the device's global texture (SetGlobalTexture), else
+//     none (the device binds a white picture);
+//   - "_ReceiveShadows": 1 when the draw receives shadows, else 0;
 //   - "<tex>_TexelSize": (1/w, 1/h, w, h) of the texture the sampler "<tex>"
 //     reads, (1, 1, 1, 1) without one;
 //   - any other: the material's float, int or vector of that name, else the
@@ -63,6 +65,7 @@ struct UniformInputs {
     TextureId copySource;  // a material copy's source
     const glm::mat4* objectToWorld = nullptr;
     const glm::mat4* matrixVP = nullptr;
+    bool receiveShadows = true;
 };
 
 class UniformResolver {
@@ -77,6 +80,9 @@ class UniformResolver {
         _globals[name] = glm::vec4(value, 0, 0, 0);
     }
     const std::map<std::string, glm::vec4>& globals() const { return _globals; }
+    void SetGlobalTexture(const std::string& name, TextureId texture) {
+        _globalTextures[name] = texture;
+    }
 
     UniformValue Resolve(const std::string& name, UniformRole role, const UniformInputs& in) const;
     // The texture a sampler of this name reads (none when the device lacks it).
@@ -86,6 +92,7 @@ class UniformResolver {
     UniformValue ResolveValue(const std::string& name, const UniformInputs& in) const;
     TextureSizes _sizes;
     std::map<std::string, glm::vec4> _globals;
+    std::map<std::string, TextureId> _globalTextures;
 };
 
 }  // namespace engine::render

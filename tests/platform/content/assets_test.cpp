@@ -181,7 +181,7 @@ TEST_F(ContentTest, AVertexAnimationFileIsItsTextureAndItsMesh) {
     ASSERT_EQ(roots.size(), 1u);
     const engine::Mesh* mesh = roots[0]->GetComponent<contenttest::AllKinds>()->mesh.get();
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(mesh->vertices().size(), 14u);
+    EXPECT_EQ(mesh->vertices().size(), 21u);
 
     std::vector<content::Problem> problems;
     Object* texture = loader->assets().Load("vat/bird.exr", problems, [](const std::string& why) {

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "platform/content/problem.h"
 #include "platform/render/mesh.h"
@@ -58,6 +59,16 @@ class VatFileTest : public vztest::RecordingRenderTest {
         return "";
     }
     void WriteSidecar(const std::string& text) { std::ofstream(VatSidecarPath(exr)) << text; }
+    // Overwrites the 32-bit integer `after` bytes past the end of the header
+    // attribute's name.
+    void PatchHeader(const std::string& attribute, size_t after, int32_t value) {
+        std::fstream f(exr, std::ios::binary | std::ios::in | std::ios::out);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        const size_t at = bytes.find(attribute + '\0');
+        ASSERT_NE(at, std::string::npos) << attribute;
+        f.seekp(std::streamoff(at + attribute.size() + 1 + after));
+        f.write(reinterpret_cast<const char*>(&value), 4);  // little-endian, as the file
+    }
 };
 
 TEST_F(VatFileTest, WrittenFilesReadBackIntoAFloatTextureExactly) {
@@ -109,6 +120,16 @@ TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
                  R"({"frameCount":2,"vertexCount":3,"boundsMin":[0,0,0],"boundsMax":[1,1,1],"indices":[0,1,3]})");
          },
          "bird.json", "index 3 is outside the 3 vertices"},
+        // The header is read before OpenEXR sees the file: a data window that
+        // would have it allocate for two billion rows, an attribute longer than
+        // the file, and a file longer than the image can take are refused.
+        {"hostile data window", [&] { PatchHeader("dataWindow", 6 + 4 + 12, 0x7fffffff); },
+         "bird.exr", "3x2147483648 texels, but its sidecar says 3 vertices x 2 frames"},
+        {"attribute past the file", [&] { PatchHeader("compression", 12, 1 << 30); }, "bird.exr",
+         "attribute 'compression' of 1073741824 bytes runs past the file"},
+        {"file too long",
+         [&] { std::ofstream(exr, std::ios::app | std::ios::binary) << std::string(70000, 'x'); },
+         "bird.exr", "is more than an image of 3 x 2 texels can take"},
         {"field missing", [&] { WriteSidecar(R"({"frameCount":2})"); }, "bird.json", "vertexCount"},
         {"size differs",
          [&] {

@@ -618,6 +618,7 @@ bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
         throw MissingReferenceError("GL device, draw: material '" + call.material->name +
                                     "' has no shader");
     _keywordScratch.assign(call.material->keywords().begin(), call.material->keywords().end());
+    if (call.shadowCaster) _keywordScratch.push_back(SHADOW_CASTER_KEYWORD);
     const GlProgram* program = Program(*shader, call.pass, _keywordScratch, true, true);
     if (!program) return false;
     _deferred.BeforeWrite(target.colour, false);
@@ -631,8 +632,8 @@ bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
     glDepthMask(call.depthWrite ? GL_TRUE : GL_FALSE);
     SetBlend(call.blend);
     glUseProgram(program->id);
-    ApplyUniforms(*program,
-                  UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP});
+    ApplyUniforms(*program, UniformInputs{call.material, TextureId{}, &call.objectToWorld,
+                                          &call.matrixVP, call.receiveShadows});
     glBindVertexArray(sub->vao);
     return true;
 }
@@ -716,6 +717,9 @@ void GlDevice::SetGlobalVector(const std::string& name, const glm::vec4& value) 
 }
 void GlDevice::SetGlobalFloat(const std::string& name, float value) {
     _uniforms.SetGlobal(name, value);
+}
+void GlDevice::SetGlobalTexture(const std::string& name, TextureId texture) {
+    _uniforms.SetGlobalTexture(name, texture);
 }
 
 void GlDevice::Clear(TargetId target, const Color& colour, bool clearDepth) {

@@ -292,8 +292,13 @@ void RecordingDevice::DrawMesh(const DrawCall& call) {
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.instanceCount = call.instanceCount;
     c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
-    Snapshot(c, UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP},
+    c.shadowCaster = call.shadowCaster;
+    Snapshot(c,
+             UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP,
+                           call.receiveShadows},
              call.pass, true);
+    // The variant the device compiles for a caster draw.
+    if (call.shadowCaster && recordCommands) c.keywords.push_back(SHADOW_CASTER_KEYWORD);
 }
 
 BufferId RecordingDevice::CreateBuffer(int bytes, bool) {
@@ -328,11 +333,16 @@ void RecordingDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int 
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
     c.buffer = args, c.argsOffset = argsOffset;
     c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
+    c.shadowCaster = call.shadowCaster;
     const size_t o = static_cast<size_t>(argsOffset) / 4;
     for (size_t i = o; i < o + 5 && i < data.size(); ++i) c.words.push_back(data[i]);
     if (c.words.size() > 1) c.instanceCount = static_cast<int>(c.words[1]);
-    Snapshot(c, UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP},
+    Snapshot(c,
+             UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP,
+                           call.receiveShadows},
              call.pass, true);
+    // The variant the device compiles for a caster draw.
+    if (call.shadowCaster && recordCommands) c.keywords.push_back(SHADOW_CASTER_KEYWORD);
 }
 
 void RecordingDevice::SetGlobalVector(const std::string& name, const glm::vec4& value) {
@@ -345,6 +355,12 @@ void RecordingDevice::SetGlobalFloat(const std::string& name, float value) {
     _uniforms.SetGlobal(name, value);
     auto& c = Record(Kind::SetGlobalFloat);
     c.name = name, c.floats[name] = value;
+}
+
+void RecordingDevice::SetGlobalTexture(const std::string& name, TextureId texture) {
+    _uniforms.SetGlobalTexture(name, texture);
+    auto& c = Record(Kind::SetGlobalTexture);
+    c.name = name, c.source = texture, c.textures[name] = texture;
 }
 
 void RecordingDevice::Clear(TargetId target, const Color& colour, bool) {

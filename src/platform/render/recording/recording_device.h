@@ -49,8 +49,9 @@ struct RecordedCommand {
     bool depthTest = true, depthWrite = true;
     bool castShadows = true, receiveShadows = true;  // draws
     int layer = 0;                                   // draws
+    bool shadowCaster = false;                       // draws: a shadow map's caster
     Color colour;                                    // Clear
-    std::string name;                                // SetGlobalVector, SetGlobalFloat
+    std::string name;  // SetGlobalVector, SetGlobalFloat, SetGlobalTexture
     // Material snapshot ("_MainTex" is the copy's source).
     std::map<std::string, float> floats;
     std::map<std::string, int> ints;

@@ -1,6 +1,7 @@
 #include "platform/render/shaders/builtin_shaders.h"
 
 #include <map>
+#include <string>
 
 #include "platform/core/engine.h"
 #include "platform/render/shader.h"
@@ -51,23 +52,67 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv) * _Color; }
 )";
 
-const char* const LIT_SHADER = R"(#pass Lit
+// The shadow terms of the lit passes (shadow_map.h): a caster's packed depth,
+// and a receiver's share of the direct light, 3 x 3 taps of the light's map
+// around the surface's place in it (1 outside the map or without shadows).
+namespace {
+const std::string SHADOW_GLSL = R"(
+uniform sampler2D _ShadowMap;
+uniform vec4 _ShadowMatrix0;
+uniform vec4 _ShadowMatrix1;
+uniform vec4 _ShadowMatrix2;
+uniform vec4 _ShadowMatrix3;
+uniform vec4 _ShadowParams;
+uniform float _ReceiveShadows;
+vec4 PackShadowDepth(float d) {
+    vec4 e = fract(min(d, 0.99999) * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    return e - e.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+}
+float UnpackShadowDepth(vec4 c) {
+    return dot(c, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+}
+float ShadowTerm(vec3 world) {
+    if (_ReceiveShadows < 0.5 || _ShadowParams.x <= 0.0) return 1.0;
+    mat4 m = mat4(_ShadowMatrix0, _ShadowMatrix1, _ShadowMatrix2, _ShadowMatrix3);
+    vec4 clip = m * vec4(world, 1.0);
+    vec3 s = clip.xyz / clip.w * 0.5 + 0.5;
+    if (any(lessThan(s, vec3(0.0))) || any(greaterThan(s, vec3(1.0)))) return 1.0;
+    float lit = 0.0;
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) {
+            float d = UnpackShadowDepth(texture(_ShadowMap, s.xy + vec2(x, y) * _ShadowParams.z));
+            lit += s.z - _ShadowParams.y > d ? 0.0 : 1.0;
+        }
+    return mix(1.0, lit / 9.0, _ShadowParams.x);
+}
+)";
+
+const std::string LIT_SOURCE = std::string(R"(#pass Lit
 #default _Color 1 1 1 1
 in vec2 uv;
 in vec3 worldNormal;
+in vec3 worldPosition;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
 uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform vec4 _AmbientColor;
 out vec4 fragColor;
+)") + SHADOW_GLSL + R"(
 void main() {
+#ifdef SHADOW_CASTER
+    fragColor = PackShadowDepth(gl_FragCoord.z);
+    return;
+#endif
     vec3 n = normalize(worldNormal);
     float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? max(dot(n, normalize(_LightDir.xyz)), 0.0) : 0.0;
+    l *= ShadowTerm(worldPosition);
     vec4 albedo = texture(_MainTex, uv) * _Color;
     fragColor = vec4(albedo.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), albedo.a);
 }
 )";
+}  // namespace
+const char* const LIT_SHADER = LIT_SOURCE.c_str();
 
 // The camera picture: from its planes, or from one RGB texture when no layout
 // keyword is on. YUV_NV12 reads Y from _MainTex.r and U, V from _UVTex1.rg;
@@ -111,12 +156,15 @@ void main() {
 // Crowds of a vertex-animated mesh in one instanced draw (docs/vat-format.md):
 // each vertex takes its baked position, by its number, from the row of the
 // current frame (blended towards the next by _FrameFraction, wrapping at the
-// last row), scaled and turned per instance, placed on a disc of diameter
+// last row; each instance _FramePhase of the rows ahead by its number),
+// scaled and turned per instance (headed along the disc by _Heading), placed
+// on a disc of diameter
 // _MaxDiameter around _OffsetPosition by the instance number, then carried by
 // the loader node's world placement. Lit by the scene's light with flat
 // normals from the screen-space derivatives (the bake carries no normals),
 // both faces alike.
-const char* const VAT_SHADER = R"(#pass VAT
+namespace {
+const std::string VAT_SOURCE = std::string(R"(#pass VAT
 #default _Color 1 1 1 1
 #default _MaxScale 1
 #default _Rotation 0 0 0 1
@@ -130,6 +178,8 @@ uniform sampler2D _PositionTex;
 uniform int _InstancingNum;
 uniform int _Frame;
 uniform float _FrameFraction;
+uniform float _FramePhase;
+uniform float _Heading;
 uniform float _MaxScale;
 uniform float _MaxDiameter;
 uniform vec4 _Rotation;
@@ -166,9 +216,14 @@ void main() {
     float a = i * 2.39996323;
     vec3 place = _OffsetPosition.xyz + vec3(r * cos(a), 0.0, r * sin(a));
     float scale = _MaxScale * mix(0.75, 1.0, Hash(uint(gl_InstanceID)));
-    float yaw = 6.2831853 * Hash(uint(gl_InstanceID) + 7919u);
+    // Heading 0: a turn of its own; 1: along the disc's circle, nose (+z)
+    // towards growing angles.
+    float yaw = mix(6.2831853 * Hash(uint(gl_InstanceID) + 7919u), -a, _Heading);
     vec4 turn = vec4(0.0, sin(0.5 * yaw), 0.0, cos(0.5 * yaw));
-    vec3 baked = mix(Baked(_Frame, gl_VertexID), Baked(_Frame + 1, gl_VertexID), _FrameFraction);
+    // Phase: each instance that share of the animation's rows ahead.
+    int rows = textureSize(_PositionTex, 0).y;
+    int frame = _Frame + int(_FramePhase * float(rows) * Hash(uint(gl_InstanceID) + 104729u));
+    vec3 baked = mix(Baked(frame, gl_VertexID), Baked(frame + 1, gl_VertexID), _FrameFraction);
     vec3 local = place + Rotate(turn, Rotate(_Rotation, baked * scale));
     vec3 world = _TransformPosition.xyz + Rotate(_TransformRotation, _TransformScale.xyz * local);
     worldPosition = world;
@@ -181,12 +236,20 @@ uniform vec4 _LightDir;
 uniform vec4 _LightColor;
 uniform vec4 _AmbientColor;
 out vec4 fragColor;
+)") + SHADOW_GLSL + R"(
 void main() {
+#ifdef SHADOW_CASTER
+    fragColor = PackShadowDepth(gl_FragCoord.z);
+    return;
+#endif
     vec3 n = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
     float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? abs(dot(n, normalize(_LightDir.xyz))) : 0.0;
+    l *= ShadowTerm(worldPosition);
     fragColor = vec4(_Color.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), _Color.a);
 }
 )";
+}  // namespace
+const char* const VAT_SHADER = VAT_SOURCE.c_str();
 
 // Bloom as a blur pyramid that never works at full resolution: a bright pass
 // that also halves the picture, box downsamples, tent upsamples that add each

@@ -1,0 +1,23 @@
+#pragma once
+// One Graphics::DrawMeshInstancedIndirect as the frame renderer queues it for
+// the frame's passes (the shadow map's and the scene's).
+#include "platform/core/engine.h"
+#include "platform/render/graphics.h"
+
+namespace engine {
+
+class ComputeBuffer;
+class Material;
+class Mesh;
+
+struct IndirectDraw {
+    Ref<Mesh> mesh;
+    int submesh = 0;
+    Ref<Material> material;
+    Bounds bounds;
+    Ref<ComputeBuffer> args;
+    int argsOffset = 0;
+    IndirectDrawOptions options;
+};
+
+}  // namespace engine
