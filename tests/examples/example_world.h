@@ -96,8 +96,6 @@ inline std::string ReadAll(const std::filesystem::path& file) {
 }
 }  // namespace example_detail
 
-// `arguments` follow `play`; `--log` is added. With `video`, the run also
-// writes an MP4 (into the run's folder, removed afterwards).
 // The info lines of a player's log: each line's time and text.
 struct LogEvent {
     double time;
@@ -115,6 +113,8 @@ inline std::vector<LogEvent> ReadLog(const std::string& log) {
     return out;
 }
 
+// `arguments` follow `play`; `--log` is added. With `video`, the run also
+// writes an MP4 (into the run's folder, removed afterwards).
 inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, bool video) {
     const std::filesystem::path player =
         std::filesystem::read_symlink("/proc/self/exe").parent_path() / "vuruz";
@@ -148,23 +148,6 @@ inline PlayerRun RunPlayer(const std::vector<std::string>& arguments, bool video
     std::error_code ec;
     std::filesystem::remove_all(tmp, ec);
     return run;
-}
-
-// The information lines of a player's log: each line's time and text.
-struct LogEvent {
-    double time;
-    std::string text;
-};
-
-inline std::vector<LogEvent> ReadLog(const std::string& log) {
-    std::vector<LogEvent> out;
-    const std::regex line(R"(\[frame \d+, ([0-9.]+) s\] info: (.*))");
-    std::istringstream in(log);
-    std::string l;
-    std::smatch m;
-    while (std::getline(in, l))
-        if (std::regex_match(l, m, line)) out.push_back({std::stod(m[1]), m[2]});
-    return out;
 }
 
 }  // namespace vztest
