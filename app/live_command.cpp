@@ -218,7 +218,7 @@ int RunLive(const LiveOptions& o) {
             }
         });
         FrameRenderer renderer(world, *device, width, height);
-        UIRenderer::Install(renderer);
+        UIRenderer::Install(world, renderer);
         ParticleDrawer::Install(renderer);
         ar::ArSession& ar = ar::ArSession::Install(world);
         ar.onBackgroundPlaneReady = [&picture](Node& plane) {

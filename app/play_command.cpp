@@ -195,7 +195,7 @@ int RunPlay(const PlayOptions& o) {
                 PlaceBackgroundPlane(*plane, *camera, float(width) / float(height), pictureAspect);
         });
         FrameRenderer renderer(world, *device, width, height);
-        UIRenderer::Install(renderer);
+        UIRenderer::Install(world, renderer);
         ParticleDrawer::Install(renderer);
         ar::ArSession& ar = ar::ArSession::Install(world);
         ar.onBackgroundPlaneReady = [&picture](Node& plane) {

@@ -46,7 +46,7 @@ void BM_SlopeFrame(benchmark::State& state) {
         engine::InstallStandardServices(world);
         const engine::Registration loan = world.context().lend<engine::render::Device>(*device);
         engine::FrameRenderer renderer(world, *device, w, h);
-        engine::UIRenderer::Install(renderer);
+        engine::UIRenderer::Install(world, renderer);
         engine::ParticleDrawer::Install(renderer);
         engine::ar::ArSession::Install(world);
         engine::content::ContentLoader loader(world, root);

@@ -36,6 +36,7 @@ BENCHMARK(BM_BakeAsciiAtlas)->Arg(13)->Arg(50)->Arg(128)->Unit(benchmark::kMilli
 // N pages under a canvas, one in four shown, and a title text.
 void BM_BuildOverlay(benchmark::State& state) {
     engine::World world;
+    engine::UIContext& ui = engine::UIContext::Install(world);
     auto* canvas = world.CreateNode("Canvas")->AddComponent<engine::Canvas>();
     for (int i = 0; i < state.range(0); ++i) {
         auto* page = world.CreateNode("page" + std::to_string(i), canvas->node())
@@ -48,8 +49,7 @@ void BM_BuildOverlay(benchmark::State& state) {
     engine::UIDrawList list;
     for (auto _ : state) {
         list.Clear();
-        engine::BuildUIElements(engine::CollectUIElements(world, {1080, 1920}),
-                                engine::UIContext::Current(), list);
+        engine::BuildUIElements(engine::CollectUIElements(world, {1080, 1920}), ui, list);
         benchmark::DoNotOptimize(list.vertices().data());
     }
 }

@@ -22,7 +22,7 @@
 #   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
 #                        (the Bullet back end's header is internal)
 #   vuz_services         platform/services                    core | anim, ar, input, media,
-#                                                             physics, timeline
+#                                                             physics, timeline, ui
 #   vuz_content          platform/content                     core, render | anim, media,
 #                                                             timeline, ui, JSON, OpenCV,
 #                                                             OpenEXR
@@ -129,7 +129,7 @@ vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim 
 vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
   PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)
 vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
-  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline)
+  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline vuz_ui)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
   PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json vuz_opencv

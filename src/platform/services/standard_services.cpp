@@ -11,6 +11,7 @@
 #include "platform/media/video_runner.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/timeline/director_runner.h"
+#include "platform/ui/ui_context.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ void InstallStandardServices(World& world) {
     VideoRunner::Install(world);
     PhysicsScene::Install(world);
     InputState::Install(world);
+    UIContext::Install(world);
     if (!ar::ArSession::Find(world)) ar::ArSession::Install(world);
     world.context().install<SplashScreenService>();
     world.context().install<HandheldService>();

@@ -7,7 +7,7 @@ namespace engine {
 
 void GUI::Label(const Rect& position, const std::string& text, const GUIStyle& style) {
     World& w = World::Require();
-    UIContext::Current().QueueLabel({position, text, style}, w.time().frameCount);
+    UIContext::Of(w).QueueLabel({position, text, style}, w.time().frameCount);
 }
 
 void GUI::Label(const Rect& position, const std::string& text) {
@@ -18,7 +18,7 @@ void GUI::Label(const Rect& position, const std::string& text) {
 
 const std::vector<GUILabel>& GUI::queuedLabels() {
     World& w = World::Require();
-    return UIContext::Current().Labels(w.time().frameCount);
+    return UIContext::Of(w).Labels(w.time().frameCount);
 }
 
 }  // namespace engine

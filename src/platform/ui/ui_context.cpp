@@ -4,21 +4,17 @@
 
 #include "platform/core/content_limits.h"
 #include "platform/core/log.h"
-#include "platform/core/per_world.h"
 #include "platform/core/world.h"
 #include "platform/ui/utf8.h"
 
 namespace engine {
 
-namespace {
-PerWorld<std::shared_ptr<UIContext>> g_context;
-}  // namespace
+UIContext& UIContext::Install(World& world) {
+    return world.context().install<UIContext>();
+}
 
-UIContext& UIContext::Current() {
-    World::Require();
-    std::shared_ptr<UIContext>& c = g_context.get();
-    if (!c) c = std::make_shared<UIContext>();
-    return *c;
+UIContext& UIContext::Of(World& world) {
+    return world.context().require<UIContext>();
 }
 
 std::shared_ptr<const FontFace> UIContext::face() {

@@ -1,7 +1,8 @@
 #pragma once
 // UIContext: the UI state of one World: the default font's glyph atlases by
-// size, and the immediate-mode GUI's label queue of the current frame. Each
-// World gets its own, made on first use.
+// size, and the immediate-mode GUI's label queue of the current frame. A World
+// service, installed with the standard services and by UIRenderer::Install,
+// and destroyed with the World.
 #include <map>
 #include <memory>
 #include <string_view>
@@ -20,8 +21,10 @@ class UIContext {
     // texts together: what a frame's glyph work can come to.
     static constexpr size_t MAX_GLYPHS_PER_PASS = 65'536;
 
-    // The context of the World on this thread; EngineError when none runs.
-    static UIContext& Current();
+    // Makes the World's context; returns the one there is when called again.
+    static UIContext& Install(World& world);
+    // The World's context; an EngineError when none is installed.
+    static UIContext& Of(World& world);
 
     std::shared_ptr<const FontFace> face();
     // The atlas for text of `pixelSize`: that size's own up to

@@ -1,7 +1,5 @@
 #include "platform/ui/ui_renderer.h"
 
-#include <memory>
-
 #include "platform/core/world.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/render_texture.h"
@@ -12,7 +10,6 @@
 namespace engine {
 
 namespace {
-PerWorld<std::shared_ptr<UIRenderer>> g_renderer;
 
 RenderTexture& ScreenPicture(RenderTexture* screen) {
     if (!screen || screen->isDestroyed())
@@ -21,33 +18,35 @@ RenderTexture& ScreenPicture(RenderTexture* screen) {
 }
 }  // namespace
 
-UIRenderer& UIRenderer::Current() {
-    World::Require();
-    std::shared_ptr<UIRenderer>& r = g_renderer.get();
-    if (!r) r = std::make_shared<UIRenderer>();
-    return *r;
+UIRenderer& UIRenderer::Install(World& world, FrameRenderer& renderer) {
+    UIContext::Install(world);
+    UIRenderer& ui = world.context().install<UIRenderer>(world);
+    if (ui._installedOn == &renderer) return ui;
+    ui._installedOn = &renderer;
+    // Looked up at each draw: the drawers end with the engine's error, not a
+    // dangling pointer, should the service be gone.
+    renderer.AddOverlay(
+        [&world](RenderTexture* screen) { Of(world).DrawElements(ScreenPicture(screen)); });
+    renderer.AddGuiDrawer(
+        [&world](RenderTexture* screen) { Of(world).DrawLabels(ScreenPicture(screen)); });
+    return ui;
 }
 
-void UIRenderer::Install(FrameRenderer& renderer) {
-    UIRenderer& ui = Current();
-    if (ui._installedOn == &renderer) return;
-    ui._installedOn = &renderer;
-    renderer.AddOverlay(
-        [](RenderTexture* screen) { Current().DrawElements(ScreenPicture(screen)); });
-    renderer.AddGuiDrawer(
-        [](RenderTexture* screen) { Current().DrawLabels(ScreenPicture(screen)); });
+UIRenderer& UIRenderer::Of(World& world) {
+    return world.context().require<UIRenderer>();
 }
 
 void UIRenderer::DrawElements(RenderTexture& screen) {
     _elementList.Clear();
     const glm::vec2 size(static_cast<float>(screen.width()), static_cast<float>(screen.height()));
-    BuildUIElements(CollectUIElements(World::Require(), size), UIContext::Current(), _elementList);
+    BuildUIElements(CollectUIElements(_world, size), UIContext::Of(_world), _elementList);
     _painter.Paint(_elementList, screen);
 }
 
 void UIRenderer::DrawLabels(RenderTexture& screen) {
     _labelList.Clear();
-    BuildGUILabels(GUI::queuedLabels(), UIContext::Current(), _labelList);
+    UIContext& ui = UIContext::Of(_world);
+    BuildGUILabels(ui.Labels(_world.time().frameCount), ui, _labelList);
     _painter.Paint(_labelList, screen);
 }
 

@@ -34,7 +34,7 @@ class UIElementsTest : public vztest::WorldTest {
     std::vector<glm::vec2> FirstQuad(glm::vec2 screen) {
         engine::UIDrawList list;
         engine::BuildUIElements(engine::CollectUIElements(world, screen),
-                                engine::UIContext::Current(), list);
+                                engine::UIContext::Of(world), list);
         std::vector<glm::vec2> corners;
         for (int i = 0; i < 4 && i < int(list.vertices().size()); ++i)
             corners.push_back(list.vertices()[i].position);
@@ -163,7 +163,7 @@ TEST_F(UIElementsTest, TransparentAndEmptyElementsDrawNothingAndBatchesFollowThe
     a->color = {1, 0, 0, 0.5f};
     engine::UIDrawList list;
     engine::BuildUIElements(engine::CollectUIElements(world, {100, 100}),
-                            engine::UIContext::Current(), list);
+                            engine::UIContext::Of(world), list);
     ASSERT_EQ(list.batches().size(), 3u);  // a | Hello | b
     EXPECT_TRUE(list.batches()[0].source.IsPlain());
     EXPECT_EQ(list.batches()[0].indexCount, 6u);
@@ -197,7 +197,7 @@ TEST_F(UIElementsTest, LongTextsAreCutToTheLimitWithOneWarning) {
     for (int frame = 0; frame < 2; ++frame) {
         list.Clear();
         engine::BuildUIElements(engine::CollectUIElements(world, {1080, 1920}),
-                                engine::UIContext::Current(), list);
+                                engine::UIContext::Of(world), list);
     }
     EXPECT_EQ(list.quadCount(), engine::UIContext::MAX_GLYPHS_PER_PASS);
     EXPECT_EQ(

@@ -19,7 +19,7 @@ class UIFrameTest : public WorldTest {
 
     void SetUp() override {
         renderer = std::make_unique<engine::FrameRenderer>(world, device, WIDTH, HEIGHT);
-        engine::UIRenderer::Install(*renderer);
+        engine::UIRenderer::Install(world, *renderer);
     }
     // The materials of the mesh draws onto the screen since the last clear of
     // the command list, in order.

@@ -31,7 +31,7 @@ class UIGlTest : public ::testing::Test {
         if (!device) GTEST_SKIP() << "no EGL display: " << why;
         world = std::make_unique<engine::World>();
         renderer = std::make_unique<engine::FrameRenderer>(*world, *device, WIDTH, HEIGHT);
-        engine::UIRenderer::Install(*renderer);
+        engine::UIRenderer::Install(*world, *renderer);
     }
     void TearDown() override {
         renderer.reset();
@@ -126,10 +126,10 @@ TEST_F(UIGlTest, APageDrawnAsItsShownPartsLooksExactlyLikeTheWholeQuad) {
     page->rect = {{0, 0}, {1, 1}, {0, 0}, {0, 0}};  // stretched over the screen
 
     const engine::Image parts = Draw();
-    const size_t partQuads = engine::UIRenderer::Current().elementList().quadCount();
+    const size_t partQuads = engine::UIRenderer::Of(*world).elementList().quadCount();
     page->sprite->Upload(picture);  // the same pixels, no longer looked at: one quad
     const engine::Image whole = Draw();
-    EXPECT_EQ(engine::UIRenderer::Current().elementList().quadCount(), 2u);
+    EXPECT_EQ(engine::UIRenderer::Of(*world).elementList().quadCount(), 2u);
     EXPECT_GT(partQuads, 3u);
     EXPECT_TRUE(parts.rgba == whole.rgba);
     EXPECT_NE(Pixel(whole, 60, 100), Pixel(whole, 2, 2)) << "the band shows";
