@@ -7,6 +7,7 @@
 #include "platform/core/field_list.h"
 #include "platform/core/type_registry.h"
 #include "platform/core/world.h"
+#include "platform/timeline/timeline_clip_asset.h"
 
 namespace vuruz {
 
@@ -43,38 +44,65 @@ std::string Format(const Json& value) {
     }
 }
 
-ClassReference Describe(const engine::BehaviourClass& cls, engine::Node& holder) {
-    ClassReference out;
-    out.name = cls.name;
-    out.summary = cls.summary;
+std::vector<FieldReference> Fields(const std::vector<engine::FieldEntry>& fields) {
+    engine::content::SceneWriter writer(nullptr);
+    std::vector<FieldReference> out;
+    for (const engine::FieldEntry& f : fields)
+        out.push_back({f.name, f.type->name, Format(writer.WriteValue(*f.type, f.member))});
+    return out;
+}
+
+void DescribeBehaviour(ClassReference& out) {
+    // Made the way a scene file makes it: on a template node, where nothing
+    // wakes; one holder per class, so that components that look for each
+    // other on their node see none.
+    engine::World& world = engine::World::Require();
+    engine::Node* holder = world.CreateTemplateNode("Describe:" + out.name);
     try {
-        // Made the way a scene file makes it: on a template node, where nothing wakes.
-        engine::Behaviour* b = engine::World::Require().AddComponentByName(&holder, cls.name);
-        engine::content::SceneWriter writer(nullptr);
-        for (const engine::FieldEntry& f : engine::CollectFields(*b))
-            out.fields.push_back(
-                {f.name, f.type->name, Format(writer.WriteValue(*f.type, f.member))});
+        engine::Behaviour* b = world.AddComponentByName(holder, out.name);
+        out.fields = Fields(engine::CollectFields(*b));
         engine::HandlerList handlers;
         b->DescribeHandlers(handlers);
         for (const engine::Handler& h : handlers) out.handlers.push_back({h.name, h.takesInt});
     } catch (const std::exception& e) {
         out.error = e.what();
     }
-    return out;
+    world.Destroy(holder);
+}
+
+void DescribeClip(const engine::ClipClass& cls, ClassReference& out) {
+    struct Exposed : engine::ExposedVisitor {
+        std::vector<ExposedEntry>* out;
+        void OnExposed(std::string_view name, std::string&, const std::string& type,
+                       bool (*)(engine::Object*)) override {
+            out->push_back({std::string(name), type});
+        }
+    } exposed;
+    exposed.out = &out.exposed;
+    try {
+        std::unique_ptr<engine::TimelineClipAsset> clip = cls.make();
+        out.fields = Fields(engine::CollectFields(*clip));
+        clip->DescribeExposed(exposed);
+    } catch (const std::exception& e) {
+        out.error = e.what();
+    }
 }
 
 }  // namespace
 
 std::vector<ClassReference> DescribeRegisteredClasses() {
-    engine::World& world = engine::World::Require();
     const engine::TypeRegistry& registry = engine::TypeRegistry::Get();
     std::vector<ClassReference> out;
     for (const std::string& name : registry.Names()) {
-        // One holder per class: components that look for each other on their
-        // node see none.
-        engine::Node* holder = world.CreateTemplateNode("Describe:" + name);
-        out.push_back(Describe(*registry.Find(name), *holder));
-        world.Destroy(holder);
+        const engine::ClassInfo& info = *registry.Find(name);
+        ClassReference& c = out.emplace_back();
+        c.name = info.name;
+        c.kind = info.kind;
+        c.summary = info.summary;
+        if (const engine::ClipClass* clip = registry.FindClip(name))
+            DescribeClip(*clip, c);
+        else
+            DescribeBehaviour(c);
     }
     return out;
 }

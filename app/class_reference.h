@@ -1,9 +1,12 @@
 #pragma once
-// What a scene file can write for each registered class: its described fields
-// with the values of a freshly made component, and its public handlers for
-// event bindings. Read from real instances, so it never drifts from the code.
+// What a content file can write for each registered class: its described
+// fields with the values of a freshly made object, and for a behaviour its
+// public handlers for event bindings, for a timeline clip its exposed
+// references. Read from real instances, so it never drifts from the code.
 #include <string>
 #include <vector>
+
+#include "platform/core/type_registry.h"
 
 namespace vuruz {
 
@@ -18,16 +21,23 @@ struct HandlerReference {
     bool takesInt = false;
 };
 
-struct ClassReference {
+struct ExposedEntry {
     std::string name;
-    std::string summary;  // "" when the class has none
-    std::vector<FieldReference> fields;
-    std::vector<HandlerReference> handlers;
-    std::string error;  // why a fresh component could not be made, else ""
+    std::string type;  // the class of object the director's table holds for it
 };
 
-// Every class of the TypeRegistry, by name. A World must be current, with a
-// render device for the components that make device objects.
+struct ClassReference {
+    std::string name;
+    engine::ClassKind kind = engine::ClassKind::Behaviour;
+    std::string summary;  // "" when the class has none
+    std::vector<FieldReference> fields;
+    std::vector<HandlerReference> handlers;  // behaviours
+    std::vector<ExposedEntry> exposed;       // timeline clips
+    std::string error;                       // why a fresh component could not be made, else ""
+};
+
+// Every class of the TypeRegistry, by name, of every kind. A World must be
+// current, with a render device for the components that make device objects.
 std::vector<ClassReference> DescribeRegisteredClasses();
 
 }  // namespace vuruz

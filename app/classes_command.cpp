@@ -18,8 +18,18 @@ std::string Signature(const HandlerReference& h) {
     return h.name + (h.takesInt ? "(int)" : "()");
 }
 
+bool IsClip(const ClassReference& c) {
+    return c.kind == engine::ClassKind::TimelineClip;
+}
+
+// "PlayableAssetVATPlayer (timeline clip)"; a behaviour, the default kind, by
+// its name alone.
+std::string Title(const ClassReference& c) {
+    return IsClip(c) ? c.name + " (" + engine::ClassKindName(c.kind) + ")" : c.name;
+}
+
 void PrintText(const ClassReference& c, std::ostream& out) {
-    out << c.name << ": " << (c.summary.empty() ? NO_SUMMARY : c.summary) << "\n";
+    out << Title(c) << ": " << (c.summary.empty() ? NO_SUMMARY : c.summary) << "\n";
     if (!c.error.empty()) {
         out << "  cannot be made here: " << c.error << "\n";
         return;
@@ -30,6 +40,11 @@ void PrintText(const ClassReference& c, std::ostream& out) {
         out << "  fields:\n";
     for (const FieldReference& f : c.fields)
         out << "    " << f.name << ": " << f.type << " = " << f.defaultValue << "\n";
+    if (IsClip(c)) {
+        out << (c.exposed.empty() ? "  exposed references: none\n" : "  exposed references:\n");
+        for (const ExposedEntry& e : c.exposed) out << "    " << e.name << ": " << e.type << "\n";
+        return;
+    }
     if (c.handlers.empty())
         out << "  handlers: none\n";
     else
@@ -45,7 +60,7 @@ std::string Code(const std::string& text) {
 }
 
 void PrintMarkdown(const ClassReference& c, std::ostream& out) {
-    out << "## " << c.name << "\n\n" << (c.summary.empty() ? NO_SUMMARY : c.summary) << "\n\n";
+    out << "## " << Title(c) << "\n\n" << (c.summary.empty() ? NO_SUMMARY : c.summary) << "\n\n";
     if (!c.error.empty()) {
         out << "Cannot be made without a scene: " << c.error << "\n";
         return;
@@ -59,6 +74,15 @@ void PrintMarkdown(const ClassReference& c, std::ostream& out) {
                 << " |\n";
         out << "\n";
     }
+    if (IsClip(c)) {
+        out << "Exposed references:";
+        if (c.exposed.empty()) out << " none";
+        for (size_t i = 0; i < c.exposed.size(); ++i)
+            out << (i == 0 ? " " : ", ") << Code(c.exposed[i].name) << " ("
+                << Code(c.exposed[i].type) << ")";
+        out << ".\n";
+        return;
+    }
     out << "Handlers:";
     if (c.handlers.empty()) out << " none";
     for (size_t i = 0; i < c.handlers.size(); ++i)
@@ -68,11 +92,14 @@ void PrintMarkdown(const ClassReference& c, std::ostream& out) {
 
 const char* MARKDOWN_HEADER = R"(# Classes
 
-Every class a scene file can name as a component's `"class"`, with its
-fields (the names a component's `"fields"` object takes, their types, and the
-value a freshly made component has, written as a scene file would write it)
-and the handlers an event binding can name. The value kinds are described in
-scene-format.md.
+Every class a content file can name as a `"class"`: the behaviours a scene
+file's components name, with their fields (the names a component's `"fields"`
+object takes, their types, and the value a freshly made component has,
+written as a scene file would write it) and the handlers an event binding can
+name; and the timeline clips a custom track's clips name (marked "timeline
+clip"), with their fields and the exposed references a clip's `"exposed"`
+object keys. The value kinds are described in scene-format.md, the clips in
+timeline-format.md.
 
 This file is made by `vuruz classes --markdown` (`make classes-doc`); a test
 fails when it no longer matches the program.

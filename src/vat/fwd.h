@@ -12,8 +12,8 @@ class VATLoader;
 
 namespace vat {
 
-// The loader and the shader-time behaviour as types, the clip as a timeline
-// clip class.
+// The loader and the shader-time behaviour, and the timeline clip, in the
+// class table.
 void RegisterTypes(engine::TypeRegistry& types);
 
 }  // namespace vat

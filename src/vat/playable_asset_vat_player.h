@@ -1,7 +1,7 @@
 #pragma once
 // The VAT clip as a timeline holds it: it names, by a key of the director's
 // reference table, the VATLoader that its run-time behaviour drives.
-#include "platform/timeline/timeline_clip_registry.h"
+#include "platform/timeline/timeline_clip_asset.h"
 
 class VATLoader;
 

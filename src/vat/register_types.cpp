@@ -1,5 +1,4 @@
 #include "platform/core/type_registry.h"
-#include "platform/timeline/timeline_clip_registry.h"
 #include "vat/fwd.h"
 #include "vat/playable_asset_vat_player.h"
 #include "vat/set_animation_time.h"
@@ -12,7 +11,9 @@ void RegisterTypes(engine::TypeRegistry& types) {
         "VATLoader", "Draws many copies of a vertex-animated mesh in one indirect draw per frame");
     types.Register<SetAnimationTime>(
         "SetAnimationTime", "Feeds a material a running real time from 10 s, \"_AnimationTime\"");
-    engine::TimelineClipRegistry::Get().Register<PlayableAssetVATPlayer>("PlayableAssetVATPlayer");
+    types.Register<PlayableAssetVATPlayer>(
+        "PlayableAssetVATPlayer",
+        "Shows a VATLoader while the clip plays, at the clip's frame (30 a second)");
 }
 
 }  // namespace vat

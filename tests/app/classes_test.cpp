@@ -1,4 +1,4 @@
-// `vuruz classes`: the reference of the classes scene files can name, and the
+// `vuruz classes`: the reference of the classes content files can name, and the
 // generated docs/classes.md kept in step with it.
 #include "app/player_fixture.h"
 
@@ -38,6 +38,23 @@ TEST_F(PlayerTest, OneClassWithItsFieldsDefaultsAndHandlers) {
     EXPECT_THAT(target.out, HasSubstr("    onTargetFound: event = []\n"));
 }
 
+// A timeline clip is listed as one, with the exposed references in place of
+// handlers.
+TEST_F(PlayerTest, ATimelineClipWithItsKindAndExposedReferences) {
+    const Outcome text = Vuruz("classes PlayableAssetVATPlayer");
+    EXPECT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out,
+              "PlayableAssetVATPlayer (timeline clip): Shows a VATLoader while the clip plays, at "
+              "the clip's frame (30 a second)\n"
+              "  fields: none\n"
+              "  exposed references:\n"
+              "    _vatLoader: VATLoader\n");
+    const Outcome markdown = Vuruz("classes PlayableAssetVATPlayer --markdown");
+    EXPECT_EQ(markdown.code, 0);
+    EXPECT_THAT(markdown.out, HasSubstr("## PlayableAssetVATPlayer (timeline clip)\n"));
+    EXPECT_THAT(markdown.out, HasSubstr("Exposed references: `_vatLoader` (`VATLoader`).\n"));
+}
+
 TEST_F(PlayerTest, AnUnknownClassNameSuggestsTheNearest) {
     const Outcome near = Vuruz("classes TargetReveel");
     EXPECT_EQ(near.code, 2);
@@ -52,8 +69,8 @@ TEST_F(PlayerTest, AnUnknownClassNameSuggestsTheNearest) {
 TEST_F(PlayerTest, TheAllClassesListNamesEveryClassOnce) {
     const Outcome all = Vuruz("classes");
     EXPECT_EQ(all.code, 0);
-    for (const char* name :
-         {"Camera:", "ImageTarget:", "SlopeController:", "TargetReveal:", "UIcontrollerScript:"}) {
+    for (const char* name : {"Camera:", "ImageTarget:", "SlopeController:", "TargetReveal:",
+                             "UIcontrollerScript:", "PlayableAssetVATPlayer (timeline clip):"}) {
         SCOPED_TRACE(name);
         EXPECT_THAT(all.out, HasSubstr(std::string("\n") + name));
     }

@@ -1,8 +1,8 @@
 // Every class of the system is there: the behaviours under the names scene
-// files use (made by name, as a scene file makes them), the timeline clip
-// under the name timeline files use, and the plain types that no file names
-// (abstract bases, helpers, records), which this program only has to compile
-// against.
+// files use and the timeline clip under the name timeline files use, each in
+// the class table as its kind and made by its name, and the plain types that
+// no file names (abstract bases, helpers, records), which this program only
+// has to compile against.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,7 +13,7 @@
 #include "motion/list_extensions.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/type_registry.h"
-#include "platform/timeline/timeline_clip_registry.h"
+#include "platform/timeline/timeline_clip_asset.h"
 #include "slope/matrix4x4_to_transform.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/singleton.h"
@@ -68,29 +68,29 @@ const std::vector<std::string> TIMELINE_CLIPS = {"PlayableAssetVATPlayer"};
 
 class SystemClasses : public WorldTest {};
 
-TEST_F(SystemClasses, EveryBehaviourIsMadeByItsName) {
+// Made by name as the files make them: a behaviour as a scene's component, a
+// clip as a timeline's custom clip.
+TEST_F(SystemClasses, EveryClassIsMadeByItsNameAsItsKind) {
     const engine::TypeRegistry& types = engine::TypeRegistry::Get();
     std::vector<std::string> missing;
-    for (const std::string& name : BEHAVIOURS) {
-        if (!types.Find(name)) {
-            missing.push_back(name);
-            continue;
+    const auto check = [&](const std::string& name, engine::ClassKind kind) {
+        const engine::ClassInfo* c = types.Find(name);
+        if (!c) return missing.push_back(name);
+        ASSERT_EQ(c->kind, kind) << name;
+        if (kind == engine::ClassKind::Behaviour) {
+            engine::Behaviour* made =
+                world.AddComponentByName(world.CreateTemplateNode(name), name);
+            ASSERT_NE(made, nullptr) << name;
+            EXPECT_EQ(made->ClassName(), name);
+        } else {
+            EXPECT_EQ(types.FindClip(name)->make()->ClassName(), name);
         }
-        engine::Behaviour* made = world.AddComponentByName(world.CreateTemplateNode(name), name);
-        ASSERT_NE(made, nullptr) << name;
-        EXPECT_EQ(made->ClassName(), name);
-    }
+    };
+    for (const std::string& name : BEHAVIOURS) check(name, engine::ClassKind::Behaviour);
+    for (const std::string& name : TIMELINE_CLIPS) check(name, engine::ClassKind::TimelineClip);
     std::string list;
     for (const std::string& name : missing) list += " " + name;
     EXPECT_TRUE(missing.empty()) << "not registered:" << list;
-}
-
-TEST_F(SystemClasses, EveryTimelineClipIsMadeByItsName) {
-    for (const std::string& name : TIMELINE_CLIPS) {
-        const engine::TimelineClipClass* c = engine::TimelineClipRegistry::Get().Find(name);
-        ASSERT_NE(c, nullptr) << "not registered: " << name;
-        EXPECT_EQ(c->make()->ClassName(), name);
-    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The VAT clip on a custom timeline track: the loader shown while the clip
 // plays, hidden when it stops, and its frame from the clip's local time.
+#include "platform/core/type_registry.h"
 #include "platform/timeline/playable_director.h"
 #include "platform/timeline/timeline_asset.h"
 #include "vat/playable_asset_vat_player.h"
@@ -16,7 +17,7 @@ class VatClipTest : public vztest::VatTest {
 
     // A clip at [start, start + duration) that names the loader by "crowd".
     void AddClip(double start, double duration, const std::string& key = "crowd") {
-        const TimelineClipClass* cls = TimelineClipRegistry::Get().Find("PlayableAssetVATPlayer");
+        const ClipClass* cls = TypeRegistry::Get().FindClip("PlayableAssetVATPlayer");
         ASSERT_NE(cls, nullptr) << "registered under its class name";
         std::shared_ptr<TimelineClipAsset> clip = cls->make();
         static_cast<PlayableAssetVATPlayer&>(*clip)._vatLoader.exposedName = key;

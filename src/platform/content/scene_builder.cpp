@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/content/asset_references.h"
+#include "platform/content/class_names.h"
 #include "platform/content/content_loader.h"
-#include "platform/content/nearest_name.h"
 #include "platform/core/authored_check.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/field_list.h"
@@ -154,9 +154,8 @@ void SceneBuilder::BuildComponent(const Json& component, const std::string& poin
         return;
     }
     const std::string cls = component["class"].get<std::string>();
-    if (!TypeRegistry::Get().Find(cls)) {
-        Fail(pointer + "/class", "unknown component class '" + cls + "'" +
-                                     DidYouMean(cls, TypeRegistry::Get().Names()));
+    if (!TypeRegistry::Get().FindBehaviour(cls)) {
+        Fail(pointer + "/class", UnknownClassReason(cls, ClassKind::Behaviour));
         // Reported once: references to the missing component are not faults of their own.
         _unknownClasses[n].push_back(cls);
         return;

@@ -7,12 +7,13 @@
 #include "platform/anim/animation_clip.h"
 #include "platform/content/asset_library.h"
 #include "platform/content/asset_references.h"
+#include "platform/content/class_names.h"
 #include "platform/content/field_reader.h"
 #include "platform/core/field_list.h"
+#include "platform/core/type_registry.h"
 #include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/timeline/timeline_asset.h"
-#include "platform/timeline/timeline_clip_registry.h"
 
 namespace engine::content {
 
@@ -208,22 +209,14 @@ class TimelineReader {
             return nullptr;
         }
         const std::string cls = clip["class"].get<std::string>();
-        const TimelineClipClass* made = TimelineClipRegistry::Get().Find(cls);
+        const ClipClass* made = TypeRegistry::Get().FindClip(cls);
         if (!made) {
-            Fail(pointer + "/class", "unknown clip class '" + cls + "' (classes: " +
-                                         Join(TimelineClipRegistry::Get().Names()) + ")");
+            Fail(pointer + "/class", UnknownClassReason(cls, ClassKind::TimelineClip));
             return nullptr;
         }
         std::shared_ptr<TimelineClipAsset> asset = made->make();
-        if (clip.contains("fields")) {
-            FieldType describe;
-            describe.kind = FieldKind::Struct;
-            describe.describe = [](void* p, FieldVisitor& v) {
-                static_cast<TimelineClipAsset*>(p)->Describe(v);
-            };
-            _values.ReadFields(CollectStructFields(describe, asset.get()), clip["fields"],
-                               pointer + "/fields", cls);
-        }
+        if (clip.contains("fields"))
+            _values.ReadFields(CollectFields(*asset), clip["fields"], pointer + "/fields", cls);
         if (clip.contains("exposed")) ReadExposed(*asset, clip["exposed"], pointer + "/exposed");
         return asset;
     }

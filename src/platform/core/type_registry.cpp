@@ -1,27 +1,60 @@
 #include "platform/core/type_registry.h"
 
-#include "platform/core/behaviour.h"
-
 namespace engine {
+
+namespace {
+
+const ClassInfo& Info(const std::variant<BehaviourClass, ClipClass>& entry) {
+    return std::visit([](const ClassInfo& info) -> const ClassInfo& { return info; }, entry);
+}
+
+}  // namespace
+
+const char* ClassKindName(ClassKind kind) {
+    switch (kind) {
+        case ClassKind::Behaviour:
+            return "behaviour";
+        case ClassKind::TimelineClip:
+            return "timeline clip";
+    }
+    return "class";
+}
 
 TypeRegistry& TypeRegistry::Get() {
     static TypeRegistry registry;
     return registry;
 }
 
-void TypeRegistry::Register(const std::string& name,
-                            std::function<std::unique_ptr<Behaviour>()> make, std::string summary) {
-    _classes[name] = BehaviourClass{name, std::move(make), std::move(summary)};
+void TypeRegistry::Add(Entry entry) {
+    const std::string name = Info(entry).name;
+    _classes.insert_or_assign(name, std::move(entry));
 }
 
-const BehaviourClass* TypeRegistry::Find(const std::string& name) const {
+const BehaviourClass* TypeRegistry::FindBehaviour(const std::string& name) const {
     auto it = _classes.find(name);
-    return it == _classes.end() ? nullptr : &it->second;
+    return it == _classes.end() ? nullptr : std::get_if<BehaviourClass>(&it->second);
+}
+
+const ClipClass* TypeRegistry::FindClip(const std::string& name) const {
+    auto it = _classes.find(name);
+    return it == _classes.end() ? nullptr : std::get_if<ClipClass>(&it->second);
+}
+
+const ClassInfo* TypeRegistry::Find(const std::string& name) const {
+    auto it = _classes.find(name);
+    return it == _classes.end() ? nullptr : &Info(it->second);
 }
 
 std::vector<std::string> TypeRegistry::Names() const {
     std::vector<std::string> out;
-    for (auto& [n, _] : _classes) out.push_back(n);
+    for (const auto& [name, _] : _classes) out.push_back(name);
+    return out;
+}
+
+std::vector<std::string> TypeRegistry::Names(ClassKind kind) const {
+    std::vector<std::string> out;
+    for (const auto& [name, entry] : _classes)
+        if (Info(entry).kind == kind) out.push_back(name);
     return out;
 }
 

@@ -1,46 +1,87 @@
 #pragma once
-// Behaviour classes by name, so that scene files and cloning can make them.
-// Each module lists its classes in its RegisterTypes (register_types.cpp),
-// and the program calls every module's, before it builds a World:
+// The class table: every class a content file can name, by name, so that
+// scene files, timeline files and cloning can make them. Each module lists its
+// classes in its RegisterTypes (register_types.cpp), and the program calls
+// every module's, before it builds a World:
 //
 //     class Spinner : public engine::Behaviour {
 //         VZ_BEHAVIOUR(Spinner)
 //         ...
 //     };
 //     types.Register<Spinner>("Spinner", "Turns its node about y");
+//
+// The kind of an entry follows from the class's base: a Behaviour is a
+// component of scene files, a TimelineClipAsset a custom clip of timeline
+// files. Each kind is looked up on its own, so a scene cannot name a clip.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace engine {
 
 class Behaviour;
+class TimelineClipAsset;
 
-struct BehaviourClass {
+enum class ClassKind { Behaviour, TimelineClip };
+
+// "behaviour", "timeline clip": for listings and messages.
+const char* ClassKindName(ClassKind kind);
+
+// What every entry has, whatever it makes.
+struct ClassInfo {
     std::string name;
-    std::function<std::unique_ptr<Behaviour>()> make;
+    ClassKind kind = ClassKind::Behaviour;
     std::string summary;  // one line, for listings and diagnostics
 };
+
+// An entry that makes objects of `Base`.
+template <class Base>
+struct ClassOf : ClassInfo {
+    std::function<std::unique_ptr<Base>()> make;
+};
+
+using BehaviourClass = ClassOf<Behaviour>;
+using ClipClass = ClassOf<TimelineClipAsset>;
 
 class TypeRegistry {
   public:
     // The process's registry, which the program fills before it builds a World.
     static TypeRegistry& Get();
-    // A name registered again takes the new entry.
-    void Register(const std::string& name, std::function<std::unique_ptr<Behaviour>()> make,
-                  std::string summary = {});
+
+    // A name registered again takes the new entry, of whichever kind.
     template <class T>
     void Register(const std::string& name, std::string summary = {}) {
-        Register(
-            name, [] { return std::make_unique<T>(); }, std::move(summary));
+        if constexpr (std::is_base_of_v<Behaviour, T>)
+            Add(BehaviourClass{
+                {name, ClassKind::Behaviour, std::move(summary)},
+                []() -> std::unique_ptr<Behaviour> { return std::make_unique<T>(); }});
+        else if constexpr (std::is_base_of_v<TimelineClipAsset, T>)
+            Add(ClipClass{
+                {name, ClassKind::TimelineClip, std::move(summary)},
+                []() -> std::unique_ptr<TimelineClipAsset> { return std::make_unique<T>(); }});
+        else
+            static_assert(sizeof(T) == 0,
+                          "a registered class is a Behaviour or a TimelineClipAsset");
     }
-    const BehaviourClass* Find(const std::string& name) const;
+
+    // The entry of `name` when it is of that kind, else nullptr.
+    const BehaviourClass* FindBehaviour(const std::string& name) const;
+    const ClipClass* FindClip(const std::string& name) const;
+    // The entry of `name`, of any kind, or nullptr.
+    const ClassInfo* Find(const std::string& name) const;
+
+    // Sorted by name: every class, or those of one kind.
     std::vector<std::string> Names() const;
+    std::vector<std::string> Names(ClassKind kind) const;
 
   private:
-    std::map<std::string, BehaviourClass> _classes;
+    using Entry = std::variant<BehaviourClass, ClipClass>;
+    void Add(Entry entry);
+    std::map<std::string, Entry> _classes;
 };
 
 }  // namespace engine

@@ -135,7 +135,7 @@ void World::Attach(Node* node, std::unique_ptr<Behaviour> owned) {
 }
 
 Behaviour* World::AddComponentByName(Node* node, const std::string& className) {
-    const BehaviourClass* c = TypeRegistry::Get().Find(className);
+    const BehaviourClass* c = TypeRegistry::Get().FindBehaviour(className);
     if (!c) return nullptr;
     auto owned = c->make();
     Behaviour* raw = owned.get();

@@ -5,7 +5,6 @@ namespace engine {
 class TypeRegistry;
 class TimelineAsset;
 class TimelineClipAsset;
-class TimelineClipRegistry;
 class PlayableDirector;
 class DirectorRunner;
 

@@ -8,7 +8,7 @@
 //    (or the bound node), `clipIn` seconds into it at the clip's start;
 //  - audio: plays the clip's AudioClip through the bound AudioSource while the
 //    playing director is inside the clip (from the sound's start);
-//  - custom: clips of a registered class (timeline_clip_registry.h), which get
+//  - custom: clips of a class in the class table (core/type_registry.h), which get
 //    play, pause and frame notifications; the binding is optional.
 // A clip covers [start, start + duration); one that ends with the timeline
 // also covers its last instant, so a director that holds at the end shows it.

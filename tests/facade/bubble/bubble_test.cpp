@@ -197,7 +197,7 @@ TEST_F(FireManager, TheCopyTakesTheNodesPlacementAndOrientation) {
 TEST(BubbleClasses, AreRegisteredUnderTheirNamespacedNames) {
     for (const char* name : {"Dudera2020Bubble.BubbleExplosionManager",
                              "Dudera2020Bubble.GamenBubbleExplosionManager"}) {
-        const engine::BehaviourClass* c = engine::TypeRegistry::Get().Find(name);
+        const engine::BehaviourClass* c = engine::TypeRegistry::Get().FindBehaviour(name);
         ASSERT_TRUE(c) << name;
         EXPECT_STREQ(c->make()->ClassName(), name);
     }

@@ -186,6 +186,11 @@ std::vector<BadCase> BadCases() {
          {},
          {{"scene.json", "\"AllKind\"",
            "unknown component class 'AllKind' (did you mean 'AllKinds'?)"}}},
+        {"timeline clip class as a component",
+         R"({"nodes": [{"name": "A", "components": [{"class": "PlayableAssetVATPlayer"}]}]})",
+         {},
+         {{"scene.json", "\"PlayableAssetVATPlayer\"",
+           "'PlayableAssetVATPlayer' is a timeline clip, not a component class"}}},
         // Fields, references and bindings of a component that could not be made
         // would only repeat its one problem.
         {"unknown class without its knock-on",

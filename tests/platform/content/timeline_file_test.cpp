@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "content_fixture.h"
+#include "platform/core/type_registry.h"
 #include "platform/timeline/playable_director.h"
-#include "platform/timeline/timeline_clip_registry.h"
 
 using namespace engine;
 using contenttest::ContentTest;
@@ -56,7 +56,7 @@ std::string SceneWith(const std::string& directorFields) {
 class TimelineFile : public ContentTest {
   protected:
     // The test timeline names this clip class.
-    TimelineFile() { engine::TimelineClipRegistry::Get().Register<LabelClip>("LabelClip"); }
+    TimelineFile() { engine::TypeRegistry::Get().Register<LabelClip>("LabelClip"); }
 };
 
 TEST_F(TimelineFile, BuildsTracksAndPlaysThemOnTheSceneBindings) {
@@ -95,7 +95,15 @@ TEST_F(TimelineFile, RefusesFaultsAtTheirPlace) {
          "unknown track kind 'lights' (kinds: activation, animation, audio, custom)"},
         {"unknown clip class", tracks + R"({"name": "Actor", "kind": "activation"},
             {"name": "Fx", "kind": "custom", "clips": [{"start": 0, "duration": 1, "class": "Glow"}]}]})",
-         "", "t.timeline.json", "\"Glow\"", "unknown clip class 'Glow' (classes: "},
+         "", "t.timeline.json", "\"Glow\"", "unknown clip class 'Glow' (clip classes: LabelClip, "},
+        {"misspelt clip class", tracks + R"({"name": "Actor", "kind": "activation"},
+            {"name": "Fx", "kind": "custom", "clips": [{"start": 0, "duration": 1, "class": "LabelClp"}]}]})",
+         "", "t.timeline.json", "\"LabelClp\"",
+         "unknown clip class 'LabelClp' (did you mean 'LabelClip'?)"},
+        {"behaviour class as a clip class", tracks + R"({"name": "Actor", "kind": "activation"},
+            {"name": "Fx", "kind": "custom", "clips": [{"start": 0, "duration": 1, "class": "PlayableDirector"}]}]})",
+         "", "t.timeline.json", "\"PlayableDirector\"",
+         "'PlayableDirector' is a behaviour, not a clip class"},
         {"clip before 0",
          tracks +
              R"({"name": "Actor", "kind": "activation", "clips": [{"start": -1, "duration": 1}]}]})",

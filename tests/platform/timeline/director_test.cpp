@@ -6,7 +6,7 @@
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 #include "platform/timeline/playable_director.h"
-#include "platform/timeline/timeline_clip_registry.h"
+#include "platform/timeline/timeline_clip_asset.h"
 #include "support/world_fixture.h"
 
 using namespace engine;
