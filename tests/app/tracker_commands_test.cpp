@@ -1,6 +1,7 @@
 // The image tracker's commands as a user runs them: locate, rate, evaluate.
 #include <gmock/gmock.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 #include <regex>
@@ -115,8 +116,11 @@ double Figure(const std::string& out, const std::string& name) {
     return std::stod(m[1]);
 }
 
+// The tests that run the whole recorded walk (tens of seconds each).
+using HeavyTrackerCommands = TrackerCommands;
+
 // The tracker on the recorded walk against its recorded poses.
-TEST_F(TrackerCommands, EvaluateOnTheSlopeWalk) {
+TEST_F(HeavyTrackerCommands, EvaluateOnTheSlopeWalk) {
     const vztest::Outcome r = Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) +
                                     " --session " + Quote(Slope("session/walk.json")));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -126,6 +130,45 @@ TEST_F(TrackerCommands, EvaluateOnTheSlopeWalk) {
     EXPECT_LE(Figure(r.out, "frames to found"), 3);
     EXPECT_EQ(Figure(r.out, "false finds"), 0);
     EXPECT_THAT(r.out, HasSubstr("(6 finds, 0 never found)"));
+}
+
+// Each target's status changes in a player's log: (frame, status) in order.
+std::map<std::string, std::vector<std::pair<int, std::string>>> StatusChanges(
+    const std::string& log) {
+    std::map<std::string, std::vector<std::pair<int, std::string>>> out;
+    static const std::regex marker(R"(\[frame (\d+),.*image target '([^']+)': (\w+))");
+    std::istringstream in(log);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, m, marker)) out[m[2]].emplace_back(std::stoi(m[1]), m[3]);
+    return out;
+}
+
+// The player seeing the walk with the tracker finds and loses every picture
+// as the recording does: the same status changes, target by target, each
+// within 3 frames of the recorded one.
+TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
+    const std::string play = "play " + Quote(Slope("")) + " --session " +
+                             Quote(Slope("session/walk.json")) + " --size 64x112 --log ";
+    const vztest::Outcome replay = Vuruz(play + Quote((tmp / "replay.log").string()));
+    if (WithoutGl(replay)) GTEST_SKIP() << replay.err;
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    const vztest::Outcome tracking = Vuruz(play + Quote((tmp / "track.log").string()) + " --track");
+    ASSERT_EQ(tracking.code, 0) << tracking.err;
+    const auto recorded = StatusChanges(Slurp(tmp / "replay.log"));
+    const auto tracked = StatusChanges(Slurp(tmp / "track.log"));
+    ASSERT_EQ(recorded.size(), 6u);
+    for (const auto& [target, changes] : recorded) {
+        SCOPED_TRACE(target);
+        const auto seen = tracked.find(target);
+        ASSERT_NE(seen, tracked.end());
+        ASSERT_EQ(seen->second.size(), changes.size());
+        for (size_t i = 0; i < changes.size(); ++i) {
+            EXPECT_EQ(seen->second[i].second, changes[i].second) << "change " << i;
+            EXPECT_NEAR(seen->second[i].first, changes[i].first, 3)
+                << changes[i].second << " (change " << i << ")";
+        }
+    }
 }
 
 TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
