@@ -262,6 +262,16 @@ TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
 // What `vuruz track` refuses, with the exit codes the README lists.
 TEST_F(TrackerCommands, TrackRefusesBadInput) {
     Write(tmp / "not-a-video.mp4", "not a video");
+    Write(tmp / "bare/scene.json",
+          R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"}]}]})");
+    // The slope with its third picture painted over: too plain to track.
+    const fs::path plain = tmp / "plain";
+    fs::copy(Slope(""), plain, fs::copy_options::recursive);
+    cv::imwrite((plain / "targets/slope03.png").string(),
+                cv::Mat(512, 512, CV_8UC3, cv::Scalar(128, 128, 128)));
+    const vztest::Outcome rating = Vuruz("rate " + Quote((plain / "targets/slope03.png").string()));
+    ASSERT_THAT(rating.out, HasSubstr("too plain to track"));
+    const std::string reason = rating.out.substr(rating.out.find("  - ") + 4);
     const std::string slope = " --scene " + Quote(Slope("scenes/slope.scene.json"));
     const std::string out = " --out " + Quote((tmp / "s.json").string());
     struct Case {
@@ -276,6 +286,13 @@ TEST_F(TrackerCommands, TrackRefusesBadInput) {
          "target 'hello': no printed width"},
         {Quote(Slope("session/walk.mp4")) + slope + out + " --intrinsics 1,2,3", 2,
          "--intrinsics '1,2,3'"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " +
+             Quote((tmp / "bare/scene.json").string()) + out,
+         1, "scene.json: the scene declares no image target, there is nothing to track"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " + Quote(plain.string()) + out, 1,
+         "slope03.png: the picture of target 'slope03'"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " + Quote(plain.string()) + out, 1,
+         reason.substr(0, reason.find('\n'))},
     };
     for (const Case& c : cases) {
         const vztest::Outcome r = Vuruz("track " + c.args);
