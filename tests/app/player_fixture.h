@@ -36,11 +36,12 @@ class PlayerTest : public ::testing::Test {
     // The program sits next to the test program in the build folder.
     static fs::path Player() { return fs::read_symlink("/proc/self/exe").parent_path() / "vuruz"; }
     static std::string Quote(const std::string& s) { return "'" + s + "'"; }
-    Outcome Vuruz(const std::string& args) {
+    Outcome Vuruz(const std::string& args) { return Run(Quote(Player().string()) + " " + args); }
+    // Any command line (a program and its arguments, quoted as needed).
+    Outcome Run(const std::string& line) {
         const fs::path out = tmp / "stdout.txt", err = tmp / "stderr.txt";
-        const std::string command = Quote(Player().string()) + " " + args + " >" +
-                                    Quote(out.string()) + " 2>" + Quote(err.string()) +
-                                    " </dev/null";
+        const std::string command =
+            line + " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
         Outcome r;
         const int status = std::system(command.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -116,6 +116,48 @@ double Figure(const std::string& out, const std::string& name) {
     return std::stod(m[1]);
 }
 
+// The tracker's hard cases, written by the content tool into the build
+// folder and evaluated against their truth. Short clips (and the stretch
+// without a picture at 320x240, 150 frames), so that they stay quick.
+class HardCases : public TrackerCommands {
+  protected:
+    std::string Evaluate(const std::string& name, const std::string& options) {
+        const fs::path out = Player().parent_path() / "hard_cases" / "tests";
+        const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
+        const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
+                                         Quote(out.string()) + " --case " + name + " " + options);
+        EXPECT_EQ(made.code, 0) << made.err;
+        const vztest::Outcome r =
+            Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) + " --session " +
+                  Quote((out / (name + ".json")).string()));
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    }
+};
+
+TEST_F(HardCases, NothingIsFoundWhereNoPictureIs) {
+    const std::string out = Evaluate("empty", "--width 320 --height 240 --empty-frames 150");
+    EXPECT_THAT(out, HasSubstr("150 frames"));
+    EXPECT_THAT(out, HasSubstr("false finds           0  (and 0 frames found where the truth"));
+}
+
+TEST_F(HardCases, FourPicturesInViewAreAllFound) {
+    const std::string out = Evaluate("several", "--frames 30");
+    EXPECT_THAT(out, HasSubstr("(4 finds, 0 never found)"));
+    EXPECT_GE(Figure(out, "recall"), 0.95) << out;
+    EXPECT_GE(Figure(out, "precision at 5 px"), 0.95) << out;
+    EXPECT_EQ(Figure(out, "false finds"), 0) << out;
+}
+
+// Seen 60 degrees from square-on, the picture is found at once and kept.
+TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
+    const std::string out = Evaluate("oblique60", "--frames 30");
+    EXPECT_THAT(out, HasSubstr("(1 finds, 0 never found)"));
+    EXPECT_LE(Figure(out, "frames to found"), 3) << out;
+    EXPECT_GE(Figure(out, "recall"), 0.95) << out;
+    EXPECT_EQ(Figure(out, "false finds"), 0) << out;
+}
+
 // The tests that run the whole recorded walk (tens of seconds each).
 using HeavyTrackerCommands = TrackerCommands;
 
