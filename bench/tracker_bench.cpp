@@ -22,6 +22,7 @@ namespace {
 
 using namespace engine::ar;
 using vztest::Grey;
+using vztest::ToImage;
 
 // The six slope pictures, then collages up to `count`.
 const TargetDatabase& Database(int count) {
@@ -107,14 +108,6 @@ void BM_RawOrb640(benchmark::State& state) {
     state.counters["features"] = double(points.size());
 }
 BENCHMARK(BM_RawOrb640)->Unit(benchmark::kMillisecond);
-
-engine::Image ToImage(const cv::Mat& bgr) {
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-    engine::Image image(rgba.cols, rgba.rows);
-    std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
-    return image;
-}
 
 ImageTracker SlopeTracker() {
     std::vector<TrackerTarget> targets;

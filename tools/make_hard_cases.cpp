@@ -20,6 +20,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "common/render_parts.h"
 #include "common/session_writer.h"
 #include "common/slope_targets.h"
 #include "platform/core/engine.h"
@@ -222,11 +223,7 @@ void Write(const Case& c, const Painter& painter, cv::Size size, const fs::path&
         const std::vector<Placed> placed = c.pictures(i);
         cv::Mat frame = painter.Frame(placed, i);
         c.trouble(frame, i, rng);
-        cv::Mat rgba;
-        cv::cvtColor(frame, rgba, cv::COLOR_BGR2RGBA);
-        engine::Image image(rgba.cols, rgba.rows);
-        std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
-        writer->WriteFrame(image);
+        writer->WriteFrame(slopetools::ToImage(frame));
         const double t = i / 30.0;
         for (const Placed& p : placed) {
             const bool first = !shown[p.display];

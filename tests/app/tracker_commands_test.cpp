@@ -256,11 +256,7 @@ TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
                       : vztest::OntoQuad(picture.size(),
                                          {{-900, 0}, {-800, 0}, {-800, 100}, {-900, 100}}),
                 {540, 960}, uint64_t(n + 1));
-            cv::Mat rgba;
-            cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-            engine::Image image(rgba.cols, rgba.rows);
-            std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
-            writer->WriteFrame(image);
+            writer->WriteFrame(vztest::ToImage(bgr));
         }
         writer->Close();
     }

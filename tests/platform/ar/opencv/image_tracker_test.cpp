@@ -10,14 +10,7 @@
 namespace {
 
 using namespace engine::ar;
-
-engine::Image ToImage(const cv::Mat& bgr) {
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-    engine::Image image(rgba.cols, rgba.rows);
-    std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
-    return image;
-}
+using vztest::ToImage;
 
 // A 0.5 m wide picture seen square-on by a 60-degree camera of 540x960:
 // `left`, `top` and `side` in frame pixels.
