@@ -160,7 +160,6 @@ class VideoFrameTest : public CameraPictureTest {
 };
 
 TEST_F(VideoFrameTest, FromItsPlanesItMatchesItsRgbPicture) {
-
     // The still path: the RGB picture drawn by the same shader is the picture.
     CameraTextures still;
     still.Upload(rgb);
