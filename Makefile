@@ -17,16 +17,21 @@ configure: bootstrap
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The benchmarks are built too (not run), so that `make bench` never rots.
 test: build
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (float-cast-overflow included, every finding fatal, leak checks on; the one
 # known leak inside the GL driver is named in tests/lsan.supp), in build-debug.
+# A failed test runs once more: LeakSanitizer's own stop-the-world tracer now and
+# then dies at a process's exit on a loaded machine ("Tracer caught signal 11",
+# after the test has passed); a real finding fails both runs.
 test-asan: bootstrap
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug -j $(JOBS)
-	@ctest --preset debug -j $(JOBS) --timeout 900
+	@ctest --preset debug -j $(JOBS) --timeout 900 --repeat until-pass:2
 
 # Fails on C++ files that .clang-format would change; `make format` changes them.
 format-check:

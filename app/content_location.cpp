@@ -1,5 +1,8 @@
 #include "content_location.h"
 
+#include <iostream>
+
+#include "exit_codes.h"
 #include "platform/content/content_loader.h"
 #include "platform/core/world.h"
 
@@ -100,6 +103,27 @@ std::optional<ContentLocation> Locate(const std::string& scene, const std::strin
                std::nullopt;
     }
     return error = "no such file or folder '" + scene + "'", std::nullopt;
+}
+
+std::optional<ContentLocation> LocateScene(const std::string& command, const std::string& scene,
+                                           const std::string& root, int& code) {
+    std::string error;
+    std::optional<ContentLocation> where;
+    try {
+        where = Locate(scene, root, error);
+    } catch (const engine::content::ContentError& e) {
+        for (const engine::content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        code = EXIT_CONTENT;
+        return std::nullopt;
+    }
+    if (where && where->scene.empty())
+        error = "the scenes index of '" + where->root.string() + "' names no start scene";
+    if (!error.empty() || !where) {
+        std::cerr << "vuruz " << command << ": " << error << "\n";
+        code = EXIT_USAGE;
+        return std::nullopt;
+    }
+    return where;
 }
 
 void CheckIndexOf(const fs::path& root) {

@@ -25,6 +25,13 @@ struct ContentLocation {
 std::optional<ContentLocation> Locate(const std::string& scene, const std::string& root,
                                       std::string& error);
 
+// Locate for a command that runs one scene: where it is, or nullopt once the
+// fault is printed with its exit code in `code` (a usage fault as "vuruz
+// COMMAND: why", also when the root's index names no start scene; a content
+// fault as the index's problems).
+std::optional<ContentLocation> LocateScene(const std::string& command, const std::string& scene,
+                                           const std::string& root, int& code);
+
 // Throws engine::content::ContentError when `root` holds a scenes index with
 // problems; nothing when it holds none.
 void CheckIndexOf(const std::filesystem::path& root);

@@ -54,17 +54,9 @@ double CornerError(const ar::Corners& a, const std::array<glm::vec2, 4>& b) {
 }  // namespace
 
 int RunEvaluate(const EvaluateOptions& o) {
-    std::string error;
-    std::optional<ContentLocation> where;
-    try {
-        where = Locate(o.scene, o.root, error);
-    } catch (const content::ContentError& e) {
-        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
-        return EXIT_CONTENT;
-    }
-    if (!where) return Usage(error);
-    if (where->scene.empty())
-        return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
+    int code = EXIT_OK;
+    const std::optional<ContentLocation> where = LocateScene("evaluate", o.scene, o.root, code);
+    if (!where) return code;
     std::error_code ec;
     if (!fs::is_regular_file(o.session, ec))
         return Usage("no such session file '" + o.session + "'");

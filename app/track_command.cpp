@@ -70,17 +70,9 @@ int RunTrack(const TrackOptions& o) {
         return Usage("--intrinsics '" + o.intrinsics +
                      "' is not FX,FY,CX,CY in pixels nor a vertical field of view in degrees "
                      "(more than 0, less than 180)");
-    std::string error;
-    std::optional<ContentLocation> where;
-    try {
-        where = Locate(o.scene, o.root, error);
-    } catch (const content::ContentError& e) {
-        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
-        return EXIT_CONTENT;
-    }
-    if (!where) return Usage(error);
-    if (where->scene.empty())
-        return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
+    int code = EXIT_OK;
+    const std::optional<ContentLocation> where = LocateScene("track", o.scene, o.root, code);
+    if (!where) return code;
     std::error_code ec;
     if (!fs::is_regular_file(o.video, ec)) return Usage("no such video '" + o.video + "'");
 

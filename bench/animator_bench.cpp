@@ -5,6 +5,7 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/services/standard_services.h"
 
 namespace {

@@ -38,7 +38,7 @@ void CheckScene(benchmark::State& state, bool bound) {
     const fs::path dir = WriteScene(static_cast<int>(state.range(0)), bound);
     engine::render::RecordingDevice device;
     engine::World world;
-    world.SetService<engine::render::Device>(&device);
+    const engine::Registration deviceLoan = world.context().lend<engine::render::Device>(device);
     engine::content::ContentLoader loader(world, dir);
     for (auto _ : state) {
         auto problems = loader.Check("big.scene.json");

@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/media/particle_system.h"
 #include "platform/services/standard_services.h"
 

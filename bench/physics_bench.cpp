@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/core/engine.h"
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"

@@ -1,12 +1,19 @@
 // The image tracker's two paths: finding pictures (ORB features of a frame
 // matched through the index over all targets, then homographies) at 6, 25 and
-// 100 targets, and following one found picture with optical flow.
+// 100 targets, and following one found picture with optical flow; the
+// finding set against OpenCV's bare ORB on the same frame; and the whole
+// tracker's frame at 640x480 with the slope's six targets, looking and
+// following. All on one core (cv::setNumThreads(1)), as a phone's tracker
+// thread would run.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/target_track.h"
 #include "support/synthetic_pictures.h"
@@ -15,6 +22,7 @@ namespace {
 
 using namespace engine::ar;
 using vztest::Grey;
+using vztest::ToImage;
 
 // The six slope pictures, then collages up to `count`.
 const TargetDatabase& Database(int count) {
@@ -34,6 +42,7 @@ const TargetDatabase& Database(int count) {
 const std::vector<cv::Point2f> QUAD{{110, 300}, {430, 330}, {420, 640}, {120, 660}};
 
 void BM_Detect(benchmark::State& state) {
+    cv::setNumThreads(1);
     const TargetDatabase& db = Database(int(state.range(0)));
     const cv::Mat picture = vztest::SlopePicture(3);
     const cv::Mat frame = Grey(vztest::Warped(picture, vztest::OntoQuad(picture.size(), QUAD)));
@@ -45,6 +54,7 @@ void BM_Detect(benchmark::State& state) {
 BENCHMARK(BM_Detect)->Arg(6)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
 
 void BM_Follow(benchmark::State& state) {
+    cv::setNumThreads(1);
     const TargetDatabase& db = Database(6);
     const cv::Mat picture = vztest::SlopePicture(3);
     // Two frames a few pixels apart, followed back and forth.
@@ -62,6 +72,94 @@ void BM_Follow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Follow)->Unit(benchmark::kMillisecond);
+
+// A 640x480 camera frame showing the slope's third picture, 200 px across,
+// moved by `shift` pixels.
+cv::Mat Frame640(cv::Point2f shift = {}, uint64_t noise = 1) {
+    const cv::Mat picture = vztest::SlopePicture(3);
+    std::vector<cv::Point2f> quad{{220, 140}, {425, 150}, {420, 350}, {215, 345}};
+    for (cv::Point2f& p : quad) p += shift;
+    return vztest::Warped(picture, vztest::OntoQuad(picture.size(), quad), {640, 480}, noise);
+}
+
+// Finding the slope's pictures in one 640x480 frame, and OpenCV's own ORB
+// (its defaults, as many features) detecting and describing the same frame:
+// the finding's cost over the features it starts from.
+void BM_Detect640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const PlanarDetector detector(Database(6));
+    const cv::Mat frame = Grey(Frame640());
+    size_t found = 0;
+    for (auto _ : state) found += detector.Detect(frame).size();
+    state.counters["found"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_Detect640)->Unit(benchmark::kMillisecond);
+
+void BM_RawOrb640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const cv::Ptr<cv::ORB> orb = cv::ORB::create(PlanarDetector::FRAME_FEATURES);
+    const cv::Mat frame = Grey(Frame640());
+    std::vector<cv::KeyPoint> points;
+    cv::Mat descriptors;
+    for (auto _ : state) {
+        orb->detectAndCompute(frame, cv::noArray(), points, descriptors);
+        benchmark::DoNotOptimize(descriptors.data);
+    }
+    state.counters["features"] = double(points.size());
+}
+BENCHMARK(BM_RawOrb640)->Unit(benchmark::kMillisecond);
+
+ImageTracker SlopeTracker() {
+    std::vector<TrackerTarget> targets;
+    for (int i = 1; i <= 6; ++i) {
+        TrackerTarget t;
+        t.name = "slope0" + std::to_string(i);
+        t.physicalWidth = 0.6f;
+        t.image = ToImage(vztest::SlopePicture(i));
+        targets.push_back(std::move(t));
+    }
+    return ImageTracker(targets, CameraIntrinsics{});
+}
+
+// The tracker's frame with the six slope targets, by path (manual time: each
+// iteration's time is the frames of that path only):
+//   0 looking: no target in view (a busy frame), the detector runs every frame;
+//   1 following: the picture is followed, frames without the detector;
+//   2 following, all frames: the detector runs every other frame.
+void BM_TrackerFrame640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const int path = int(state.range(0));
+    ImageTracker tracker = SlopeTracker();
+    // A busy frame that shows none of the targets.
+    const cv::Mat clutter = vztest::CollagePicture(99, 640);
+    const engine::Image wall = ToImage(vztest::Warped(
+        clutter, vztest::OntoQuad(clutter.size(), {{0, 0}, {640, 0}, {640, 480}, {0, 480}}),
+        {640, 480}));
+    const engine::Image a = ToImage(Frame640({}, 1)), b = ToImage(Frame640({3, -2}, 2));
+    double time = 0;
+    bool flip = false;
+    if (path > 0) tracker.Process(a, time, false);  // found
+    long frames = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        int counted = 0;
+        while (counted == 0) {
+            time += 1.0 / 30;
+            flip = !flip;
+            tracker.Process(path == 0 ? wall : flip ? b : a, time, false);
+            if (path != 1 || !tracker.lastDetected()) ms += tracker.lastMs(), ++counted;
+        }
+        frames += counted;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    state.SetLabel(path == 0 ? "looking" : path == 1 ? "following, flow frames" : "following");
+}
+BENCHMARK(BM_TrackerFrame640)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -36,8 +36,24 @@ foreach(d ${VUZ_TEST_DIRS})
   endif()
   target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   vuz_warnings(test_${name})
+  # Suites named Heavy* run for many seconds (a whole recorded walk): they are
+  # labelled "heavy" too, so that the sanitizer run can leave them out. (A
+  # list of labels does not pass through gtest_discover_tests' PROPERTIES:
+  # a file included after the discovered tests sets it.)
   gtest_discover_tests(test_${name}
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    TEST_FILTER "Heavy*"
+    TEST_LIST test_${name}_HEAVY
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60)
+  set(heavy_labels ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_heavy_labels.cmake)
+  file(WRITE ${heavy_labels} "if(test_${name}_HEAVY)\n"
+    "  set_tests_properties(\${test_${name}_HEAVY} PROPERTIES LABELS \"${rel};heavy\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${heavy_labels})
+  gtest_discover_tests(test_${name}
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
+    TEST_FILTER "-Heavy*"
     PROPERTIES LABELS ${rel}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60)

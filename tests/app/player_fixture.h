@@ -38,10 +38,13 @@ class PlayerTest : public ::testing::Test {
     static std::string Quote(const std::string& s) { return "'" + s + "'"; }
     // `wrapper` runs the program (such as "xvfb-run -a").
     Outcome Vuruz(const std::string& args, const std::string& wrapper = "") {
+        return Run(wrapper + (wrapper.empty() ? "" : " ") + Quote(Player().string()) + " " + args);
+    }
+    // Any command line (a program and its arguments, quoted as needed).
+    Outcome Run(const std::string& line) {
         const fs::path out = tmp / "stdout.txt", err = tmp / "stderr.txt";
         const std::string command =
-            wrapper + (wrapper.empty() ? "" : " ") + Quote(Player().string()) + " " + args + " >" +
-            Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
+            line + " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
         Outcome r;
         const int status = std::system(command.c_str());
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,7 @@
 // The image tracker's commands as a user runs them: locate, rate, evaluate.
 #include <gmock/gmock.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgproc.hpp>
 #include <regex>
@@ -115,8 +116,53 @@ double Figure(const std::string& out, const std::string& name) {
     return std::stod(m[1]);
 }
 
+// The tracker's hard cases, written by the content tool into the build
+// folder and evaluated against their truth. Short clips (and the stretch
+// without a picture at 320x240, 150 frames), so that they stay quick.
+class HardCases : public TrackerCommands {
+  protected:
+    std::string Evaluate(const std::string& name, const std::string& options) {
+        const fs::path out = Player().parent_path() / "hard_cases" / "tests";
+        const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
+        const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
+                                         Quote(out.string()) + " --case " + name + " " + options);
+        EXPECT_EQ(made.code, 0) << made.err;
+        const vztest::Outcome r =
+            Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) + " --session " +
+                  Quote((out / (name + ".json")).string()));
+        EXPECT_EQ(r.code, 0) << r.err;
+        return r.out;
+    }
+};
+
+TEST_F(HardCases, NothingIsFoundWhereNoPictureIs) {
+    const std::string out = Evaluate("empty", "--width 320 --height 240 --empty-frames 150");
+    EXPECT_THAT(out, HasSubstr("150 frames"));
+    EXPECT_THAT(out, HasSubstr("false finds           0  (and 0 frames found where the truth"));
+}
+
+TEST_F(HardCases, FourPicturesInViewAreAllFound) {
+    const std::string out = Evaluate("several", "--frames 30");
+    EXPECT_THAT(out, HasSubstr("(4 finds, 0 never found)"));
+    EXPECT_GE(Figure(out, "recall"), 0.95) << out;
+    EXPECT_GE(Figure(out, "precision at 5 px"), 0.95) << out;
+    EXPECT_EQ(Figure(out, "false finds"), 0) << out;
+}
+
+// Seen 60 degrees from square-on, the picture is found at once and kept.
+TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
+    const std::string out = Evaluate("oblique60", "--frames 30");
+    EXPECT_THAT(out, HasSubstr("(1 finds, 0 never found)"));
+    EXPECT_LE(Figure(out, "frames to found"), 3) << out;
+    EXPECT_GE(Figure(out, "recall"), 0.95) << out;
+    EXPECT_EQ(Figure(out, "false finds"), 0) << out;
+}
+
+// The tests that run the whole recorded walk (tens of seconds each).
+using HeavyTrackerCommands = TrackerCommands;
+
 // The tracker on the recorded walk against its recorded poses.
-TEST_F(TrackerCommands, EvaluateOnTheSlopeWalk) {
+TEST_F(HeavyTrackerCommands, EvaluateOnTheSlopeWalk) {
     const vztest::Outcome r = Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) +
                                     " --session " + Quote(Slope("session/walk.json")));
     ASSERT_EQ(r.code, 0) << r.err;
@@ -126,6 +172,45 @@ TEST_F(TrackerCommands, EvaluateOnTheSlopeWalk) {
     EXPECT_LE(Figure(r.out, "frames to found"), 3);
     EXPECT_EQ(Figure(r.out, "false finds"), 0);
     EXPECT_THAT(r.out, HasSubstr("(6 finds, 0 never found)"));
+}
+
+// Each target's status changes in a player's log: (frame, status) in order.
+std::map<std::string, std::vector<std::pair<int, std::string>>> StatusChanges(
+    const std::string& log) {
+    std::map<std::string, std::vector<std::pair<int, std::string>>> out;
+    static const std::regex marker(R"(\[frame (\d+),.*image target '([^']+)': (\w+))");
+    std::istringstream in(log);
+    std::smatch m;
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, m, marker)) out[m[2]].emplace_back(std::stoi(m[1]), m[3]);
+    return out;
+}
+
+// The player seeing the walk with the tracker finds and loses every picture
+// as the recording does: the same status changes, target by target, each
+// within 3 frames of the recorded one.
+TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
+    const std::string play = "play " + Quote(Slope("")) + " --session " +
+                             Quote(Slope("session/walk.json")) + " --size 64x112 --log ";
+    const vztest::Outcome replay = Vuruz(play + Quote((tmp / "replay.log").string()));
+    if (WithoutGl(replay)) GTEST_SKIP() << replay.err;
+    ASSERT_EQ(replay.code, 0) << replay.err;
+    const vztest::Outcome tracking = Vuruz(play + Quote((tmp / "track.log").string()) + " --track");
+    ASSERT_EQ(tracking.code, 0) << tracking.err;
+    const auto recorded = StatusChanges(Slurp(tmp / "replay.log"));
+    const auto tracked = StatusChanges(Slurp(tmp / "track.log"));
+    ASSERT_EQ(recorded.size(), 6u);
+    for (const auto& [target, changes] : recorded) {
+        SCOPED_TRACE(target);
+        const auto seen = tracked.find(target);
+        ASSERT_NE(seen, tracked.end());
+        ASSERT_EQ(seen->second.size(), changes.size());
+        for (size_t i = 0; i < changes.size(); ++i) {
+            EXPECT_EQ(seen->second[i].second, changes[i].second) << "change " << i;
+            EXPECT_NEAR(seen->second[i].first, changes[i].first, 3)
+                << changes[i].second << " (change " << i << ")";
+        }
+    }
 }
 
 TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
@@ -171,11 +256,7 @@ TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
                       : vztest::OntoQuad(picture.size(),
                                          {{-900, 0}, {-800, 0}, {-800, 100}, {-900, 100}}),
                 {540, 960}, uint64_t(n + 1));
-            cv::Mat rgba;
-            cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-            engine::Image image(rgba.cols, rgba.rows);
-            std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
-            writer->WriteFrame(image);
+            writer->WriteFrame(vztest::ToImage(bgr));
         }
         writer->Close();
     }
@@ -219,6 +300,16 @@ TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
 // What `vuruz track` refuses, with the exit codes the README lists.
 TEST_F(TrackerCommands, TrackRefusesBadInput) {
     Write(tmp / "not-a-video.mp4", "not a video");
+    Write(tmp / "bare/scene.json",
+          R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"}]}]})");
+    // The slope with its third picture painted over: too plain to track.
+    const fs::path plain = tmp / "plain";
+    fs::copy(Slope(""), plain, fs::copy_options::recursive);
+    cv::imwrite((plain / "targets/slope03.png").string(),
+                cv::Mat(512, 512, CV_8UC3, cv::Scalar(128, 128, 128)));
+    const vztest::Outcome rating = Vuruz("rate " + Quote((plain / "targets/slope03.png").string()));
+    ASSERT_THAT(rating.out, HasSubstr("too plain to track"));
+    const std::string reason = rating.out.substr(rating.out.find("  - ") + 4);
     const std::string slope = " --scene " + Quote(Slope("scenes/slope.scene.json"));
     const std::string out = " --out " + Quote((tmp / "s.json").string());
     struct Case {
@@ -233,6 +324,13 @@ TEST_F(TrackerCommands, TrackRefusesBadInput) {
          "target 'hello': no printed width"},
         {Quote(Slope("session/walk.mp4")) + slope + out + " --intrinsics 1,2,3", 2,
          "--intrinsics '1,2,3'"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " +
+             Quote((tmp / "bare/scene.json").string()) + out,
+         1, "scene.json: the scene declares no image target, there is nothing to track"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " + Quote(plain.string()) + out, 1,
+         "slope03.png: the picture of target 'slope03'"},
+        {Quote(Slope("session/walk.mp4")) + " --scene " + Quote(plain.string()) + out, 1,
+         reason.substr(0, reason.find('\n'))},
     };
     for (const Case& c : cases) {
         const vztest::Outcome r = Vuruz("track " + c.args);

@@ -2,10 +2,13 @@
 // Pictures for the image tracker's tests and benchmarks: printed-picture-like
 // collages of random shapes, camera-like frames that show a picture under a
 // known homography, and the slope's own printed pictures.
+#include <cstring>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
+
+#include "platform/render/image.h"
 
 namespace vztest {
 
@@ -42,6 +45,15 @@ inline cv::Mat Grey(const cv::Mat& bgr) {
     cv::Mat g;
     cv::cvtColor(bgr, g, cv::COLOR_BGR2GRAY);
     return g;
+}
+
+// A BGR picture as the engine's RGBA image (a camera frame, a target's picture).
+inline engine::Image ToImage(const cv::Mat& bgr) {
+    cv::Mat rgba;
+    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
+    engine::Image image(rgba.cols, rgba.rows);
+    std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
+    return image;
 }
 
 inline cv::Mat SlopePicture(int display) {

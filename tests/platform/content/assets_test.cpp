@@ -190,7 +190,7 @@ TEST_F(ContentTest, AVertexAnimationFileIsItsTextureAndItsMesh) {
         return p;
     });
     ASSERT_NE(dynamic_cast<Texture*>(texture), nullptr);
-    EXPECT_EQ(texture->ClassName(), "Texture");
+    EXPECT_STREQ(texture->ClassName(), "Texture");
     EXPECT_TRUE(problems.empty());
 
     Write("wrong.json", R"({"nodes": [{"name": "Crowd", "components": [

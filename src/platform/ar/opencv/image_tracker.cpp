@@ -64,6 +64,18 @@ bool InsideFrame(const Corners& c, cv::Size frame, float margin = 0) {
     return true;
 }
 
+// Whether the outline spans at least MIN_FIND_SPAN of the frame's shorter
+// side, across or down.
+bool LargeEnoughToFind(const Corners& c, cv::Size frame) {
+    cv::Point2f low = c[0], high = c[0];
+    for (const cv::Point2f& p : c) {
+        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    return std::max(high.x - low.x, high.y - low.y) >=
+           ImageTracker::MIN_FIND_SPAN * float(std::min(frame.width, frame.height));
+}
+
 }  // namespace
 
 struct ImageTracker::Impl {
@@ -175,8 +187,10 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             continue;
         }
         // Finding asks for the whole picture in the frame, following only for
-        // its centre: a picture at the edge of the view does not flicker.
-        if (!InsideFrame(ProjectCorners(d.homography, database[d.target].pixels), gray.size()))
+        // its centre: a picture at the edge of the view does not flicker. It
+        // also asks for a picture large enough for a steady pose.
+        const Corners outline = ProjectCorners(d.homography, database[d.target].pixels);
+        if (!InsideFrame(outline, gray.size()) || !LargeEnoughToFind(outline, gray.size()))
             continue;
         found[d.target] = &d;
         t.track.Start(gray, d.homography, database[d.target]);

@@ -181,7 +181,8 @@ TextureId GlDevice::CreateFloatTexture(const FloatImage& data) {
     t.width = data.width, t.height = data.height;
     glGenTextures(1, &t.name);
     glBindTexture(GL_TEXTURE_2D, t.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    // Rows of RGBA32F texels are whole multiples of any alignment; the device's
+    // unpack alignment of 1 stays as it is for the byte planes that follow.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, data.width, data.height, 0, GL_RGBA, GL_FLOAT,
                  data.rgba.data());
     // RGBA32F is not filterable in GL ES 3: nearest, as texelFetch reads it anyway.

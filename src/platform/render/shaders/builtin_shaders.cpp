@@ -159,7 +159,9 @@ void main() {
 // last row; each instance _FramePhase of the rows ahead by its number),
 // scaled and turned per instance (headed along the disc by _Heading), placed
 // on a disc of diameter
-// _MaxDiameter around _OffsetPosition by the instance number, then carried by
+// _MaxDiameter around _OffsetPosition by the instance number (a ring with
+// _Hole; lifted off it by up to _Height x _MaxDiameter, most midway across:
+// a cloud), then carried by
 // the loader node's world placement. Lit by the scene's light with flat
 // normals from the screen-space derivatives (the bake carries no normals),
 // both faces alike.
@@ -182,6 +184,8 @@ uniform float _FramePhase;
 uniform float _Heading;
 uniform float _MaxScale;
 uniform float _MaxDiameter;
+uniform float _Height;
+uniform float _Hole;
 uniform vec4 _Rotation;
 uniform vec4 _OffsetPosition;
 uniform vec4 _TransformPosition;
@@ -211,10 +215,15 @@ vec3 Baked(int frame, int vertex) {
 void main() {
     float i = float(gl_InstanceID);
     float n = float(max(_InstancingNum, 1));
-    // Sunflower spacing: even over the disc for any count.
-    float r = 0.5 * _MaxDiameter * sqrt((i + 0.5) / n);
+    // Sunflower spacing: even over the disc (or the ring outside a hole of
+    // _Hole x the diameter) for any count.
+    float hole = clamp(_Hole, 0.0, 0.99);
+    float r = 0.5 * _MaxDiameter * sqrt(mix(hole * hole, 1.0, (i + 0.5) / n));
     float a = i * 2.39996323;
-    vec3 place = _OffsetPosition.xyz + vec3(r * cos(a), 0.0, r * sin(a));
+    float edge = (2.0 * r / max(_MaxDiameter, 1e-6) - hole) / (1.0 - hole);
+    float lift = _Height * _MaxDiameter * Hash(uint(gl_InstanceID) + 31u) *
+                 (1.0 - 0.7 * (2.0 * edge - 1.0) * (2.0 * edge - 1.0));
+    vec3 place = _OffsetPosition.xyz + vec3(r * cos(a), lift, r * sin(a));
     float scale = _MaxScale * mix(0.75, 1.0, Hash(uint(gl_InstanceID)));
     // Heading 0: a turn of its own; 1: along the disc's circle, nose (+z)
     // towards growing angles.

@@ -10,14 +10,7 @@
 namespace {
 
 using namespace engine::ar;
-
-engine::Image ToImage(const cv::Mat& bgr) {
-    cv::Mat rgba;
-    cv::cvtColor(bgr, rgba, cv::COLOR_BGR2RGBA);
-    engine::Image image(rgba.cols, rgba.rows);
-    std::memcpy(image.rgba.data(), rgba.data, image.rgba.size());
-    return image;
-}
+using vztest::ToImage;
 
 // A 0.5 m wide picture seen square-on by a 60-degree camera of 540x960:
 // `left`, `top` and `side` in frame pixels.
@@ -104,6 +97,25 @@ TEST(ImageTracker, PoseOfASquareOnPicture) {
     EXPECT_NEAR(o[0].corners[0].x, 270 - side / 2, 2);
     EXPECT_NEAR(o[0].corners[0].y, 480 - side / 2, 2);
     EXPECT_NEAR(o[0].corners[2].x, 270 + side / 2, 2);
+}
+
+// A picture too small in the frame is not found; once found, it is followed
+// while it shrinks below that size (the camera stepping back).
+TEST(ImageTracker, FindsOnlyAPictureLargeEnoughButFollowsItSmaller) {
+    const Clip clip;
+    ImageTracker tracker = clip.Make();
+    const float findable = ImageTracker::MIN_FIND_SPAN * 540;
+    auto status = [&](float side, int n) {
+        return tracker
+            .Process(ToImage(clip.Frame(270 - side / 2, 480 - side / 2, side, n)), n / 30.0,
+                     false)[0]
+            .status;
+    };
+    int n = 0;
+    for (; n < 3; ++n) EXPECT_EQ(status(findable * 0.8f, n), TrackingStatus::NoPose) << n;
+    EXPECT_EQ(status(findable * 1.1f, n++), TrackingStatus::Detected);
+    for (float side = findable * 1.05f; side > findable * 0.7f; side -= 4, ++n)
+        EXPECT_EQ(status(side, n), TrackingStatus::Tracked) << side << " px";
 }
 
 TEST(ImageTracker, RefusesTargetsItCannotTrack) {

@@ -137,19 +137,29 @@ TEST_F(CameraPictureTest, PlanesTurnIntoTheColourTheirMatrixAndRangeDescribe) {
 // The video library's RGB picture of a frame of the slope walk, and the same
 // frame's planes drawn by the shader: the GPU's bilinear chroma and the
 // library's own upsampling and rounding differ by a little.
-TEST_F(CameraPictureTest, AVideoFrameFromItsPlanesMatchesItsRgbPicture) {
-    auto rgbDecoder = VideoDecoder::Open(WALK);
-    auto planeDecoder = VideoDecoder::Open(WALK);
-    rgbDecoder->Seek(200);
-    planeDecoder->Seek(200);
+class VideoFrameTest : public CameraPictureTest {
+  protected:
     Image rgb;
     PlanarImage planes;
-    int64_t a = -1, b = -1;
-    ASSERT_TRUE(rgbDecoder->Next(&rgb, a));
-    ASSERT_TRUE(planeDecoder->NextPlanes(&planes, b));
-    ASSERT_EQ(a, b);
-    ASSERT_EQ(planes.layout, PlaneLayout::I420);
+    void SetUp() override {
+        CameraPictureTest::SetUp();
+        if (IsSkipped()) return;
+        auto rgbDecoder = VideoDecoder::Open(WALK);
+        auto planeDecoder = VideoDecoder::Open(WALK);
+        rgbDecoder->Seek(200);
+        planeDecoder->Seek(200);
+        int64_t a = -1, b = -1;
+        ASSERT_TRUE(rgbDecoder->Next(&rgb, a));
+        ASSERT_TRUE(planeDecoder->NextPlanes(&planes, b));
+        ASSERT_EQ(a, b);
+        ASSERT_EQ(planes.layout, PlaneLayout::I420);
+        // The walk's chroma rows (270 samples) are no multiple of 4: any
+        // upload that assumes aligned rows shears them.
+        ASSERT_NE(planes.chroma1.width % 4, 0);
+    }
+};
 
+TEST_F(VideoFrameTest, FromItsPlanesItMatchesItsRgbPicture) {
     // The still path: the RGB picture drawn by the same shader is the picture.
     CameraTextures still;
     still.Upload(rgb);
@@ -171,6 +181,22 @@ TEST_F(CameraPictureTest, AVideoFrameFromItsPlanesMatchesItsRgbPicture) {
     nv12.Upload(ToNv12(planes));
     EXPECT_EQ(nv12.keywords(), std::vector<std::string>{"YUV_NV12"});
     EXPECT_LE(Compare(Draw(nv12), fromPlanes).max, 1);
+}
+
+// A float texture (a baked animation's positions) made before the frame must
+// leave the device's byte uploads as they were: the scene that shows a crowd
+// once showed its camera picture in sheared colour bands.
+TEST_F(VideoFrameTest, AFloatTextureMadeFirstLeavesThePlanesUploadAsItWas) {
+    FloatImage positions;
+    positions.width = 3, positions.height = 2;
+    positions.rgba.assign(3 * 2 * 4, 0.5f);
+    ASSERT_NE(Texture::CreateFloat(positions, "positions"), nullptr);
+
+    CameraTextures video;
+    video.Upload(planes);
+    const Difference d = Compare(Draw(video), rgb);
+    EXPECT_LT(d.mean, 1.5) << "max " << d.max;
+    EXPECT_LE(d.max, 6) << "mean " << d.mean;
 }
 
 }  // namespace
