@@ -7,16 +7,15 @@
 
 #include "content_location.h"
 #include "exit_codes.h"
-#include "offline_world.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_writer.h"
-#include "platform/content/content_loader.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
-#include "platform/render/recording/recording_device.h"
+#include "run_support.h"
 #include "scene_targets.h"
+#include "tracked_scene.h"
 
 namespace vuruz {
 
@@ -71,17 +70,13 @@ int RunTrack(const TrackOptions& o) {
     std::error_code ec;
     if (!fs::is_regular_file(o.video, ec)) return Usage("no such video '" + o.video + "'");
 
-    render::RecordingDevice device;
-    OfflineWorld offline(device);
-    World& world = offline.world;
-    ar::ArSession::Install(world);
+    std::optional<TrackedScene> scene;
     std::unique_ptr<ar::ImageTracker> tracker;
     std::unique_ptr<VideoDecoder> video;
     std::vector<ar::TrackerTarget> targets;
     try {
-        content::ContentLoader loader(world, where->root);
-        loader.LoadScene(where->scene);
-        targets = SceneTrackerTargets(world, where->root);
+        scene.emplace(*where);
+        targets = scene->Targets();
         if (targets.empty()) {
             std::cerr << (where->root / where->scene).generic_string()
                       << ": the scene declares no image target, there is nothing to track\n";
@@ -90,7 +85,7 @@ int RunTrack(const TrackOptions& o) {
         tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given));
         video = VideoDecoder::Open(o.video);
     } catch (const content::ContentError& e) {
-        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        PrintProblems(e.problems());
         return EXIT_CONTENT;
     } catch (const MediaError& e) {
         std::cerr << "vuruz track: video " << e.what() << "\n";

@@ -142,7 +142,6 @@ int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of the motion containers' walk."};
     std::string content, scene = "scenes/containers.scene.json";
     slopetools::WalkOutputs outputs;
-    const int fps = 30;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--scene", scene, "the scene, relative to the content root");
     slopetools::AddWalkOutputOptions(app, outputs);
@@ -161,22 +160,15 @@ int main(int argc, char** argv) {
                                           glm::vec2(facts.pictureWidth));
         const CameraPath path = Course(pictures);
 
-        const std::filesystem::path videoPath = root / outputs.video;
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps},
-                                          facts.verticalFov, {0.75f, 0.78f, 0.82f, 1},
-                                          {0.55f, 0.55f, 0.58f, 1});
+        slopetools::WalkRecorder recorder(outputs.Video(root), facts.verticalFov,
+                                          {0.75f, 0.78f, 0.82f, 1}, {0.55f, 0.55f, 0.58f, 1});
         containertools::BuildTabletop(recorder.world(), pictures, facts.pictureWidth);
 
         slopetools::WalkSession walk;
         // The canvas scales with the screen's width.
         const glm::vec2 tap = facts.buttonCanvas * (float(width) / facts.canvasReference.x);
         bool tapped = false, running = true;
-        const double dt = 1.0 / fps;
-        const int frames = slopetools::FrameCount(path.duration(), fps);
-        for (int i = 0; i < frames; ++i) {
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
+        walk.Record(recorder, path, [&](double t, const slopetools::CameraPose& pose) {
             for (const slopetools::TrackingReport& r : tracker.Frame(pose, running)) {
                 walk.Add(slopetools::TargetEntry(t, r.target, r.status, r.pose));
                 if (r.status == TrackingStatus::Detected) {
@@ -191,9 +183,8 @@ int main(int argc, char** argv) {
                 walk.story().Tell(t, "tap on 'lost 0'");
                 tapped = true;
             }
-        }
-        recorder.Close();
-        walk.Finish(videoPath, root / outputs.session, {width, height}, frames, fps);
+        });
+        walk.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_container_walk: " << e.what() << "\n";
         return 1;

@@ -145,7 +145,6 @@ int main(int argc, char** argv) {
                          series = "scenes/facade_series.scene.json",
                          picture = std::string("targets/") + facadetools::TARGET_NAME + ".png";
     slopetools::WalkOutputs outputs;
-    const int fps = 30;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--base", base, "the scene with the camera, relative to the content root");
     app.add_option("--series", series, "the series scene, relative to the content root");
@@ -170,19 +169,17 @@ int main(int argc, char** argv) {
         // The moments, each from a path whose keys up to it are final.
         const FacadeWalk walk(facts, place);
         Moments m{0, 60};
-        const auto found = NthFind(walk.Path(m), tracker, 1, fps);
+        const auto found = NthFind(walk.Path(m), tracker, 1, outputs.fps);
         if (!found) throw std::runtime_error("the walk never finds the picture");
         m.found = *found;
         m.refound = m.found + facts.StartOf(0, 1) + LOSS_INTO_ANIMATION + AWAY + 2 * TURN;
-        const auto refound = NthFind(walk.Path(m), tracker, 2, fps);
+        const auto refound = NthFind(walk.Path(m), tracker, 2, outputs.fps);
         if (!refound) throw std::runtime_error("the walk never finds the picture again");
         m.refound = *refound;
         const CameraPath path = walk.Path(m);
 
-        const std::filesystem::path videoPath = root / outputs.video;
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps},
-                                          facts.verticalFov, {0.7f, 0.82f, 0.95f, 1},
-                                          {0.6f, 0.6f, 0.62f, 1});
+        slopetools::WalkRecorder recorder(outputs.Video(root), facts.verticalFov,
+                                          {0.7f, 0.82f, 0.95f, 1}, {0.6f, 0.6f, 0.62f, 1});
         facadetools::BuildStreet(recorder.world(), root / picture, place, size);
 
         slopetools::WalkSession session;
@@ -190,13 +187,7 @@ int main(int argc, char** argv) {
         size_t nextInput = 0;
         TrackingModel live = tracker;
         bool running = true;
-        const double dt = 1.0 / fps;
-        const int frames = slopetools::FrameCount(path.duration(), fps);
-        for (int i = 0; i < frames; ++i) {
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
-
+        session.Record(recorder, path, [&](double t, const slopetools::CameraPose& pose) {
             for (const slopetools::TrackingReport& r : live.Frame(pose, running)) {
                 session.AddReport(t, r);
                 if (r.status == TrackingStatus::Detected) running = false;
@@ -208,9 +199,8 @@ int main(int argc, char** argv) {
                                            : slopetools::KeyEntry(t, in.key));
                 session.story().Tell(t, in.what);
             }
-        }
-        recorder.Close();
-        session.Finish(videoPath, root / outputs.session, {width, height}, frames, fps);
+        });
+        session.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_facade_walk: " << e.what() << "\n";
         return 1;

@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of the VAT example's walk."};
     std::string content, picture = std::string("targets/") + TARGET_NAME + ".png";
     slopetools::WalkOutputs outputs;
-    const int fps = 30;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--picture", picture, "the printed picture, relative to the content root");
     slopetools::AddWalkOutputOptions(app, outputs);
@@ -76,24 +75,17 @@ int main(int argc, char** argv) {
         slopetools::TrackingModel tracker(pictures, {width, height, VERTICAL_FOV}, size);
         const CameraPath path = Path(place.position);
 
-        const std::filesystem::path videoPath = root / outputs.video;
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps}, VERTICAL_FOV,
+        slopetools::WalkRecorder recorder(outputs.Video(root), VERTICAL_FOV,
                                           {0.7f, 0.82f, 0.95f, 1}, {0.6f, 0.6f, 0.62f, 1});
         facadetools::BuildStreet(recorder.world(), root / picture, place, size);
 
         slopetools::WalkSession walk;
         const bool running = false;  // no device tracker: a picture out of view is lost
-        const double dt = 1.0 / fps;
-        const int frames = slopetools::FrameCount(path.duration(), fps);
-        for (int i = 0; i < frames; ++i) {
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
+        walk.Record(recorder, path, [&](double t, const slopetools::CameraPose& pose) {
             for (const slopetools::TrackingReport& r : tracker.Frame(pose, running))
                 walk.AddReport(t, r);
-        }
-        recorder.Close();
-        walk.Finish(videoPath, root / outputs.session, {width, height}, frames, fps);
+        });
+        walk.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_vat_walk: " << e.what() << "\n";
         return 1;

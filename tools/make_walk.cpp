@@ -33,7 +33,6 @@ int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of a walk up the slope."};
     std::string content, scene = "scenes/slope.scene.json", pictures = "targets";
     slopetools::WalkOutputs outputs;
-    const int fps = 30;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--scene", scene, "the slope scene, relative to the content root");
     app.add_option("--pictures", pictures,
@@ -52,26 +51,18 @@ int main(int argc, char** argv) {
         const slopetools::CameraIntrinsics intrinsics{width, height, facts.verticalFov};
         slopetools::TrackingModel tracker(facts, intrinsics, glm::vec2(slopetools::PICTURE_WIDTH));
 
-        const std::filesystem::path videoPath = root / outputs.video;
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps},
-                                          facts.verticalFov, {0.78f, 0.84f, 0.9f, 1},
-                                          {0.55f, 0.55f, 0.58f, 1});
+        slopetools::WalkRecorder recorder(outputs.Video(root), facts.verticalFov,
+                                          {0.78f, 0.84f, 0.9f, 1}, {0.55f, 0.55f, 0.58f, 1});
         slopetools::BuildRoom(recorder.world(), facts, path, root / pictures,
                               slopetools::PICTURE_WIDTH);
 
         // The walk's course, for the summary: taps, tracker changes, and each
         // picture found, extended-tracked and lost.
         slopetools::WalkSession walk;
-        const double dt = 1.0 / fps;
-        const int frames = slopetools::FrameCount(path.duration(), fps);
         bool trackerRunning = true, found = false;
         size_t nextTap = 0, nextChange = 0;
-        for (int i = 0; i < frames; ++i) {
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
-
-            // What the SDK and the touch screen report in this frame.
+        // What the SDK and the touch screen report in each frame.
+        walk.Record(recorder, path.camera(), [&](double t, const slopetools::CameraPose& pose) {
             const auto& changes = path.trackerChanges();
             for (; nextChange < changes.size() && changes[nextChange].time <= t + 1e-9;
                  ++nextChange) {
@@ -93,9 +84,8 @@ int main(int argc, char** argv) {
                 if (!found && r.status == engine::ar::TrackingStatus::Detected)
                     found = true, trackerRunning = false;
             }
-        }
-        recorder.Close();
-        walk.Finish(videoPath, root / outputs.session, {width, height}, frames, fps);
+        });
+        walk.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_walk: " << e.what() << "\n";
         return 1;

@@ -18,8 +18,8 @@ void AddWalkOutputOptions(CLI::App& app, WalkOutputs& o) {
     app.add_option("--height", o.height, "video height in pixels")->check(CLI::Range(64, 4096));
 }
 
-int FrameCount(double duration, int fps) {
-    return int(std::ceil(duration * fps)) + 1;
+VideoSettings WalkOutputs::Video(const std::filesystem::path& root) const {
+    return {(root / video).string(), width, height, fps};
 }
 
 WalkSession::WalkSession() {
@@ -40,16 +40,30 @@ void WalkSession::AddReport(double time, const TrackingReport& r) {
     _lastStatus[r.target] = r.status;
 }
 
-void WalkSession::Finish(const std::filesystem::path& video, const std::filesystem::path& session,
-                         glm::ivec2 screen, int frames, int fps) {
+void WalkSession::Record(WalkRecorder& recorder, const CameraPath& path,
+                         const std::function<void(double, const CameraPose&)>& reports) {
+    _video = recorder.video();
+    const double dt = 1.0 / _video.fps;
+    _frames = int(std::ceil(path.duration() * _video.fps)) + 1;
+    for (int i = 0; i < _frames; ++i) {
+        const double t = i * dt;
+        const CameraPose pose = path.PoseAt(t);
+        recorder.Frame(pose);
+        reports(t, pose);
+    }
+    recorder.Close();
+}
+
+void WalkSession::Finish(const std::filesystem::path& session) {
+    const std::filesystem::path video(_video.path);
     _session.camera = video.filename().string();
-    _session.screen = screen;
-    _session.duration = (frames - 1) * (1.0 / fps);
+    _session.screen = glm::ivec2(_video.width, _video.height);
+    _session.duration = (_frames - 1) * (1.0 / _video.fps);
     std::string error;
     if (session.has_parent_path()) std::filesystem::create_directories(session.parent_path());
     if (!engine::ar::WriteSession(_session, session.string(), error))
         throw std::runtime_error(error);
-    std::cout << video.string() << ": " << frames << " frames\n"
+    std::cout << video.string() << ": " << _frames << " frames\n"
               << session.string() << ": " << _session.entries.size() << " entries\n";
     _story.Print(std::cout);
 }

@@ -43,9 +43,12 @@ Session EveryKind() {
     lost.target = "slope01";
     lost.status = TrackingStatus::NoPose;
     s.entries.push_back(lost);
-    SessionEntry tracker = At(2.5, SessionEntryKind::DeviceTracker);
-    tracker.active = false;
-    s.entries.push_back(tracker);
+    SessionEntry trackerOff = At(2.5, SessionEntryKind::DeviceTracker);
+    trackerOff.active = false;
+    s.entries.push_back(trackerOff);
+    SessionEntry trackerOn = At(2.6, SessionEntryKind::DeviceTracker);
+    trackerOn.active = true;
+    s.entries.push_back(trackerOn);
     SessionEntry noTracker = At(2.75, SessionEntryKind::DeviceTracker);
     noTracker.available = false;  // and no word on whether it runs
     s.entries.push_back(noTracker);
