@@ -10,18 +10,17 @@
 
 #include "content_location.h"
 #include "exit_codes.h"
-#include "offline_world.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_file.h"
-#include "platform/content/content_loader.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
 #include "platform/render/camera.h"
-#include "platform/render/recording/recording_device.h"
+#include "run_support.h"
 #include "scene_targets.h"
+#include "tracked_scene.h"
 
 namespace vuruz {
 
@@ -72,22 +71,18 @@ int RunEvaluate(const EvaluateOptions& o) {
         return EXIT_CONTENT;
     }
 
-    render::RecordingDevice device;
-    OfflineWorld offline(device);
-    World& world = offline.world;
-    ar::ArSession::Install(world);
+    std::optional<TrackedScene> scene;
     std::unique_ptr<ar::ImageTracker> tracker;
     std::unique_ptr<VideoDecoder> video;
     std::vector<ar::TrackerTarget> targets;
     try {
-        content::ContentLoader loader(world, where->root);
-        loader.LoadScene(where->scene);
-        ar::Validate(session, ar::DeclaredTargetNames(world));
-        targets = SceneTrackerTargets(world, where->root);
+        scene.emplace(*where);
+        ar::Validate(session, ar::DeclaredTargetNames(scene->world()));
+        targets = scene->Targets();
         video = VideoDecoder::Open(session.cameraPath);
         tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics));
     } catch (const content::ContentError& e) {
-        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        PrintProblems(e.problems());
         return EXIT_CONTENT;
     } catch (const ar::SessionError& e) {
         std::cerr << e.what() << "\n";

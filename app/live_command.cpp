@@ -9,35 +9,25 @@
 #include <optional>
 #include <thread>
 
-#include "background_plane.h"
-#include "content_location.h"
 #include "exit_codes.h"
 #include "live_camera.h"
 #include "live_input.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
 #include "platform/ar/opencv/tracker_error.h"
-#include "platform/content/content_loader.h"
-#include "platform/core/world.h"
 #include "platform/media/audio_runner.h"
-#include "platform/media/particle_drawer.h"
 #include "platform/render/camera.h"
-#include "platform/render/camera_textures.h"
-#include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"
-#include "platform/render/texture.h"
-#include "platform/services/standard_services.h"
 #include "platform/ui/gui.h"
-#include "platform/ui/ui_renderer.h"
 #include "platform/window/window.h"
 #include "play_command.h"
 #include "progress_bar.h"
 #include "run_log.h"
 #include "run_support.h"
+#include "scene_run.h"
 #include "scene_targets.h"
 #include "session_recorder.h"
-#include "shader_compile.h"
 #include "target_watch.h"
 
 namespace vuruz {
@@ -51,12 +41,6 @@ namespace {
 int Usage(const std::string& message) {
     std::cerr << "vuruz live: " << message << "\n";
     return EXIT_USAGE;
-}
-
-bool HasExtension(const std::string& file, const char* ext) {
-    std::string e = fs::path(file).extension().string();
-    for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return e == ext;
 }
 
 bool WritePng(const fs::path& file, const Image& picture) {
@@ -91,14 +75,10 @@ int RunLive(const LiveOptions& o) {
 
     // ----- the command line
     int width = 0, height = 0;
-    if (!ParseSize(o.size, width, height))
-        return Usage("--size '" + o.size +
-                     "' is not WIDTHxHEIGHT in even pixels from 16 to 8192, such as 540x960");
+    if (std::string fault = SizeFault(o.size, "540x960", width, height); !fault.empty())
+        return Usage(fault);
     double seconds = 0;
-    if (!o.seconds.empty() && !ParseSeconds(o.seconds, seconds))
-        return Usage("--seconds '" + o.seconds +
-                     "' is not a number of seconds more than 0 and at most " +
-                     std::to_string(int(MAX_SECONDS)) + " (24 hours)");
+    if (std::string fault = SecondsFault(o.seconds, seconds); !fault.empty()) return Usage(fault);
     if (!o.video.empty() && !o.camera.empty())
         return Usage("--camera and --video exclude each other");
     if (o.loop && o.video.empty()) return Usage("--loop plays a --video again; a camera goes on");
@@ -118,17 +98,10 @@ int RunLive(const LiveOptions& o) {
                          o.seconds + " s)");
     }
     std::string error;
-    std::optional<ContentLocation> where;
-    try {
-        where = Locate(o.scene, o.root, error);
-        if (where) CheckIndexOf(where->root);
-    } catch (const content::ContentError& e) {
-        PrintProblems(e.problems());
-        return EXIT_CONTENT;
-    }
-    if (!where) return Usage(error);
-    if (where->scene.empty())
-        return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
+    int code = EXIT_OK;
+    // Scenes load others by name while they run: the index is part of the content.
+    const std::optional<ContentLocation> where = LocateScene("live", o.scene, o.root, code, true);
+    if (!where) return code;
 
     // ----- the camera picture
     std::unique_ptr<LiveCamera> camera;
@@ -171,11 +144,8 @@ int RunLive(const LiveOptions& o) {
     }
 
     // ----- the device, the window, the World and its renderer
-    std::unique_ptr<render::GlDevice> device = render::GlDevice::TryCreate(&error);
-    if (!device) {
-        log.Note("no GL device: " + error);
-        return EXIT_RUNTIME;
-    }
+    std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
+    if (!device) return EXIT_RUNTIME;
     std::unique_ptr<window::Window> shown =
         window::Window::Open("vuruz live: " + where->sceneName, width, height, error);
     if (!shown) {
@@ -184,30 +154,18 @@ int RunLive(const LiveOptions& o) {
     }
     int exitCode = EXIT_OK;
     {
-        World world(WorldOptions{0, where->sceneName});
-        world.log().sink = [&](const LogLine& line) { log.World(line); };
-        InstallStandardServices(world);
-        const Registration deviceLoan = world.context().lend<render::Device>(*device);
-        log.Note("scene " + (where->root / where->scene).generic_string() + " on " +
-                 device->Describe() + ", " + std::to_string(width) + "x" + std::to_string(height) +
-                 " in a window (" + shown->description() + "), " + camera->description() + ", " +
-                 std::to_string(rate) + " frames a second");
-
-        CameraTextures picture;
-        picture.Upload(camera->picture());
+        SceneRun run(*where, 0, *device, width, height, log,
+                     " in a window (" + shown->description() + "), " + camera->description() +
+                         ", " + std::to_string(rate) + " frames a second");
+        World& world = run.world();
+        run.picture().Upload(camera->picture());
         bool statusShown = true;
         double frameMs = 0, fps = 0;
         std::vector<std::string> targetNames;
-        // Before the frame renderer's own hook: the picture, the plane and the
-        // status are ready when the frame is drawn.
-        const Registration pictureHook = world.AddFrameHook(FramePhase::Render, [&](World& w) {
+        // The status is drawn with the frame too.
+        run.Draw([&](World& w) {
             const Image& image = camera->picture();
-            if (camera->TakeFresh()) picture.Upload(image);
-            ar::ArSession* ar = ar::ArSession::Find(w);
-            Node* plane = ar ? ar->backgroundPlane() : nullptr;
-            if (Camera* main = Camera::main(); plane && main)
-                PlaceBackgroundPlane(*plane, *main, float(width) / float(height),
-                                     float(image.width) / float(image.height));
+            if (camera->TakeFresh()) run.picture().Upload(image);
             if (statusShown) {
                 const std::string text = StatusText(w, targetNames, frameMs, fps);
                 const int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
@@ -216,14 +174,8 @@ int RunLive(const LiveOptions& o) {
                 style.normal.background = Color{0, 0, 0, 0.6f};
                 GUI::Label(Rect(6, 6, 200, float(lines * 17 + 6)), text, style);
             }
+            return float(image.width) / float(image.height);
         });
-        FrameRenderer renderer(world, *device, width, height);
-        UIRenderer::Install(world, renderer);
-        ParticleDrawer::Install(renderer);
-        ar::ArSession& ar = ar::ArSession::Install(world);
-        ar.onBackgroundPlaneReady = [&picture](Node& plane) {
-            PrepareBackgroundPlane(plane, picture);
-        };
 
         std::unique_ptr<SessionRecorder> recorder;
         if (!o.record.empty()) {
@@ -234,24 +186,19 @@ int RunLive(const LiveOptions& o) {
                 return EXIT_RUNTIME;
             }
         }
-        content::ContentLoader loader(world, where->root);
-        loader.InstallSceneLoader();
         std::optional<TargetWatch> targetWatch;
         try {
-            loader.LoadScene(where->scene);
-            std::vector<content::Problem> shaders;
-            CompileContentShaders(loader.assets(), *device, shaders);
-            if (!shaders.empty()) throw content::ContentError(content::SortProblems(shaders));
+            run.Load();
             // The user's doings first, then what the camera sees, as a
             // recorded session plays them.
             auto input = std::make_unique<LiveInput>(recorder.get());
             LiveInput& inputRef = *input;
-            ar.AddSource(std::move(input));
+            run.ar().AddSource(std::move(input));
             ar::CameraIntrinsics intrinsics;
             if (Camera* main = Camera::main()) intrinsics.verticalFov = main->fieldOfView;
             std::vector<ar::TrackerTarget> targets = SceneTrackerTargets(world, where->root);
             for (const ar::TrackerTarget& t : targets) targetNames.push_back(t.name);
-            ar.AddSource(std::make_unique<ar::OpenCvTrackingSource>(
+            run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
                 std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics),
                 [&](double) { return &camera->picture(); }));
             // The log tells what the tracker saw; the recording keeps every pose too.
@@ -309,7 +256,8 @@ int RunLive(const LiveOptions& o) {
                 if (recorder) recorder->AddPicture(frame, camera->picture());
                 Image screenshot;
                 const bool takeShot = !shot && t >= shotAt - 1e-6;
-                shown->Present(renderer.screen()->ReadPixels(), takeShot ? &screenshot : nullptr);
+                shown->Present(run.renderer().screen()->ReadPixels(),
+                               takeShot ? &screenshot : nullptr);
                 if (takeShot) {
                     shot = true;
                     if (!WritePng(o.screenshot[0], screenshot)) {
@@ -354,12 +302,7 @@ int RunLive(const LiveOptions& o) {
             PrintProblems(e.problems());
             return EXIT_CONTENT;
         }
-        if (const int failed = device->FailedDrawPrograms(); failed > 0) {
-            log.Note(std::to_string(failed) +
-                     (failed == 1 ? " shader program" : " shader programs") +
-                     " could not be built (logged above)");
-            if (exitCode == EXIT_OK) exitCode = EXIT_CONTENT;
-        }
+        exitCode = run.NoteFailedPrograms(exitCode);
     }
     return exitCode;
 }

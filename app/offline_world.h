@@ -1,7 +1,8 @@
 #pragma once
 // A World that nothing steps, on a given render device: `vuruz check` loads
-// content into one and `vuruz classes` makes fresh components in one. The
-// World is current on this thread for as long as it lives.
+// content into one, `vuruz classes` makes fresh components in one, and
+// `track` and `evaluate` read their scene's targets from one (TrackedScene).
+// The World is current on this thread for as long as it lives.
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
 #include "platform/render/device.h"

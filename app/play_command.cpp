@@ -1,6 +1,5 @@
 #include "play_command.h"
 
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,9 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "background_plane.h"
 #include "camera_feed.h"
-#include "content_location.h"
 #include "exit_codes.h"
 #include "frame_readback.h"
 #include "frame_sink.h"
@@ -20,23 +17,15 @@
 #include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_file.h"
 #include "platform/ar/replay/session_replay.h"
-#include "platform/content/content_loader.h"
 #include "platform/content/field_reader.h"
-#include "platform/core/world.h"
 #include "platform/media/audio_runner.h"
-#include "platform/media/particle_drawer.h"
-#include "platform/render/camera.h"
-#include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"
-#include "platform/render/texture.h"
-#include "platform/services/standard_services.h"
-#include "platform/ui/ui_renderer.h"
 #include "progress_bar.h"
 #include "run_log.h"
 #include "run_support.h"
+#include "scene_run.h"
 #include "scene_targets.h"
-#include "shader_compile.h"
 #include "target_status_log.h"
 
 namespace vuruz {
@@ -64,12 +53,6 @@ double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool EndsWithMp4(const std::string& file) {
-    std::string ext = fs::path(file).extension().string();
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".mp4";
-}
-
 int Usage(const std::string& message) {
     std::cerr << "vuruz play: " << message << "\n";
     return EXIT_USAGE;
@@ -82,16 +65,13 @@ int RunPlay(const PlayOptions& o) {
 
     // ----- the command line
     int width = 0, height = 0;
-    if (!ParseSize(o.size, width, height))
-        return Usage("--size '" + o.size +
-                     "' is not WIDTHxHEIGHT in even pixels from 16 to 8192, such as 720x1280");
+    if (std::string fault = SizeFault(o.size, "720x1280", width, height); !fault.empty())
+        return Usage(fault);
     double givenSeconds = 0;
-    if (!o.seconds.empty() && !ParseSeconds(o.seconds, givenSeconds))
-        return Usage("--seconds '" + o.seconds +
-                     "' is not a number of seconds more than 0 and at most " +
-                     std::to_string(int(MAX_SECONDS)) + " (24 hours)");
+    if (std::string fault = SecondsFault(o.seconds, givenSeconds); !fault.empty())
+        return Usage(fault);
     if (!o.out.empty() && !o.frames.empty()) return Usage("--out and --frames exclude each other");
-    if (!o.out.empty() && !EndsWithMp4(o.out))
+    if (!o.out.empty() && !HasExtension(o.out, ".mp4"))
         return Usage("--out '" + o.out +
                      "': the video is written as MP4, name a file ending in .mp4 (or write "
                      "pictures with --frames DIR)");
@@ -101,18 +81,10 @@ int RunPlay(const PlayOptions& o) {
     if (!content::FieldReader::ParseHexColour(o.backdrop, backdrop))
         return Usage("--backdrop '" + o.backdrop + "' is not a colour \"#RRGGBB\"");
     std::string error;
-    std::optional<ContentLocation> where;
-    try {
-        where = Locate(o.scene, o.root, error);
-        // Scenes load others by name while they run: the index is part of the content.
-        if (where) CheckIndexOf(where->root);
-    } catch (const content::ContentError& e) {
-        PrintProblems(e.problems());
-        return EXIT_CONTENT;
-    }
-    if (!where) return Usage(error);
-    if (where->scene.empty())
-        return Usage("the scenes index of '" + where->root.string() + "' names no start scene");
+    int code = EXIT_OK;
+    // Scenes load others by name while they run: the index is part of the content.
+    const std::optional<ContentLocation> where = LocateScene("play", o.scene, o.root, code, true);
+    if (!where) return code;
 
     // ----- content that is read before anything runs: the session
     std::optional<ar::Session> session;
@@ -162,53 +134,26 @@ int RunPlay(const PlayOptions& o) {
     }
 
     // ----- the device, the World and its renderer
-    std::unique_ptr<render::GlDevice> device = render::GlDevice::TryCreate(&error);
-    if (!device) {
-        log.Note("no GL device: " + error);
-        return EXIT_RUNTIME;
-    }
+    std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
+    if (!device) return EXIT_RUNTIME;
     int exitCode = EXIT_OK;
     {
-        World world(WorldOptions{o.seed, where->sceneName});
-        world.log().sink = [&](const LogLine& line) { log.World(line); };
-        InstallStandardServices(world);
-        const Registration deviceLoan = world.context().lend<render::Device>(*device);
-        log.Note("scene " + (where->root / where->scene).generic_string() + " on " +
-                 device->Describe() + ", " + std::to_string(width) + "x" + std::to_string(height) +
-                 ", camera " + feed->description());
-
-        CameraTextures picture;
+        SceneRun run(*where, o.seed, *device, width, height, log,
+                     ", camera " + feed->description());
+        World& world = run.world();
         feed->Advance(0.0);
-        feed->UploadTo(picture);
+        feed->UploadTo(run.picture());
         const float pictureAspect = float(feed->width()) / float(feed->height());
-        // Before the frame renderer's own hook: the picture and the plane are
-        // ready when the frame is drawn.
         // The tracker takes the picture first (Events phase): what it took new
         // is still to be uploaded when the frame is drawn.
         bool takenFresh = false;
-        const Registration pictureHook = world.AddFrameHook(FramePhase::Render, [&](World& w) {
+        run.Draw([&](World& w) {
             const bool fresh = feed->Advance(w.time().realtimeSinceStartup);
-            if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(picture);
-            ar::ArSession* ar = ar::ArSession::Find(w);
-            Node* plane = ar ? ar->backgroundPlane() : nullptr;
-            if (Camera* camera = Camera::main(); plane && camera)
-                PlaceBackgroundPlane(*plane, *camera, float(width) / float(height), pictureAspect);
+            if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(run.picture());
+            return pictureAspect;
         });
-        FrameRenderer renderer(world, *device, width, height);
-        UIRenderer::Install(world, renderer);
-        ParticleDrawer::Install(renderer);
-        ar::ArSession& ar = ar::ArSession::Install(world);
-        ar.onBackgroundPlaneReady = [&picture](Node& plane) {
-            PrepareBackgroundPlane(plane, picture);
-        };
-
-        content::ContentLoader loader(world, where->root);
-        loader.InstallSceneLoader();
         try {
-            loader.LoadScene(where->scene);
-            std::vector<content::Problem> shaders;
-            CompileContentShaders(loader.assets(), *device, shaders);
-            if (!shaders.empty()) throw content::ContentError(content::SortProblems(shaders));
+            run.Load();
             if (session && o.track) {
                 // Taps, keys and the rest still come from the session; what
                 // the camera sees comes from the tracker.
@@ -219,7 +164,7 @@ int RunPlay(const PlayOptions& o) {
                 ar::SessionReplay::Attach(world, std::move(rest));
                 auto tracker = std::make_unique<ar::ImageTracker>(
                     SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics));
-                ar.AddSource(
+                run.ar().AddSource(
                     std::make_unique<ar::OpenCvTrackingSource>(std::move(tracker), [&](double t) {
                         takenFresh = feed->Advance(t) || takenFresh;
                         return &feed->TrackingPicture();
@@ -268,8 +213,8 @@ int RunPlay(const PlayOptions& o) {
             renderSeconds += Since(stepped);
             if (std::string problem = feed->TakeProblem(); !problem.empty())
                 log.Note("the camera video ends early: " + problem);
-            if (readback &&
-                !readback->Add(renderer.screen()->deviceTarget(), audio.mixer().block(), error)) {
+            if (readback && !readback->Add(run.renderer().screen()->deviceTarget(),
+                                           audio.mixer().block(), error)) {
                 log.Note(error);
                 exitCode = EXIT_RUNTIME;
                 break;
@@ -308,13 +253,7 @@ int RunPlay(const PlayOptions& o) {
         log.Note(std::string(summary) +
                  (target.empty() ? ", nothing written" : ", written to " + target) + ", " +
                  std::to_string(world.log().ErrorCount()) + " errors logged" + split);
-        // Logged once each as they failed; the content is at fault.
-        if (const int failed = device->FailedDrawPrograms(); failed > 0) {
-            log.Note(std::to_string(failed) +
-                     (failed == 1 ? " shader program" : " shader programs") +
-                     " could not be built (logged above)");
-            if (exitCode == EXIT_OK) exitCode = EXIT_CONTENT;
-        }
+        exitCode = run.NoteFailedPrograms(exitCode);
     }
     return exitCode;
 }

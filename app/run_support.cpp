@@ -40,6 +40,24 @@ bool ParseSeconds(const std::string& text, double& seconds) {
            seconds <= MAX_SECONDS;
 }
 
+std::string SizeFault(const std::string& text, const char* example, int& width, int& height) {
+    if (ParseSize(text, width, height)) return "";
+    return "--size '" + text + "' is not WIDTHxHEIGHT in even pixels from 16 to 8192, such as " +
+           example;
+}
+
+std::string SecondsFault(const std::string& text, double& seconds) {
+    if (text.empty() || ParseSeconds(text, seconds)) return "";
+    return "--seconds '" + text + "' is not a number of seconds more than 0 and at most " +
+           std::to_string(int(MAX_SECONDS)) + " (24 hours)";
+}
+
+bool HasExtension(const std::string& file, const char* ext) {
+    std::string e = fs::path(file).extension().string();
+    for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e == ext;
+}
+
 bool CanWrite(const fs::path& target, bool folder, std::string& error) {
     std::error_code ec, query;
     const fs::path dir = folder ? target : target.parent_path();

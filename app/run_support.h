@@ -20,6 +20,12 @@ namespace vuruz {
 bool ParseSize(const std::string& text, int& width, int& height);
 // A finite number of seconds in (0, MAX_SECONDS].
 bool ParseSeconds(const std::string& text, double& seconds);
+// What is wrong with a --size (`example` names a good one) or a --seconds
+// (empty: none given) for the usage message; "" when it is good.
+std::string SizeFault(const std::string& text, const char* example, int& width, int& height);
+std::string SecondsFault(const std::string& text, double& seconds);
+// Whether the file name ends in `ext` (".mp4"), in any case.
+bool HasExtension(const std::string& file, const char* ext);
 // Whether `target` (a file, or with `folder` a folder) can be written, tried
 // before a writer opens it, so that the reason is the system's, in our words:
 // "cannot write 'X': reason".

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <nlohmann/json.hpp>
 
+#include "platform/ar/replay/session_writer.h"
 #include "platform/media/media_error.h"
 #include "platform/media/pipelined_mp4_writer.h"
 #include "run_support.h"
@@ -13,56 +12,6 @@ namespace vuruz {
 
 namespace fs = std::filesystem;
 using engine::ar::SessionEntry;
-using engine::ar::SessionEntryKind;
-
-namespace {
-
-const char* KindName(SessionEntryKind kind) {
-    switch (kind) {
-        case SessionEntryKind::Target:
-            return "target";
-        case SessionEntryKind::DeviceTracker:
-            return "deviceTracker";
-        case SessionEntryKind::ArStarted:
-            return "arStarted";
-        case SessionEntryKind::Pause:
-            return "pause";
-        case SessionEntryKind::Resume:
-            return "resume";
-        case SessionEntryKind::Tap:
-            return "tap";
-        case SessionEntryKind::Key:
-            return "key";
-    }
-    return "";
-}
-
-nlohmann::json ToJson(const SessionEntry& e) {
-    nlohmann::json j = {{"time", e.time}, {"kind", KindName(e.kind)}};
-    switch (e.kind) {
-        case SessionEntryKind::Target:
-            j["target"] = e.target;
-            j["status"] = std::string(engine::ar::StatusName(e.status));
-            if (e.pose) {
-                const engine::ar::Pose& p = *e.pose;
-                j["pose"] = {
-                    {"position", {p.position.x, p.position.y, p.position.z}},
-                    {"quaternion", {p.rotation.x, p.rotation.y, p.rotation.z, p.rotation.w}}};
-            }
-            break;
-        case SessionEntryKind::Tap:
-            if (e.position) j["position"] = {e.position->x, e.position->y};
-            break;
-        case SessionEntryKind::Key:
-            j["key"] = e.key;
-            break;
-        default:
-            break;
-    }
-    return j;
-}
-
-}  // namespace
 
 std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, glm::ivec2 screen,
                                                          int frameRate,
@@ -71,7 +20,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
     std::unique_ptr<SessionRecorder> r(new SessionRecorder());
     r->_file = file;
     r->_video = fs::path(file).replace_extension(".mp4");
-    r->_screen = screen;
+    r->_session.screen = screen;
     if (!CanWrite(r->_file, false, error) || !CanWrite(r->_video, false, error)) return nullptr;
     engine::Mp4Options options;
     // x264 wants even sizes: an odd camera loses its last column or row.
@@ -91,7 +40,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
 }
 
 void SessionRecorder::Add(SessionEntry entry) {
-    _entries.push_back(std::move(entry));
+    _session.entries.push_back(std::move(entry));
 }
 
 void SessionRecorder::AddPicture(int64_t number, const engine::Image& picture) {
@@ -127,18 +76,9 @@ bool SessionRecorder::Finish(double duration, std::string& error) {
         if (_videoError.empty()) _videoError = e.what();
     }
     if (!_videoError.empty()) return error = _videoError, false;
-    nlohmann::json entries = nlohmann::json::array();
-    for (const SessionEntry& e : _entries) entries.push_back(ToJson(e));
-    const nlohmann::json session = {{"format", "vuruz-session"},
-                                    {"camera", _video.filename().string()},
-                                    {"screen", {_screen.x, _screen.y}},
-                                    {"duration", std::max(0.0, duration)},
-                                    {"entries", std::move(entries)}};
-    std::ofstream out(_file, std::ios::binary | std::ios::trunc);
-    out << session.dump(2) << "\n";
-    out.close();
-    if (!out) return error = "cannot write '" + _file.string() + "'", false;
-    return true;
+    _session.camera = _video.filename().string();
+    _session.duration = std::max(0.0, duration);
+    return engine::ar::WriteSession(_session, _file.string(), error);
 }
 
 }  // namespace vuruz

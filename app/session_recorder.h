@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/ar/replay/session.h"
 #include "platform/media/mp4_writer.h"
@@ -39,12 +38,11 @@ class SessionRecorder {
     SessionRecorder() = default;
     void Write(const engine::Image& picture);
     std::filesystem::path _file, _video;
-    glm::ivec2 _screen{0};
     std::unique_ptr<engine::Mp4Writer> _writer;
     engine::Image _last, _even;  // the last picture written; its even-sized copy
     int64_t _written = 0;
     std::string _videoError;
-    std::vector<engine::ar::SessionEntry> _entries;
+    engine::ar::Session _session;  // the file's header and entries, written at Finish
 };
 
 }  // namespace vuruz

@@ -5,18 +5,17 @@
 #include <filesystem>
 #include <iostream>
 
-#include "common/session_writer.h"
 #include "content_location.h"
 #include "exit_codes.h"
-#include "offline_world.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/tracker_error.h"
-#include "platform/content/content_loader.h"
+#include "platform/ar/replay/session_writer.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
-#include "platform/render/recording/recording_device.h"
+#include "run_support.h"
 #include "scene_targets.h"
+#include "tracked_scene.h"
 
 namespace vuruz {
 
@@ -57,11 +56,6 @@ std::optional<ar::CameraIntrinsics> ParseIntrinsics(const std::string& text) {
     return c;
 }
 
-nlohmann::ordered_json IntrinsicsJson(const ar::CameraIntrinsics& c) {
-    if (!c.hasFocal()) return {{"fieldOfView", c.verticalFov}};
-    return {{"focal", {c.focal.x, c.focal.y}}, {"principal", {c.principal.x, c.principal.y}}};
-}
-
 }  // namespace
 
 int RunTrack(const TrackOptions& o) {
@@ -76,17 +70,13 @@ int RunTrack(const TrackOptions& o) {
     std::error_code ec;
     if (!fs::is_regular_file(o.video, ec)) return Usage("no such video '" + o.video + "'");
 
-    render::RecordingDevice device;
-    OfflineWorld offline(device);
-    World& world = offline.world;
-    ar::ArSession::Install(world);
+    std::optional<TrackedScene> scene;
     std::unique_ptr<ar::ImageTracker> tracker;
     std::unique_ptr<VideoDecoder> video;
     std::vector<ar::TrackerTarget> targets;
     try {
-        content::ContentLoader loader(world, where->root);
-        loader.LoadScene(where->scene);
-        targets = SceneTrackerTargets(world, where->root);
+        scene.emplace(*where);
+        targets = scene->Targets();
         if (targets.empty()) {
             std::cerr << (where->root / where->scene).generic_string()
                       << ": the scene declares no image target, there is nothing to track\n";
@@ -95,7 +85,7 @@ int RunTrack(const TrackOptions& o) {
         tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given));
         video = VideoDecoder::Open(o.video);
     } catch (const content::ContentError& e) {
-        for (const content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
+        PrintProblems(e.problems());
         return EXIT_CONTENT;
     } catch (const MediaError& e) {
         std::cerr << "vuruz track: video " << e.what() << "\n";
@@ -106,17 +96,27 @@ int RunTrack(const TrackOptions& o) {
     }
 
     const VideoInfo info = video->info();
-    slopetools::SessionWriter session;
-    session.Add(session.Entry(0, "arStarted"));
-    if (given) session.SetHeader("intrinsics", IntrinsicsJson(*given));
+    ar::Session session;
+    session.intrinsics = given;
+    auto entry = [&](double time, ar::SessionEntryKind kind) -> ar::SessionEntry& {
+        ar::SessionEntry& e = session.entries.emplace_back();
+        e.time = time;
+        e.kind = kind;
+        return e;
+    };
+    entry(0, ar::SessionEntryKind::ArStarted);
     Image picture;
     int64_t number = 0, frames = 0;
     try {
         while (video->Next(&picture, number)) {
             const double time = double(number) / info.frameRate;
             for (const ar::TargetObservation& ob : tracker->Process(picture, time, false))
-                if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed)
-                    session.AddTarget(time, ob.name, ob.status, posed ? &*ob.pose : nullptr);
+                if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed) {
+                    ar::SessionEntry& e = entry(time, ar::SessionEntryKind::Target);
+                    e.target = ob.name;
+                    e.status = ob.status;
+                    if (posed) e.pose = ob.pose;
+                }
             ++frames;
         }
     } catch (const MediaError& e) {
@@ -127,15 +127,16 @@ int RunTrack(const TrackOptions& o) {
     const fs::path out = fs::absolute(o.out);
     const std::string camera =
         fs::relative(fs::absolute(o.video), out.parent_path(), ec).generic_string();
-    try {
-        if (out.has_parent_path()) fs::create_directories(out.parent_path());
-        session.Write(out.string(), ec || camera.empty() ? fs::absolute(o.video).string() : camera,
-                      info.width, info.height, double(frames) / info.frameRate);
-    } catch (const std::exception& e) {
-        std::cerr << "vuruz track: " << e.what() << "\n";
+    session.camera = ec || camera.empty() ? fs::absolute(o.video).string() : camera;
+    session.screen = glm::ivec2(info.width, info.height);
+    session.duration = double(frames) / info.frameRate;
+    std::string error;
+    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
+    if (!ar::WriteSession(session, out.string(), error)) {
+        std::cerr << "vuruz track: " << error << "\n";
         return EXIT_RUNTIME;
     }
-    std::cout << o.out << ": " << frames << " frames, " << session.count() << " entries\n";
+    std::cout << o.out << ": " << frames << " frames, " << session.entries.size() << " entries\n";
     return EXIT_OK;
 }
 

@@ -25,10 +25,11 @@
 #include <nlohmann/json.hpp>
 
 #include "common/camera_path.h"
-#include "common/session_writer.h"
+#include "common/session_entries.h"
 #include "common/tabletop.h"
 #include "common/tracking_model.h"
 #include "common/walk_recorder.h"
+#include "common/walk_session.h"
 
 namespace {
 
@@ -139,20 +140,16 @@ CameraPath Course(const std::vector<containertools::TablePicture>& pictures) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of the motion containers' walk."};
-    std::string content, scene = "scenes/containers.scene.json", video = "session/walk.mp4",
-                         session = "session/walk.json";
-    int width = 540, height = 960;
-    const int fps = 30;
+    std::string content, scene = "scenes/containers.scene.json";
+    slopetools::WalkOutputs outputs;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--scene", scene, "the scene, relative to the content root");
-    app.add_option("--video", video, "camera video to write, relative to the content root");
-    app.add_option("--session", session, "session file to write, relative to the content root");
-    app.add_option("--width", width, "video width in pixels")->check(CLI::Range(64, 4096));
-    app.add_option("--height", height, "video height in pixels")->check(CLI::Range(64, 4096));
+    slopetools::AddWalkOutputOptions(app, outputs);
     CLI11_PARSE(app, argc, argv);
 
     try {
         const std::filesystem::path root(content);
+        const int width = outputs.width, height = outputs.height;
         const SceneFacts facts = ReadScene(root / scene);
         const std::vector<containertools::TablePicture> pictures =
             containertools::LayPictures(facts.targets, root / "targets");
@@ -163,49 +160,31 @@ int main(int argc, char** argv) {
                                           glm::vec2(facts.pictureWidth));
         const CameraPath path = Course(pictures);
 
-        const std::filesystem::path videoPath = root / video, sessionPath = root / session;
-        std::filesystem::create_directories(sessionPath.parent_path());
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps},
-                                          facts.verticalFov, {0.75f, 0.78f, 0.82f, 1},
-                                          {0.55f, 0.55f, 0.58f, 1});
+        slopetools::WalkRecorder recorder(outputs.Video(root), facts.verticalFov,
+                                          {0.75f, 0.78f, 0.82f, 1}, {0.55f, 0.55f, 0.58f, 1});
         containertools::BuildTabletop(recorder.world(), pictures, facts.pictureWidth);
 
-        slopetools::SessionWriter out;
-        out.Add(out.Entry(0, "arStarted"));
-        slopetools::WalkStory story;
+        slopetools::WalkSession walk;
         // The canvas scales with the screen's width.
         const glm::vec2 tap = facts.buttonCanvas * (float(width) / facts.canvasReference.x);
         bool tapped = false, running = true;
-        const double dt = 1.0 / fps;
-        const int frames = int(std::ceil(path.duration() * fps)) + 1;
-        for (int i = 0; i < frames; ++i) {
-            // Entries of frame i are timed i / fps, the frame showing video frame i.
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
+        walk.Record(recorder, path, [&](double t, const slopetools::CameraPose& pose) {
             for (const slopetools::TrackingReport& r : tracker.Frame(pose, running)) {
-                out.AddTarget(t, r.target, r.status, r.pose ? &*r.pose : nullptr);
+                walk.Add(slopetools::TargetEntry(t, r.target, r.status, r.pose));
                 if (r.status == TrackingStatus::Detected) {
                     running = false;  // the manager switches extended tracking off at a find
-                    story.Tell(t, r.target + " found");
+                    walk.story().Tell(t, r.target + " found");
                 } else if (r.status == TrackingStatus::NoPose) {
-                    story.Tell(t, r.target + " lost");
+                    walk.story().Tell(t, r.target + " lost");
                 }
             }
             if (!tapped && t + 1e-9 >= TAP_AT) {
-                nlohmann::ordered_json e = out.Entry(t, "tap");
-                e["position"] = {int(std::round(tap.x)), int(std::round(tap.y))};
-                out.Add(e);
-                story.Tell(t, "tap on 'lost 0'");
+                walk.Add(slopetools::TapEntry(t, tap));
+                walk.story().Tell(t, "tap on 'lost 0'");
                 tapped = true;
             }
-        }
-        recorder.Close();
-        out.Write(sessionPath.string(), videoPath.filename().string(), width, height,
-                  (frames - 1) * dt);
-        std::cout << videoPath.string() << ": " << frames << " frames\n"
-                  << sessionPath.string() << ": " << out.count() << " entries\n";
-        story.Print(std::cout);
+        });
+        walk.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_container_walk: " << e.what() << "\n";
         return 1;

@@ -27,15 +27,17 @@
 #include "common/camera_path.h"
 #include "common/facade_layout.h"
 #include "common/facade_scene_facts.h"
-#include "common/session_writer.h"
+#include "common/session_entries.h"
 #include "common/slope_scene_facts.h"
 #include "common/street.h"
 #include "common/tracking_model.h"
 #include "common/walk_recorder.h"
+#include "common/walk_session.h"
+#include "modules/register_all_types.h"
+#include "platform/core/type_registry.h"
 
 namespace {
 
-using nlohmann::ordered_json;
 using slopetools::CameraPath;
 using slopetools::TrackingModel;
 using TrackingStatus = engine::ar::TrackingStatus;
@@ -80,8 +82,7 @@ class FacadeWalk {
 
     // Taps and keys after the refind, in the order they come.
     struct Input {
-        double after;  // seconds after the refind
-        const char* kind;
+        double after;     // seconds after the refind
         std::string key;  // "n", "p", or empty for a tap on the found button
         std::string what;
     };
@@ -91,13 +92,13 @@ class FacadeWalk {
         // The sign plays round once and a half; the shutters are started by P,
         // and restarted by P while they are open.
         const double n2 = n1 + 6.0, p1 = n2 + 1.5, p2 = p1 + 2.0, n3 = p2 + 3.5;
-        return {{TAP_RESTARTS, "tap", "", "tap on 'found': the animation restarts"},
-                {moveOn, "tap", "", "tap on 'found': the series moves on"},
-                {n1, "key", "n", "key N: the sign's scene"},
-                {n2, "key", "n", "key N: the player test"},
-                {p1, "key", "p", "key P: the shutters play"},
-                {p2, "key", "p", "key P: the shutters play again from 0"},
-                {n3, "key", "n", "key N: the series again"}};
+        return {{TAP_RESTARTS, "", "tap on 'found': the animation restarts"},
+                {moveOn, "", "tap on 'found': the series moves on"},
+                {n1, "n", "key N: the sign's scene"},
+                {n2, "n", "key N: the player test"},
+                {p1, "p", "key P: the shutters play"},
+                {p2, "p", "key P: the shutters play again from 0"},
+                {n3, "n", "key N: the series again"}};
     }
     // Seconds after the refind that the walk goes on for.
     double End() const { return Inputs().back().after + 4.0; }
@@ -142,22 +143,20 @@ int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of the facade walk."};
     std::string content, base = "scenes/facade_seq.scene.json",
                          series = "scenes/facade_series.scene.json",
-                         picture = std::string("targets/") + facadetools::TARGET_NAME + ".png",
-                         video = "session/walk.mp4", session = "session/walk.json";
-    int width = 540, height = 960;
-    const int fps = 30;
+                         picture = std::string("targets/") + facadetools::TARGET_NAME + ".png";
+    slopetools::WalkOutputs outputs;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--base", base, "the scene with the camera, relative to the content root");
     app.add_option("--series", series, "the series scene, relative to the content root");
     app.add_option("--picture", picture, "the printed picture, relative to the content root");
-    app.add_option("--video", video, "camera video to write, relative to the content root");
-    app.add_option("--session", session, "session file to write, relative to the content root");
-    app.add_option("--width", width, "video width in pixels")->check(CLI::Range(64, 4096));
-    app.add_option("--height", height, "video height in pixels")->check(CLI::Range(64, 4096));
+    slopetools::AddWalkOutputOptions(app, outputs);
     CLI11_PARSE(app, argc, argv);
+    // The scene is read through the content loader, which makes its classes by name.
+    modules::RegisterAllTypes(engine::TypeRegistry::Get());
 
     try {
         const std::filesystem::path root(content);
+        const int width = outputs.width, height = outputs.height;
         const glm::vec2 screen(width, height);
         const facadetools::FacadeSceneFacts facts =
             facadetools::ReadFacadeSceneFacts(root, base, series, screen);
@@ -170,68 +169,38 @@ int main(int argc, char** argv) {
         // The moments, each from a path whose keys up to it are final.
         const FacadeWalk walk(facts, place);
         Moments m{0, 60};
-        const auto found = NthFind(walk.Path(m), tracker, 1, fps);
+        const auto found = NthFind(walk.Path(m), tracker, 1, outputs.fps);
         if (!found) throw std::runtime_error("the walk never finds the picture");
         m.found = *found;
         m.refound = m.found + facts.StartOf(0, 1) + LOSS_INTO_ANIMATION + AWAY + 2 * TURN;
-        const auto refound = NthFind(walk.Path(m), tracker, 2, fps);
+        const auto refound = NthFind(walk.Path(m), tracker, 2, outputs.fps);
         if (!refound) throw std::runtime_error("the walk never finds the picture again");
         m.refound = *refound;
         const CameraPath path = walk.Path(m);
 
-        const std::filesystem::path videoPath = root / video, sessionPath = root / session;
-        std::filesystem::create_directories(sessionPath.parent_path());
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps},
-                                          facts.verticalFov, {0.7f, 0.82f, 0.95f, 1},
-                                          {0.6f, 0.6f, 0.62f, 1});
+        slopetools::WalkRecorder recorder(outputs.Video(root), facts.verticalFov,
+                                          {0.7f, 0.82f, 0.95f, 1}, {0.6f, 0.6f, 0.62f, 1});
         facadetools::BuildStreet(recorder.world(), root / picture, place, size);
 
-        slopetools::SessionWriter out;
-        out.Add(out.Entry(0, "arStarted"));
-        slopetools::WalkStory story;
+        slopetools::WalkSession session;
         const auto inputs = walk.Inputs();
         size_t nextInput = 0;
         TrackingModel live = tracker;
         bool running = true;
-        std::optional<TrackingStatus> last;
-        const double dt = 1.0 / fps;
-        const int frames = int(std::ceil(path.duration() * fps)) + 1;
-        for (int i = 0; i < frames; ++i) {
-            // Entries of frame i are timed i / fps: the replay fires them in
-            // the frame whose clock reaches that time, the one showing video
-            // frame i.
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
-
+        session.Record(recorder, path, [&](double t, const slopetools::CameraPose& pose) {
             for (const slopetools::TrackingReport& r : live.Frame(pose, running)) {
-                out.AddTarget(t, r.target, r.status, r.pose ? &*r.pose : nullptr);
-                const bool settling =
-                    r.status == TrackingStatus::Tracked && last == TrackingStatus::Detected;
-                if (last != r.status && !settling)
-                    story.Tell(t, r.target + " " + std::string(engine::ar::StatusName(r.status)));
+                session.AddReport(t, r);
                 if (r.status == TrackingStatus::Detected) running = false;
-                last = r.status;
             }
             for (; nextInput < inputs.size() && m.refound + inputs[nextInput].after <= t + 1e-9;
                  ++nextInput) {
                 const FacadeWalk::Input& in = inputs[nextInput];
-                ordered_json e = out.Entry(t, in.kind);
-                if (in.key.empty())
-                    e["position"] = {int(std::round(facts.foundButton.x)),
-                                     int(std::round(facts.foundButton.y))};
-                else
-                    e["key"] = in.key;
-                out.Add(e);
-                story.Tell(t, in.what);
+                session.Add(in.key.empty() ? slopetools::TapEntry(t, facts.foundButton)
+                                           : slopetools::KeyEntry(t, in.key));
+                session.story().Tell(t, in.what);
             }
-        }
-        recorder.Close();
-        out.Write(sessionPath.string(), videoPath.filename().string(), width, height,
-                  (frames - 1) * dt);
-        std::cout << videoPath.string() << ": " << frames << " frames\n"
-                  << sessionPath.string() << ": " << out.count() << " entries\n";
-        story.Print(std::cout);
+        });
+        session.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_facade_walk: " << e.what() << "\n";
         return 1;

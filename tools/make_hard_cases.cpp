@@ -19,10 +19,12 @@
 #include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
 
 #include "common/render_parts.h"
-#include "common/session_writer.h"
+#include "common/session_entries.h"
 #include "common/slope_targets.h"
+#include "platform/ar/replay/session_writer.h"
 #include "platform/core/engine.h"
 #include "platform/media/mp4_writer.h"
 
@@ -214,9 +216,13 @@ void Write(const Case& c, const Painter& painter, cv::Size size, const fs::path&
     options.sound = false;
     const fs::path video = out / (c.name + ".mp4");
     const auto writer = engine::Mp4Writer::Create(video.string(), options);
-    slopetools::SessionWriter session;
-    session.Add(session.Entry(0, "arStarted"));
-    session.SetHeader("intrinsics", {{"fieldOfView", FIELD_OF_VIEW}});
+    engine::ar::Session session;
+    session.camera = video.filename().string();
+    session.screen = glm::ivec2(size.width, size.height);
+    session.duration = (c.frames - 1) / 30.0;
+    session.intrinsics = engine::ar::CameraIntrinsics{};
+    session.intrinsics->verticalFov = FIELD_OF_VIEW;
+    session.entries.push_back(slopetools::EntryAt(0, engine::ar::SessionEntryKind::ArStarted));
     cv::RNG rng(seed);
     std::map<int, bool> shown;
     for (int i = 0; i < c.frames; ++i) {
@@ -228,15 +234,16 @@ void Write(const Case& c, const Painter& painter, cv::Size size, const fs::path&
         for (const Placed& p : placed) {
             const bool first = !shown[p.display];
             shown[p.display] = true;
-            session.AddTarget(
+            session.entries.push_back(slopetools::TargetEntry(
                 t, slopetools::TargetName(p.display),
                 first ? engine::ar::TrackingStatus::Detected : engine::ar::TrackingStatus::Tracked,
-                &p.pose);
+                p.pose));
         }
     }
     writer->Close();
-    session.Write((out / (c.name + ".json")).string(), video.filename().string(), size.width,
-                  size.height, (c.frames - 1) / 30.0);
+    std::string error;
+    if (!engine::ar::WriteSession(session, (out / (c.name + ".json")).string(), error))
+        throw std::runtime_error(error);
     std::cout << (out / (c.name + ".json")).string() << ": " << c.frames << " frames\n";
 }
 

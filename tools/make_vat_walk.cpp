@@ -14,19 +14,17 @@
 #include <cmath>
 #include <filesystem>
 #include <iostream>
-#include <optional>
 
 #include "common/camera_path.h"
-#include "common/session_writer.h"
 #include "common/slope_scene_facts.h"
 #include "common/street.h"
 #include "common/tracking_model.h"
 #include "common/walk_recorder.h"
+#include "common/walk_session.h"
 
 namespace {
 
 using slopetools::CameraPath;
-using TrackingStatus = engine::ar::TrackingStatus;
 
 constexpr const char* TARGET_NAME = "Flock";
 constexpr float PICTURE_SIZE = 0.8f;   // printed width and height, metres
@@ -60,20 +58,16 @@ CameraPath Path(const glm::vec3& picture) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the camera video and the session file of the VAT example's walk."};
-    std::string content, picture = std::string("targets/") + TARGET_NAME + ".png",
-                         video = "session/walk.mp4", session = "session/walk.json";
-    int width = 540, height = 960;
-    const int fps = 30;
+    std::string content, picture = std::string("targets/") + TARGET_NAME + ".png";
+    slopetools::WalkOutputs outputs;
     app.add_option("--content", content, "the example's content root")->required();
     app.add_option("--picture", picture, "the printed picture, relative to the content root");
-    app.add_option("--video", video, "camera video to write, relative to the content root");
-    app.add_option("--session", session, "session file to write, relative to the content root");
-    app.add_option("--width", width, "video width in pixels")->check(CLI::Range(64, 4096));
-    app.add_option("--height", height, "video height in pixels")->check(CLI::Range(64, 4096));
+    slopetools::AddWalkOutputOptions(app, outputs);
     CLI11_PARSE(app, argc, argv);
 
     try {
         const std::filesystem::path root(content);
+        const int width = outputs.width, height = outputs.height;
         const facadetools::PicturePlace place;
         const glm::vec2 size(PICTURE_SIZE, PICTURE_SIZE);
         slopetools::SlopeSceneFacts pictures;
@@ -81,40 +75,17 @@ int main(int argc, char** argv) {
         slopetools::TrackingModel tracker(pictures, {width, height, VERTICAL_FOV}, size);
         const CameraPath path = Path(place.position);
 
-        const std::filesystem::path videoPath = root / video, sessionPath = root / session;
-        std::filesystem::create_directories(sessionPath.parent_path());
-        slopetools::WalkRecorder recorder({videoPath.string(), width, height, fps}, VERTICAL_FOV,
+        slopetools::WalkRecorder recorder(outputs.Video(root), VERTICAL_FOV,
                                           {0.7f, 0.82f, 0.95f, 1}, {0.6f, 0.6f, 0.62f, 1});
         facadetools::BuildStreet(recorder.world(), root / picture, place, size);
 
-        slopetools::SessionWriter out;
-        out.Add(out.Entry(0, "arStarted"));
-        slopetools::WalkStory story;
+        slopetools::WalkSession walk;
         const bool running = false;  // no device tracker: a picture out of view is lost
-        std::optional<TrackingStatus> last;
-        const double dt = 1.0 / fps;
-        const int frames = int(std::ceil(path.duration() * fps)) + 1;
-        for (int i = 0; i < frames; ++i) {
-            // Entries of frame i are timed i / fps: the replay fires them in
-            // the frame that shows video frame i.
-            const double t = i * dt;
-            const slopetools::CameraPose pose = path.PoseAt(t);
-            recorder.Frame(pose);
-            for (const slopetools::TrackingReport& r : tracker.Frame(pose, running)) {
-                out.AddTarget(t, r.target, r.status, r.pose ? &*r.pose : nullptr);
-                const bool settling =
-                    r.status == TrackingStatus::Tracked && last == TrackingStatus::Detected;
-                if (last != r.status && !settling)
-                    story.Tell(t, r.target + " " + std::string(engine::ar::StatusName(r.status)));
-                last = r.status;
-            }
-        }
-        recorder.Close();
-        out.Write(sessionPath.string(), videoPath.filename().string(), width, height,
-                  (frames - 1) * dt);
-        std::cout << videoPath.string() << ": " << frames << " frames\n"
-                  << sessionPath.string() << ": " << out.count() << " entries\n";
-        story.Print(std::cout);
+        walk.Record(recorder, path, [&](double t, const slopetools::CameraPose& pose) {
+            for (const slopetools::TrackingReport& r : tracker.Frame(pose, running))
+                walk.AddReport(t, r);
+        });
+        walk.Finish(root / outputs.session);
     } catch (const std::exception& e) {
         std::cerr << "make_vat_walk: " << e.what() << "\n";
         return 1;

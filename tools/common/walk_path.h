@@ -37,6 +37,7 @@ class WalkPath {
   public:
     WalkPath(const SlopeSceneFacts& facts, glm::vec2 screen);
 
+    const CameraPath& camera() const { return _path; }
     CameraPose PoseAt(double t) const { return _path.PoseAt(t); }
     double duration() const { return _path.duration(); }
     const std::vector<WalkTap>& taps() const { return _taps; }

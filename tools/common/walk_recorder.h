@@ -39,6 +39,7 @@ class WalkRecorder {
 
     // Where the place is built.
     engine::World& world() { return *_world; }
+    const VideoSettings& video() const { return _video; }
     // Puts the camera on `pose`, steps the World by a frame and writes its picture.
     void Frame(const CameraPose& pose);
     // Finishes the video file; throws engine::MediaError when it cannot.

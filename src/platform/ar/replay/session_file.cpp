@@ -352,6 +352,12 @@ class Parser {
 
 }  // namespace
 
+std::string_view EntryKindName(SessionEntryKind kind) {
+    for (const KindName& k : Kinds())
+        if (k.kind == kind) return k.name;
+    return "";
+}
+
 Session ParseSession(std::string_view text, const std::string& fileName) {
     return Parser(text, fileName).Run();
 }

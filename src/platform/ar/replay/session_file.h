@@ -14,6 +14,8 @@ class World;
 
 namespace engine::ar {
 
+// The name an entry of `kind` has in the file ("deviceTracker", "tap", ...).
+std::string_view EntryKindName(SessionEntryKind kind);
 // Reads and parses `path` (syntax, entry kinds, statuses, poses, times).
 Session LoadSession(const std::string& path);
 // The same from text; `fileName` names the file in messages.
