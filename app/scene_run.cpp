@@ -21,8 +21,8 @@ std::unique_ptr<render::GlDevice> OpenGlDevice(RunLog& log) {
     return device;
 }
 
-SceneRun::SceneRun(const ContentLocation& where, uint32_t seed, render::GlDevice& device,
-                   int width, int height, RunLog& log, const std::string& more)
+SceneRun::SceneRun(const ContentLocation& where, uint32_t seed, render::GlDevice& device, int width,
+                   int height, RunLog& log, const std::string& more)
     : _where(where),
       _device(device),
       _log(log),
