@@ -4,9 +4,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/opencv/corner_smoother.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
-#include "platform/ar/opencv/pose_smoother.h"
 #include "platform/ar/opencv/target_database.h"
 #include "platform/ar/opencv/target_track.h"
 #include "platform/ar/opencv/tracker_error.h"
@@ -83,7 +83,7 @@ struct ImageTracker::Impl {
     struct Target {
         State state = State::None;
         TargetTrack track;
-        PoseSmoother smoother;
+        CornerSmoother smoother;
         int limitedFrames = 0;
         int untrustedFrames = 0;  // followed below the trusted figures, in a row
         int sinceFind = 0;        // frames since the detector last found it
@@ -231,10 +231,8 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
             o.inliers = t.track.inliers();
             o.reprojectionError = t.track.reprojectionError();
         }
-        const Pose raw = PoseFromCorners(ProjectCorners(t.track.homography(), picture.pixels),
-                                         picture.widthMetres, picture.heightMetres, camera);
+        if (found) t.smoother.Reset();  // a find starts from what the detector saw
         if (found && t.state == State::None) {
-            t.smoother.Reset();
             o.status = TrackingStatus::Detected;
         } else if (t.untrustedFrames < UNTRUSTED_FRAMES) {
             o.status = TrackingStatus::Tracked;
@@ -250,8 +248,13 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
             o.status = TrackingStatus::NoPose;
             o.pose.reset();
         } else if (HasPose(o.status)) {
-            o.pose = t.smoother.Filter(
-                raw, o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime);
+            const Corners smoothed =
+                t.smoother.Filter(ProjectCorners(t.track.homography(), picture.pixels),
+                                  o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime);
+            const std::optional<Pose> last = o.pose;
+            o.pose =
+                PoseFromCorners(smoothed, picture.widthMetres, picture.heightMetres, camera,
+                                o.status == TrackingStatus::Detected || !last ? nullptr : &*last);
             t.lastTime = time;
         }
     } else if (t.state == State::Extended && deviceTrackerRunning && o.pose) {
