@@ -10,11 +10,11 @@ void CornerSmoother::Reset() {
     for (OneEuroFilter& f : _filters) f.Reset();
 }
 
-Corners CornerSmoother::Filter(const Corners& corners, double dt) {
+Corners CornerSmoother::Filter(const Corners& corners, double dt, bool correction) {
     Corners out;
     for (size_t i = 0; i < 4; ++i)
-        out[i] = {float(_filters[2 * i].Filter(corners[i].x, dt)),
-                  float(_filters[2 * i + 1].Filter(corners[i].y, dt))};
+        out[i] = {float(_filters[2 * i].Filter(corners[i].x, dt, correction)),
+                  float(_filters[2 * i + 1].Filter(corners[i].y, dt, correction))};
     return out;
 }
 

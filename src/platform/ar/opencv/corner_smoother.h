@@ -23,14 +23,16 @@ class CornerSmoother {
     // well under a pixel.
     explicit CornerSmoother(double minCutoff = MIN_CUTOFF, double beta = BETA,
                             double derivativeCutoff = DERIVATIVE_CUTOFF);
-    // The smoothed corners of `corners`, seen `dt` seconds after the last.
-    Corners Filter(const Corners& corners, double dt);
+    // The smoothed corners of `corners`, seen `dt` seconds after the last;
+    // a `correction` when the outline was fitted afresh (re-anchored on a
+    // detection), not moved.
+    Corners Filter(const Corners& corners, double dt, bool correction = false);
     // The next corners pass unchanged (a fresh find).
     void Reset();
 
     static constexpr double MIN_CUTOFF = 1.0;         // Hz
     static constexpr double BETA = 0.5;               // Hz per px/s
-    static constexpr double DERIVATIVE_CUTOFF = 1.0;  // Hz
+    static constexpr double DERIVATIVE_CUTOFF = 3.0;  // Hz
 
   private:
     std::array<OneEuroFilter, 8> _filters;

@@ -87,6 +87,7 @@ struct ImageTracker::Impl {
         int limitedFrames = 0;
         int untrustedFrames = 0;  // followed below the trusted figures, in a row
         int sinceFind = 0;        // frames since the detector last found it
+        bool reanchored = false;  // this frame's outline is the detector's, not the flow's
         double lastTime = 0;
     };
 
@@ -182,8 +183,10 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             const Corners seen = ProjectCorners(d.homography, database[d.target].pixels);
             const Corners kept = ProjectCorners(t.track.homography(), database[d.target].pixels);
             if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
-                CornerDistance(seen, kept) > DRIFT_PIXELS)
+                CornerDistance(seen, kept) > DRIFT_PIXELS) {
                 t.track.Start(gray, d.homography, database[d.target]);
+                t.reanchored = true;
+            }
             continue;
         }
         // Finding asks for the whole picture in the frame, following only for
@@ -248,9 +251,9 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
             o.status = TrackingStatus::NoPose;
             o.pose.reset();
         } else if (HasPose(o.status)) {
-            const Corners smoothed =
-                t.smoother.Filter(ProjectCorners(t.track.homography(), picture.pixels),
-                                  o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime);
+            const Corners smoothed = t.smoother.Filter(
+                ProjectCorners(t.track.homography(), picture.pixels),
+                o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime, t.reanchored);
             const std::optional<Pose> last = o.pose;
             o.pose =
                 PoseFromCorners(smoothed, picture.widthMetres, picture.heightMetres, camera,
@@ -270,6 +273,7 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
         for (size_t k = 0; k < 4; ++k) o.corners[k] = {c[k].x, c[k].y};
     }
     o.changed = o.status != before;
+    t.reanchored = false;
 }
 
 }  // namespace engine::ar

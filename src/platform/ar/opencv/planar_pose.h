@@ -23,10 +23,12 @@ bool PlausibleQuad(const Corners& c);
 // fraction of a pixel (tilted a little towards or away from the camera about
 // the same axis): a few tenths of a pixel of noise swap them, and the content
 // on the picture rocks by a degree or more. Given `near` (the last pose),
-// the one nearer it is kept while both fit within AMBIGUOUS_PIXELS.
+// the one nearer it is kept while it fits within AMBIGUOUS_PIXELS of the
+// best; a wider margin would hold a wrong pose longer and let it jump
+// further when it goes.
 Pose PoseFromCorners(const Corners& c, float width, float height, const CameraIntrinsics& camera,
                      const Pose* near = nullptr);
-inline constexpr double AMBIGUOUS_PIXELS = 1.0;  // root mean square over the corners
+inline constexpr double AMBIGUOUS_PIXELS = 0.4;  // root mean square over the corners
 // The corners of such a picture at `pose`, in pixels.
 Corners CornersOfPose(const Pose& pose, float width, float height, const CameraIntrinsics& camera);
 

@@ -27,27 +27,25 @@ Pose Tilted(float degrees) {
 // further from square-on, the other pose fits worse and the last pose
 // changes nothing.
 TEST(PlanarPose, KeepsTheNearerOfTwoFittingPoses) {
-    const engine::ar::CameraIntrinsics camera =
-        engine::ar::CameraIntrinsics{}.Resolved(540, 960);
+    const engine::ar::CameraIntrinsics camera = engine::ar::CameraIntrinsics{}.Resolved(540, 960);
     struct Case {
         float tilt;       // degrees, the pose the corners come from
         bool nearMirror;  // the last pose is tilted the other way
         float expected;   // degrees
     };
-    // (0.6 m at 1.75 m in a 540x960 frame: the other pose fits 0.9 px worse
-    // at 1.5 degrees, 1.8 px at 3.)
-    for (const Case& c : {Case{1, false, 1}, Case{1, true, -1}, Case{-1.5f, true, 1.5f},
-                          Case{3, true, 3}, Case{35, true, 35}}) {
+    // (0.6 m at 1.75 m in a 540x960 frame: the other pose fits 0.3 px worse
+    // at half a degree, 0.6 px at 1, 21 px at 35.)
+    for (const Case& c : {Case{0.5f, false, 0.5f}, Case{0.5f, true, -0.5f}, Case{-0.5f, true, 0.5f},
+                          Case{1, true, 1}, Case{35, true, 35}}) {
         SCOPED_TRACE(testing::Message() << "tilt " << c.tilt << (c.nearMirror ? ", mirror" : ""));
         const engine::ar::Corners corners =
             engine::ar::CornersOfPose(Tilted(c.tilt), 0.6f, 0.6f, camera);
         const Pose last = Tilted(c.nearMirror ? -c.tilt : c.tilt);
         const Pose out = engine::ar::PoseFromCorners(corners, 0.6f, 0.6f, camera, &last);
-        EXPECT_NEAR(TiltOf(out), c.expected, 0.5);
+        EXPECT_NEAR(TiltOf(out), c.expected, 0.1);
         EXPECT_NEAR(out.position.z, 1.75f, 0.02f);
         // Without a last pose: the best fit.
-        EXPECT_NEAR(TiltOf(engine::ar::PoseFromCorners(corners, 0.6f, 0.6f, camera)), c.tilt,
-                    0.5);
+        EXPECT_NEAR(TiltOf(engine::ar::PoseFromCorners(corners, 0.6f, 0.6f, camera)), c.tilt, 0.1);
     }
 }
 

@@ -38,6 +38,21 @@ TEST(OneEuroFilter, FirstSampleAndResetPassUnchanged) {
     EXPECT_DOUBLE_EQ(f.Filter(-2.0, 1.0 / 30), -2.0);
 }
 
+// A still value's estimate moved by a correction (a re-anchoring) is taken
+// in over a few frames, as a still value's noise would be; the same step as
+// motion raises the speed and passes at once.
+TEST(OneEuroFilter, ACorrectionIsTakenInAtTheSpeedOfTheMoment) {
+    OneEuroFilter corrected(1.0, 0.5, 3.0), moved(1.0, 0.5, 3.0);
+    for (int i = 0; i < 30; ++i) corrected.Filter(0, 1.0 / 30), moved.Filter(0, 1.0 / 30);
+    const double first = corrected.Filter(2.0, 1.0 / 30, true);
+    EXPECT_GT(first, 0.1);
+    EXPECT_LT(first, 0.5);
+    EXPECT_GT(moved.Filter(2.0, 1.0 / 30), 2 * first);
+    double last = first;
+    for (int i = 0; i < 30; ++i) last = corrected.Filter(2.0, 1.0 / 30);
+    EXPECT_NEAR(last, 2.0, 0.1);  // within a second
+}
+
 // A picture's outline moving fast (a phone turned towards it) is followed
 // within a pixel from the first frames on, and a still one's noise is held.
 TEST(CornerSmoother, FollowsFastMotionWithinAPixelAndHoldsAStillOne) {
