@@ -9,6 +9,7 @@
 #include <map>
 
 #include "content_location.h"
+#include "error_plot.h"
 #include "exit_codes.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
@@ -66,6 +67,8 @@ int RunEvaluate(const EvaluateOptions& o) {
         std::cerr << e.what() << "\n";
         return EXIT_CONTENT;
     }
+    if (!o.plot.empty() && fs::path(o.plot).extension() != ".png")
+        return Usage("--plot '" + o.plot + "': the plot is a PNG picture (name it FILE.png)");
     if (session.camera.empty()) {
         std::cerr << session.file << ": the session names no camera video to track on\n";
         return EXIT_CONTENT;
@@ -111,6 +114,8 @@ int RunEvaluate(const EvaluateOptions& o) {
          stillSamples = 0, frames = 0;
     double jitterSquares = 0, msTotal = 0, msWorst = 0;
     std::vector<int> latencies;
+    std::vector<ErrorSeries> plotted(targets.size());
+    for (size_t i = 0; i < targets.size(); ++i) plotted[i].target = targets[i].name;
     int unfound = 0;
 
     std::ofstream details;
@@ -172,6 +177,8 @@ int RunEvaluate(const EvaluateOptions& o) {
                     details << number << ',' << targets[i].name << ',' << ar::StatusName(t.status)
                             << ',' << ar::StatusName(ob.status) << ',' << (err < 1e9 ? err : -1)
                             << ',' << ob.inliers << ',' << ob.reprojectionError << '\n';
+                if (!o.plot.empty())
+                    plotted[i].samples.push_back({time, truthSees, finds, err < 1e9 ? err : -1});
                 if (truthSees) {
                     ++seen;
                     if (finds) ++hits;
@@ -238,6 +245,16 @@ int RunEvaluate(const EvaluateOptions& o) {
         falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,
         msWorst);
     std::cout << table;
+    if (!o.plot.empty()) {
+        char title[512];
+        std::snprintf(title, sizeof title, "%s: corner error, precision at 5 px %.3f, recall %.3f",
+                      session.file.c_str(), precision, recall);
+        if (!WriteErrorPlot(o.plot, title, CORRECT_PIXELS, double(number) / info.frameRate,
+                            plotted)) {
+            std::cerr << "vuruz evaluate: cannot write the plot '" << o.plot << "'\n";
+            return EXIT_RUNTIME;
+        }
+    }
     return EXIT_OK;
 }
 

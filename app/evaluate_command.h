@@ -3,7 +3,8 @@
 // on the session's camera video and scores it against the session's recorded
 // statuses and poses (the ground truth): precision at 5 px of corner error,
 // recall, frames from full view to found, false finds, jitter on still frames
-// and milliseconds per frame, printed as a table.
+// and milliseconds per frame, printed as a table; optionally a plot of each
+// target's corner error over time.
 #include <string>
 
 namespace vuruz {
@@ -11,6 +12,7 @@ namespace vuruz {
 struct EvaluateOptions {
     std::string scene, root, session;
     std::string details;  // --details FILE: one CSV row per frame and target
+    std::string plot;     // --plot FILE.png: corner error over time
 };
 
 // Returns the exit code.

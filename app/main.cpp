@@ -178,6 +178,10 @@ int main(int argc, char** argv) {
         ->required();
     evaluateCmd->add_option("--details", evaluate.details,
                             "also write one CSV row per frame and target (statuses, corner error)");
+    evaluateCmd->add_option(
+        "--plot", evaluate.plot,
+        "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "
+        "5 px, and shaded spans where a picture is in view but not tracked");
 
     vuruz::TrackOptions track;
     CLI::App* trackCmd = app.add_subcommand(

@@ -121,7 +121,8 @@ double Figure(const std::string& out, const std::string& name) {
 // without a picture at 320x240, 150 frames), so that they stay quick.
 class HardCases : public TrackerCommands {
   protected:
-    std::string Evaluate(const std::string& name, const std::string& options) {
+    std::string Evaluate(const std::string& name, const std::string& options,
+                         const std::string& evaluateOptions = "") {
         const fs::path out = Player().parent_path() / "hard_cases" / "tests";
         const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
         const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
@@ -129,7 +130,7 @@ class HardCases : public TrackerCommands {
         EXPECT_EQ(made.code, 0) << made.err;
         const vztest::Outcome r =
             Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) + " --session " +
-                  Quote((out / (name + ".json")).string()));
+                  Quote((out / (name + ".json")).string()) + " " + evaluateOptions);
         EXPECT_EQ(r.code, 0) << r.err;
         return r.out;
     }
@@ -149,6 +150,30 @@ TEST_F(HardCases, FourPicturesInViewAreAllFound) {
     EXPECT_EQ(Figure(out, "false finds"), 0) << out;
 }
 
+// The plot of corner error over time: a picture followed all along draws its
+// error line on a white plot; one in view and never found (too small to be
+// found in the clip's 30 frames) shades the whole plot in its colour.
+TEST_F(HardCases, EvaluatePlotsTheErrorAndShadesWhatIsNotTracked) {
+    auto tinted = [](const cv::Mat& m) {
+        int n = 0;
+        for (int y = 0; y < m.rows; ++y)
+            for (int x = 0; x < m.cols; ++x) {
+                const cv::Vec3b p = m.at<cv::Vec3b>(y, x);
+                n += p[0] != p[1] || p[1] != p[2];  // not white, grey or black
+            }
+        return double(n) / double(m.total());
+    };
+    const fs::path followed = tmp / "followed.png", missed = tmp / "missed.png";
+    Evaluate("noise", "--frames 30", "--plot " + Quote(followed.string()));
+    Evaluate("small", "--frames 30", "--plot " + Quote(missed.string()));
+    const cv::Mat a = cv::imread(followed.string()), b = cv::imread(missed.string());
+    ASSERT_FALSE(a.empty());
+    ASSERT_FALSE(b.empty());
+    EXPECT_GT(a.cols, a.rows);
+    EXPECT_LT(tinted(a), 0.1);
+    EXPECT_GT(tinted(b), 0.3);
+}
+
 // Seen 60 degrees from square-on, the picture is found at once and kept.
 TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
     const std::string out = Evaluate("oblique60", "--frames 30");
@@ -161,17 +186,31 @@ TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
 // The tests that run the whole recorded walk (tens of seconds each).
 using HeavyTrackerCommands = TrackerCommands;
 
-// The tracker on the recorded walk against its recorded poses.
-TEST_F(HeavyTrackerCommands, EvaluateOnTheSlopeWalk) {
-    const vztest::Outcome r = Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) +
-                                    " --session " + Quote(Slope("session/walk.json")));
-    ASSERT_EQ(r.code, 0) << r.err;
-    std::cout << r.out;
-    EXPECT_GE(Figure(r.out, "precision at 5 px"), 0.95);
-    EXPECT_GE(Figure(r.out, "recall"), 0.95);
-    EXPECT_LE(Figure(r.out, "frames to found"), 3);
-    EXPECT_EQ(Figure(r.out, "false finds"), 0);
-    EXPECT_THAT(r.out, HasSubstr("(6 finds, 0 never found)"));
+// The tracker on every example's recorded walk against its recorded poses:
+// the goals hold on each.
+TEST_F(HeavyTrackerCommands, EvaluateOnEveryExampleWalk) {
+    struct Walk {
+        std::string example, scene;
+        int finds;  // pictures found from no pose along the walk
+    };
+    const std::vector<Walk> walks{{"slope", "scenes/slope.scene.json", 6},
+                                  {"containers", "scenes/containers.scene.json", 7},
+                                  {"facade", "scenes/facade_seq.scene.json", 2},
+                                  {"vat", "scenes/flock.scene.json", 1}};
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.example);
+        const std::string root = std::string(VUZ_SOURCE_DIR) + "/examples/" + w.example + "/";
+        const vztest::Outcome r = Vuruz("evaluate --scene " + Quote(root + w.scene) +
+                                        " --session " + Quote(root + "session/walk.json"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        std::cout << r.out;
+        EXPECT_GE(Figure(r.out, "precision at 5 px"), 0.95);
+        EXPECT_GE(Figure(r.out, "recall"), 0.95);
+        EXPECT_LE(Figure(r.out, "frames to found"), 3);
+        EXPECT_EQ(Figure(r.out, "false finds"), 0);
+        EXPECT_LT(Figure(r.out, "jitter on still"), 0.5);
+        EXPECT_THAT(r.out, HasSubstr("(" + std::to_string(w.finds) + " finds, 0 never found)"));
+    }
 }
 
 // Each target's status changes in a player's log: (frame, status) in order.
@@ -232,6 +271,13 @@ TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
                                     " --session " + Quote((root / "session/walk.json").string()));
     EXPECT_EQ(v.code, 1);
     EXPECT_THAT(v.err, HasSubstr("camera video"));
+    // A plot named as anything but a PNG picture.
+    const vztest::Outcome p =
+        Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) + " --session " +
+              Quote(Slope("session/walk.json")) + " --plot " + Quote((tmp / "plot.txt").string()));
+    EXPECT_EQ(p.code, 2);
+    EXPECT_THAT(p.err, HasSubstr("--plot"));
+    EXPECT_THAT(p.err, HasSubstr("PNG"));
 }
 
 // `vuruz track` on a short clip: the slope's second picture comes into full

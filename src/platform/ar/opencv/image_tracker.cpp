@@ -4,9 +4,9 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/opencv/corner_smoother.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
-#include "platform/ar/opencv/pose_smoother.h"
 #include "platform/ar/opencv/target_database.h"
 #include "platform/ar/opencv/target_track.h"
 #include "platform/ar/opencv/tracker_error.h"
@@ -83,10 +83,11 @@ struct ImageTracker::Impl {
     struct Target {
         State state = State::None;
         TargetTrack track;
-        PoseSmoother smoother;
+        CornerSmoother smoother;
         int limitedFrames = 0;
         int untrustedFrames = 0;  // followed below the trusted figures, in a row
         int sinceFind = 0;        // frames since the detector last found it
+        bool reanchored = false;  // this frame's outline is the detector's, not the flow's
         double lastTime = 0;
     };
 
@@ -182,8 +183,10 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             const Corners seen = ProjectCorners(d.homography, database[d.target].pixels);
             const Corners kept = ProjectCorners(t.track.homography(), database[d.target].pixels);
             if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
-                CornerDistance(seen, kept) > DRIFT_PIXELS)
+                CornerDistance(seen, kept) > DRIFT_PIXELS) {
                 t.track.Start(gray, d.homography, database[d.target]);
+                t.reanchored = true;
+            }
             continue;
         }
         // Finding asks for the whole picture in the frame, following only for
@@ -231,10 +234,8 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
             o.inliers = t.track.inliers();
             o.reprojectionError = t.track.reprojectionError();
         }
-        const Pose raw = PoseFromCorners(ProjectCorners(t.track.homography(), picture.pixels),
-                                         picture.widthMetres, picture.heightMetres, camera);
+        if (found) t.smoother.Reset();  // a find starts from what the detector saw
         if (found && t.state == State::None) {
-            t.smoother.Reset();
             o.status = TrackingStatus::Detected;
         } else if (t.untrustedFrames < UNTRUSTED_FRAMES) {
             o.status = TrackingStatus::Tracked;
@@ -250,8 +251,13 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
             o.status = TrackingStatus::NoPose;
             o.pose.reset();
         } else if (HasPose(o.status)) {
-            o.pose = t.smoother.Filter(
-                raw, o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime);
+            const Corners smoothed = t.smoother.Filter(
+                ProjectCorners(t.track.homography(), picture.pixels),
+                o.status == TrackingStatus::Detected ? 0.0 : time - t.lastTime, t.reanchored);
+            const std::optional<Pose> last = o.pose;
+            o.pose =
+                PoseFromCorners(smoothed, picture.widthMetres, picture.heightMetres, camera,
+                                o.status == TrackingStatus::Detected || !last ? nullptr : &*last);
             t.lastTime = time;
         }
     } else if (t.state == State::Extended && deviceTrackerRunning && o.pose) {
@@ -267,6 +273,7 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
         for (size_t k = 0; k < 4; ++k) o.corners[k] = {c[k].x, c[k].y};
     }
     o.changed = o.status != before;
+    t.reanchored = false;
 }
 
 }  // namespace engine::ar

@@ -5,7 +5,8 @@
 // all targets at once (TargetDatabase) and a robust homography; once found it
 // is followed with pyramidal optical flow from the previous frame, far cheaper,
 // and its pose comes from the homography's corners and the camera intrinsics.
-// Poses are smoothed with a One-Euro filter.
+// The corners are smoothed (CornerSmoother, in frame pixels) before the pose
+// is taken from them.
 //
 // Statuses, as the tracking SDK reports them:
 //   - detected: the frame the picture is found from no pose (finding asks for

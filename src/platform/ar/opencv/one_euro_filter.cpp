@@ -10,15 +10,15 @@ double OneEuroFilter::Alpha(double cutoff, double dt) {
     return 1.0 / (1.0 + tau / dt);
 }
 
-double OneEuroFilter::Filter(double x, double dt) {
+double OneEuroFilter::Filter(double x, double dt, bool correction) {
     if (!_primed || dt <= 0) {
         if (!_primed) _dx = 0;
         _primed = true;
-        _x = x;
+        _x = _raw = x;
         return x;
     }
-    const double dx = (x - _x) / dt;
-    _dx += Alpha(_derivativeCutoff, dt) * (dx - _dx);
+    if (!correction) _dx += Alpha(_derivativeCutoff, dt) * ((x - _raw) / dt - _dx);
+    _raw = x;
     const double cutoff = _minCutoff + _beta * std::abs(_dx);
     _x += Alpha(cutoff, dt) * (x - _x);
     return _x;

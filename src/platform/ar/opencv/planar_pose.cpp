@@ -41,16 +41,10 @@ bool PlausibleQuad(const Corners& c) {
     return cv::contourArea(poly) > 100;
 }
 
-Pose PoseFromCorners(const Corners& c, float width, float height, const CameraIntrinsics& camera) {
-    // OpenCV's camera looks along +z with y down: flip y of the model and of
-    // the result to come to and from the engine's y up.
-    std::vector<cv::Point3f> model;
-    for (const glm::vec3& p : ModelCorners(width, height)) model.emplace_back(p.x, -p.y, 0.0f);
-    const std::vector<cv::Point2f> image(c.begin(), c.end());
-    const cv::Matx33d k(camera.focal.x, 0, camera.principal.x, 0, camera.focal.y,
-                        camera.principal.y, 0, 0, 1);
-    cv::Vec3d rvec, tvec;
-    cv::solvePnP(model, image, k, cv::noArray(), rvec, tvec, false, cv::SOLVEPNP_IPPE);
+namespace {
+
+// The engine's pose of OpenCV's camera-frame rotation and translation.
+Pose EnginePose(const cv::Vec3d& rvec, const cv::Vec3d& tvec) {
     cv::Matx33d r;
     cv::Rodrigues(rvec, r);
     // S R S with S = diag(1, -1, 1).
@@ -64,6 +58,35 @@ Pose PoseFromCorners(const Corners& c, float width, float height, const CameraIn
     pose.position = {float(tvec[0]), float(-tvec[1]), float(tvec[2])};
     pose.rotation = glm::normalize(glm::quat_cast(m));
     return pose;
+}
+
+}  // namespace
+
+Pose PoseFromCorners(const Corners& c, float width, float height, const CameraIntrinsics& camera,
+                     const Pose* near) {
+    // OpenCV's camera looks along +z with y down: flip y of the model and of
+    // the result to come to and from the engine's y up.
+    std::vector<cv::Point3f> model;
+    for (const glm::vec3& p : ModelCorners(width, height)) model.emplace_back(p.x, -p.y, 0.0f);
+    const std::vector<cv::Point2f> image(c.begin(), c.end());
+    const cv::Matx33d k(camera.focal.x, 0, camera.principal.x, 0, camera.focal.y,
+                        camera.principal.y, 0, 0, 1);
+    std::vector<cv::Vec3d> rvecs, tvecs;
+    std::vector<double> errors;
+    cv::solvePnPGeneric(model, image, k, cv::noArray(), rvecs, tvecs, false, cv::SOLVEPNP_IPPE,
+                        cv::noArray(), cv::noArray(), errors);
+    // The solutions come best first; the second fits almost as well only
+    // where the picture is seen nearly square-on and its tilt is ambiguous.
+    size_t chosen = 0;
+    if (near && rvecs.size() > 1 && errors.size() > 1 &&
+        errors[1] <= errors[0] + AMBIGUOUS_PIXELS) {
+        const Pose second = EnginePose(rvecs[1], tvecs[1]);
+        const Pose first = EnginePose(rvecs[0], tvecs[0]);
+        if (std::abs(glm::dot(second.rotation, near->rotation)) >
+            std::abs(glm::dot(first.rotation, near->rotation)))
+            chosen = 1;
+    }
+    return EnginePose(rvecs[chosen], tvecs[chosen]);
 }
 
 Corners CornersOfPose(const Pose& pose, float width, float height, const CameraIntrinsics& camera) {

@@ -18,7 +18,17 @@ Corners ProjectCorners(const cv::Mat& homography, cv::Size picture);
 bool PlausibleQuad(const Corners& c);
 // The pose of a picture of width x height metres whose corners lie at `c`
 // pixels of a picture seen with `camera` (resolved intrinsics).
-Pose PoseFromCorners(const Corners& c, float width, float height, const CameraIntrinsics& camera);
+//
+// Seen nearly square-on, a plane has two poses that fit its corners within a
+// fraction of a pixel (tilted a little towards or away from the camera about
+// the same axis): a few tenths of a pixel of noise swap them, and the content
+// on the picture rocks by a degree or more. Given `near` (the last pose),
+// the one nearer it is kept while it fits within AMBIGUOUS_PIXELS of the
+// best; a wider margin would hold a wrong pose longer and let it jump
+// further when it goes.
+Pose PoseFromCorners(const Corners& c, float width, float height, const CameraIntrinsics& camera,
+                     const Pose* near = nullptr);
+inline constexpr double AMBIGUOUS_PIXELS = 0.4;  // root mean square over the corners
 // The corners of such a picture at `pose`, in pixels.
 Corners CornersOfPose(const Pose& pose, float width, float height, const CameraIntrinsics& camera);
 
