@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/corner_smoother.h"
+#include "platform/ar/opencv/picture_alignment.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/target_database.h"
@@ -74,6 +75,11 @@ bool LargeEnoughToFind(const Corners& c, cv::Size frame) {
     }
     return std::max(high.x - low.x, high.y - low.y) >=
            ImageTracker::MIN_FIND_SPAN * float(std::min(frame.width, frame.height));
+}
+
+bool Findable(const cv::Mat& homography, const TargetPicture& picture, cv::Size frame) {
+    const Corners outline = ProjectCorners(homography, picture.pixels);
+    return InsideFrame(outline, frame) && LargeEnoughToFind(outline, frame);
 }
 
 }  // namespace
@@ -177,7 +183,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
     std::vector<Detection> detections;
     detected = !anyFollowed || frame % DETECT_EVERY == 0;
     if (detected) detections = detector->Detect(gray);
-    for (const Detection& d : detections) {
+    for (Detection& d : detections) {
         Target& t = targets[d.target];
         if (followed[d.target]) {
             const Corners seen = ProjectCorners(d.homography, database[d.target].pixels);
@@ -191,10 +197,14 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         }
         // Finding asks for the whole picture in the frame, following only for
         // its centre: a picture at the edge of the view does not flicker. It
-        // also asks for a picture large enough for a steady pose.
-        const Corners outline = ProjectCorners(d.homography, database[d.target].pixels);
-        if (!InsideFrame(outline, gray.size()) || !LargeEnoughToFind(outline, gray.size()))
-            continue;
+        // also asks for a picture large enough for a steady pose, and one
+        // that looks like the picture once aligned to its pixels (the
+        // features' homography is only a first estimate, and sometimes wrong).
+        if (!Findable(d.homography, database[d.target], gray.size())) continue;
+        const std::optional<cv::Mat> aligned =
+            AlignToPicture(gray, d.homography, database[d.target]);
+        if (!aligned || !Findable(*aligned, database[d.target], gray.size())) continue;
+        d.homography = *aligned;
         found[d.target] = &d;
         t.track.Start(gray, d.homography, database[d.target]);
     }

@@ -1,5 +1,8 @@
 #include "platform/ar/opencv/target_database.h"
 
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
 #include "platform/ar/opencv/picture_rating.h"
 #include "platform/ar/opencv/tracker_error.h"
 
@@ -31,6 +34,8 @@ void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float wid
     t.widthMetres = widthMetres;
     t.heightMetres = widthMetres * float(gray.rows) / float(gray.cols);
     t.features = TargetFeatures(gray, FEATURES_PER_SCALE);
+    const double reduce = double(REDUCED_SIDE) / std::max(gray.cols, gray.rows);
+    cv::resize(gray, t.reduced, cv::Size(), reduce, reduce, cv::INTER_AREA);
     _targets.push_back(std::move(t));
 }
 

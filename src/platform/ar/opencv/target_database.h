@@ -19,7 +19,12 @@ struct TargetPicture {
     cv::Size pixels;  // of the picture file
     float widthMetres = 0, heightMetres = 0;
     OrbFeatures features;  // points in the file's pixels
+    cv::Mat reduced;       // the grey picture, its longer side REDUCED_SIDE, to align finds
 };
+
+// The longer side of a target's reduced copy: about the size a picture has in
+// a frame when it is first found, so that aligning it costs little.
+inline constexpr int REDUCED_SIDE = 192;
 
 // One frame feature matched to one target feature.
 struct FeatureMatch {
