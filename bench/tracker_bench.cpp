@@ -3,8 +3,8 @@
 // 100 targets, and following one found picture with optical flow; the
 // finding set against OpenCV's bare ORB on the same frame; and the whole
 // tracker's frame at 640x480 with the slope's six targets, looking and
-// following. All on one core (cv::setNumThreads(1)), as a phone's tracker
-// thread would run.
+// following; and what aligning a find to the picture's pixels adds. All on one core
+// (cv::setNumThreads(1)), as a phone's tracker thread would run.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -14,6 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/picture_alignment.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/target_track.h"
 #include "support/synthetic_pictures.h"
@@ -108,6 +109,20 @@ void BM_RawOrb640(benchmark::State& state) {
     state.counters["features"] = double(points.size());
 }
 BENCHMARK(BM_RawOrb640)->Unit(benchmark::kMillisecond);
+
+// Aligning a find to the picture's pixels (what a find adds to the frame's
+// detection): the picture of Frame640 from a homography 4-6 px off.
+void BM_AlignFind640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const TargetPicture& target = Database(6)[2];
+    const cv::Mat frame = Grey(Frame640());
+    const cv::Mat off(
+        vztest::OntoQuad(target.pixels, {{224, 136}, {421, 154}, {425, 346}, {211, 349}}));
+    size_t aligned = 0;
+    for (auto _ : state) aligned += AlignToPicture(frame, off, target).has_value();
+    state.counters["aligned"] = double(aligned) / double(state.iterations());
+}
+BENCHMARK(BM_AlignFind640)->Unit(benchmark::kMillisecond);
 
 ImageTracker SlopeTracker() {
     std::vector<TrackerTarget> targets;

@@ -174,13 +174,25 @@ TEST_F(HardCases, EvaluatePlotsTheErrorAndShadesWhatIsNotTracked) {
     EXPECT_GT(tinted(b), 0.3);
 }
 
-// Seen 60 degrees from square-on, the picture is found at once and kept.
+// Seen 60 degrees from square-on, the picture is found at once, where it is
+// (few features agree at that angle, and their homography alone is several
+// pixels off), and kept.
 TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
     const std::string out = Evaluate("oblique60", "--frames 30");
     EXPECT_THAT(out, HasSubstr("(1 finds, 0 never found)"));
     EXPECT_LE(Figure(out, "frames to found"), 3) << out;
     EXPECT_GE(Figure(out, "recall"), 0.95) << out;
+    EXPECT_GE(Figure(out, "precision at 5 px"), 0.95) << out;
     EXPECT_EQ(Figure(out, "false finds"), 0) << out;
+}
+
+// A picture an eighth of the frame high is below the size to find: in three
+// seconds it is never found, neither where it is nor on the wall around it
+// (a few chance matches there once made a find 150 px off).
+TEST_F(HardCases, APictureTooSmallIsNeverFound) {
+    const std::string out = Evaluate("small", "--frames 90");
+    EXPECT_THAT(out, HasSubstr("(0 finds, 0 never found)"));
+    EXPECT_EQ(Figure(out, "recall"), 0) << out;
 }
 
 // The tests that run the whole recorded walk (tens of seconds each).

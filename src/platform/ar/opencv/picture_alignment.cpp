@@ -27,13 +27,13 @@ std::optional<cv::Mat> AlignToPicture(const cv::Mat& gray, const cv::Mat& homogr
     warp /= warp.at<float>(2, 2);
     double correlation = 0;
     try {
-        correlation = cv::findTransformECC(
-            reduced, gray, warp, cv::MOTION_HOMOGRAPHY,
-            cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, ALIGN_ITERATIONS,
-                             ALIGN_EPSILON),
-            cv::noArray(), ALIGN_BLUR);
+        correlation =
+            cv::findTransformECC(reduced, gray, warp, cv::MOTION_HOMOGRAPHY,
+                                 cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS,
+                                                  ALIGN_ITERATIONS, ALIGN_EPSILON),
+                                 cv::noArray(), ALIGN_BLUR);
     } catch (const cv::Exception&) {
-            return std::nullopt;  // diverged: the frame does not hold the picture there
+        return std::nullopt;  // diverged: the frame does not hold the picture there
     }
     if (!(correlation >= MIN_FIND_CORRELATION)) return std::nullopt;
     cv::Mat aligned;
