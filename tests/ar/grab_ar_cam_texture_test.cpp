@@ -151,11 +151,11 @@ TEST_F(GrabCamTexture, TheHalfSpheresGetTheCameraPlanesAndKeywordsAndFollowLater
     for (MeshRenderer* r : {left, right}) {
         EXPECT_EQ(Drawn(r)->GetTexture("_MainTex"), camera.mainTexture());
         EXPECT_EQ(Drawn(r)->GetTexture("_UVTex1"), camera.uvTexture1());
-        EXPECT_EQ(Drawn(r)->GetTexture("_UVTex2"), camera.uvTexture2());
-        EXPECT_EQ(Drawn(r)->shaderKeywords(), (std::vector<std::string>{"YUV_BT709", "YUV_I420"}));
+        EXPECT_FALSE(Drawn(r)->GetTexture("_UVTex2"));
+        EXPECT_EQ(Drawn(r)->shaderKeywords(), (std::vector<std::string>{"YUV_BT709", "YUV_NV12"}));
     }
-    ASSERT_TRUE(camera.uvTexture2());
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"word:YUV_BT709", "word:YUV_I420",
+    ASSERT_TRUE(camera.uvTexture1());
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"word:YUV_BT709", "word:YUV_NV12",
                                                  "Found!CameraLuma (Texture)"}));
     // The next video frame goes into the same textures: the half spheres show it.
     camera.Upload(planes(200));

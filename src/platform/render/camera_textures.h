@@ -1,10 +1,11 @@
 #pragma once
 // The camera picture on the device, as the background plane's material reads
 // it through the built-in shader "Engine/CameraPicture": a still picture in one
-// RGBA texture ("_MainTex"), or a video frame's planes as the camera delivers
-// them, luma in "_MainTex" and chroma in "_UVTex1" (NV12: U and V; I420: U) and
-// "_UVTex2" (I420: V), with keywords for the layout, the colour matrix and the
-// range. Nothing is converted on the CPU.
+// RGBA texture ("_MainTex"), or a video frame's planes as a phone camera
+// delivers them, luma in "_MainTex" and U and V interleaved in "_UVTex1"
+// (NV12; a decoder's three I420 planes have their U and V interleaved on the
+// way), with keywords for the layout, the colour matrix and the range. The
+// colours are not converted on the CPU.
 //
 // The texture objects stay the same from one upload to the next, so materials
 // that were given them once (the half spheres of a camera dome) follow the
@@ -42,15 +43,15 @@ class CameraTextures {
     int width() const { return _width; }
     int height() const { return _height; }
     bool planar() const { return _planar; }
-    // "_MainTex", "_UVTex1", "_UVTex2" as ApplyTo sets them (null where unused).
+    // "_MainTex" and "_UVTex1" as ApplyTo sets them (null where unused); it
+    // clears "_UVTex2", the third plane's place that authored materials may use.
     Texture* mainTexture() const;
     Texture* uvTexture1() const;
-    Texture* uvTexture2() const;
 
   private:
-    Ref<Texture> _rgb, _luma, _chroma1, _chroma2;
+    Ref<Texture> _rgb, _luma, _chroma1;
+    Plane _interleaved;
     bool _planar = false;
-    PlaneLayout _layout = PlaneLayout::I420;
     ColourMatrix _matrix = ColourMatrix::Bt601;
     bool _fullRange = false;
     int _width = 0, _height = 0;

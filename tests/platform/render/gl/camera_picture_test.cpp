@@ -137,6 +137,19 @@ TEST_F(CameraPictureTest, PlanesTurnIntoTheColourTheirMatrixAndRangeDescribe) {
 // The video library's RGB picture of a frame of the slope walk, and the same
 // frame's planes drawn by the shader: the GPU's bilinear chroma and the
 // library's own upsampling and rounding differ by a little.
+TEST_F(CameraPictureTest, PlanesThatDoNotFitAreRefusedAndTheLastPictureStays) {
+    CameraTextures textures;
+    textures.Upload(SolidPlanes(8, 6, PlaneLayout::I420, 81, 90, 240));
+    PlanarImage narrowV = SolidPlanes(8, 6, PlaneLayout::I420, 126, 128, 128);
+    narrowV.chroma2 = Plane(3, 3, 1);
+    PlanarImage noV = SolidPlanes(8, 6, PlaneLayout::I420, 126, 128, 128);
+    noV.chroma2 = Plane();
+    for (const PlanarImage* bad : {&narrowV, &noV})
+        EXPECT_THROW(textures.Upload(*bad), EngineError);
+    const Image drawn = Draw(textures);
+    EXPECT_NEAR(drawn.at(3, 2)[0], 255, 2) << "still the red picture";
+}
+
 class VideoFrameTest : public CameraPictureTest {
   protected:
     Image rgb;
@@ -168,7 +181,8 @@ TEST_F(VideoFrameTest, FromItsPlanesItMatchesItsRgbPicture) {
 
     CameraTextures video;
     video.Upload(planes);
-    EXPECT_EQ(video.keywords(), std::vector<std::string>{"YUV_I420"});
+    // A decoder's three planes go up as a phone's two, U and V interleaved.
+    EXPECT_EQ(video.keywords(), std::vector<std::string>{"YUV_NV12"});
     const Image fromPlanes = Draw(video);
     const Difference d = Compare(fromPlanes, rgb);
     // Measured: mean 1.15, max 4 (a flipped, mirrored or swapped plane is off
@@ -181,6 +195,16 @@ TEST_F(VideoFrameTest, FromItsPlanesItMatchesItsRgbPicture) {
     nv12.Upload(ToNv12(planes));
     EXPECT_EQ(nv12.keywords(), std::vector<std::string>{"YUV_NV12"});
     EXPECT_LE(Compare(Draw(nv12), fromPlanes).max, 1);
+
+    // The shader's three-plane layout, as an authored material sets it up.
+    Material* threePlanes =
+        Material::Create(render::BuiltinShader(CameraTextures::SHADER), "ThreePlanes");
+    threePlanes->SetTexture("_UVTex1", Texture::CreatePlane(planes.chroma1, "U"));
+    threePlanes->SetTexture("_UVTex2", Texture::CreatePlane(planes.chroma2, "V"));
+    threePlanes->EnableKeyword(CameraTextures::I420);
+    RenderTexture* target = RenderTexture::Create(planes.width, planes.height, 0);
+    Graphics::Blit(Texture::CreatePlane(planes.luma, "Y"), target, threePlanes);
+    EXPECT_LE(Compare(target->ReadPixels(), fromPlanes).max, 1);
 }
 
 // A float texture (a baked animation's positions) made before the frame must
