@@ -394,11 +394,18 @@ def cameras_for(objects, rest, anim, frames):
                     "half_height": half, "near": 0.01, "far": 2.0 * CAMERA_DISTANCE})
     return out
 
-def render_references(objects, rest, name, animations, references, masks=None):
-    """Renders every reference of one character; returns {key: mask}."""
+# The rest pose's references carry the animation "" (null in the listing): the
+# file's nodes as they stand, no clip playing.
+REST = ""
+
+
+def render_references(objects, rest, name, animations, masks=None):
+    """Renders one character's references of `animations` (and its rest
+    pose); with `masks`, under the cameras those were made with. Returns
+    {(name, animation, frame): (mask, camera)}."""
     out = {}
-    for anim in animations:
-        frames = REFERENCE_FRAMES[(name, anim)]
+    for anim in [REST] + list(animations):
+        frames = [0] if anim == REST else REFERENCE_FRAMES[(name, anim)]
         if masks is None:
             cams = cameras_for(objects, rest, anim, frames)
         else:
@@ -443,7 +450,7 @@ def make(name, models, blend_dir):
                                     compress=True)
     rest = rest_state(objects)
     animations = list(CHARACTERS[name][1]().keys())
-    return path, render_references(objects, rest, name, animations, None)
+    return path, render_references(objects, rest, name, animations)
 
 def round_trip(name, path, masks):
     reset_scene()
@@ -455,11 +462,11 @@ def round_trip(name, path, masks):
     objects = [o for o in bpy.context.scene.objects]
     rest = imported_rest(path, objects)
     animations = [a["name"] for a in gltf_json(path).get("animations", [])]
-    expected = sorted(a for (n, a, _) in masks if n == name)
-    if sorted(set(expected)) != sorted(animations):
+    expected = sorted({a for (n, a, _) in masks if n == name and a != REST})
+    if expected != sorted(animations):
         raise RuntimeError("%s: the file holds animations %s, not %s" %
-                           (path, animations, sorted(set(expected))))
-    again = render_references(objects, rest, name, sorted(set(expected)), masks, masks)
+                           (path, animations, expected))
+    again = render_references(objects, rest, name, expected, masks)
     return {k: iou(masks[k][0], again[k][0]) for k in again}
 
 def main(argv):
@@ -498,10 +505,11 @@ def main(argv):
 def write_references(folder, models, masks):
     entries = []
     for (name, anim, frame), (mask, camera) in sorted(masks.items()):
-        png = "%s_%s_%03d.png" % (name, anim, frame)
+        png = "%s_rest.png" % name if anim == REST else "%s_%s_%03d.png" % (name, anim, frame)
         write_png(os.path.join(folder, png), mask)
-        entries.append({"file": name + ".glb", "animation": anim, "frame": frame,
-                        "time": frame / FPS, "mask": png,
+        entries.append({"file": name + ".glb", "animation": anim or None,
+                        "frame": None if anim == REST else frame,
+                        "time": None if anim == REST else frame / FPS, "mask": png,
                         "covered": int(np.count_nonzero(mask)), "camera": camera_json(camera)})
     listing = {
         "models": os.path.relpath(os.path.abspath(models), ROOT),
