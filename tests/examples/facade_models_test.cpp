@@ -23,6 +23,7 @@
 
 #include "platform/content/content_root.h"
 #include "platform/content/gltf_mesh.h"
+#include "platform/math/math.h"
 #include "platform/render/mesh.h"
 #include "support/world_fixture.h"
 
@@ -97,12 +98,7 @@ glm::dmat4 Local(const json& node) {
         r = glm::dquat(q[3].get<double>(), q[0].get<double>(), q[1].get<double>(),
                        q[2].get<double>());
     }
-    glm::dmat4 m = glm::mat4_cast(r);
-    m[0] *= s.x;
-    m[1] *= s.y;
-    m[2] *= s.z;
-    m[3] = glm::dvec4(t, 1.0);
-    return m;
+    return glm::dmat4(engine::math::TRS(glm::vec3(t), glm::quat(r), glm::vec3(s)));
 }
 
 // The world matrix of every node, in glTF's frame.
