@@ -500,10 +500,21 @@ def main(argv):
     if worst < ROUND_TRIP_IOU:
         raise RuntimeError("an imported file's silhouette differs from its reference "
                            "(IoU %.4f < %.2f)" % (worst, ROUND_TRIP_IOU))
-    write_references(args["--references"], args["--models"], masks)
+    write_references(args["--references"], args["--models"], names, masks)
 
-def write_references(folder, models, masks):
+def write_references(folder, models, names, masks):
+    """Writes the masks of the characters `names` (their old ones removed)
+    and the listing, which keeps the other characters' entries as they were."""
     entries = []
+    listing_path = os.path.join(folder, "silhouettes.json")
+    if os.path.exists(listing_path):
+        with open(listing_path) as f:
+            entries = [e for e in json.load(f)["references"]
+                       if e["file"][:-len(".glb")] not in names]
+    for name in names:
+        for old in os.listdir(folder):
+            if old.startswith(name + "_") and old.endswith(".png"):
+                os.remove(os.path.join(folder, old))
     for (name, anim, frame), (mask, camera) in sorted(masks.items()):
         png = "%s_rest.png" % name if anim == REST else "%s_%s_%03d.png" % (name, anim, frame)
         write_png(os.path.join(folder, png), mask)
@@ -519,9 +530,10 @@ def write_references(folder, models, masks):
                  "centre, along the camera's forward, meets a triangle (either face) between "
                  "znear and zfar; no antialiasing",
         "minimum_iou": 0.98,
-        "references": entries,
+        "references": sorted(entries, key=lambda e: (e["file"], e["animation"] or "",
+                                                     e["frame"] or 0)),
     }
-    with open(os.path.join(folder, "silhouettes.json"), "w") as f:
+    with open(listing_path, "w") as f:
         json.dump(listing, f, indent=2)
         f.write("\n")
 
