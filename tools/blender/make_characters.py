@@ -41,7 +41,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 # ------------------------------------------------------------------ building
 
 def reset_scene():
-    bpy.ops.wm.read_factory_settings(use_empty=True)
+    """An empty scene at 30 frames a second. In Blender's window the open file
+    stays (reloading it there would leave the script a stale context): its
+    objects go."""
+    if bpy.app.background:
+        bpy.ops.wm.read_factory_settings(use_empty=True)
+    else:
+        for o in list(bpy.data.objects):
+            bpy.data.objects.remove(o)
     scene = bpy.context.scene
     scene.render.fps = FPS
     scene.render.fps_base = 1.0
@@ -191,7 +198,8 @@ def build(name):
         pivots = {character["root_bone"]: Vector((0, 0, 0))}
         bone_pivots(character["parts"], Matrix.Identity(4), pivots)
         bpy.context.view_layer.objects.active = rig
-        bpy.ops.object.mode_set(mode="EDIT")
+        with bpy.context.temp_override(active_object=rig, object=rig):
+            bpy.ops.object.mode_set(mode="EDIT")
         edit = {}
         # Every bone points along Blender +y with no roll, so that its rest
         # frame is the character's and a key's turn is the part's own.
@@ -204,7 +212,8 @@ def build(name):
             if bone != character["root_bone"]:
                 eb.parent = edit[character["root_bone"]]
             edit[bone] = eb
-        bpy.ops.object.mode_set(mode="OBJECT")
+        with bpy.context.temp_override(active_object=rig, object=rig):
+            bpy.ops.object.mode_set(mode="OBJECT")
         for pb in rig.pose.bones:
             pb.rotation_mode = "QUATERNION"
         body.parent = rig
@@ -469,6 +478,38 @@ def round_trip(name, path, masks):
     again = render_references(objects, rest, name, expected, masks)
     return {k: iou(masks[k][0], again[k][0]) for k in again}
 
+def show(name):
+    """Builds one character for a look in Blender's window: its first
+    animation active (every one is on its NLA track), the view on it."""
+    if name not in CHARACTERS:
+        raise SystemExit("make_characters: no character '%s' (%s)" % (name, ", ".join(CHARACTERS)))
+    reset_scene()
+    objs = build(name)
+    first = next(iter(CHARACTERS[name][1]()))
+    for owner in (objs["mover"], objs["body"].data.shape_keys):
+        if owner is not None and owner.animation_data:
+            for track in owner.animation_data.nla_tracks:
+                if track.name == first:
+                    owner.animation_data.action = track.strips[0].action
+    # A frame of it that its references show, where it is in full view.
+    bpy.context.scene.frame_set(REFERENCE_FRAMES[(name, first)][1])
+    for o in bpy.context.scene.objects:
+        o.select_set(True)
+    if bpy.app.background:
+        return
+
+    def frame_view():
+        for window in bpy.context.window_manager.windows:
+            for area in window.screen.areas:
+                if area.type == "VIEW_3D":
+                    region = next(r for r in area.regions if r.type == "WINDOW")
+                    with bpy.context.temp_override(window=window, area=area, region=region):
+                        bpy.ops.view3d.view_selected()
+        return None
+
+    bpy.app.timers.register(frame_view, first_interval=0.5)
+
+
 def main(argv):
     args = {"--models": None, "--references": None, "--only": None, "--blend": None,
             "--open": None}
@@ -479,8 +520,7 @@ def main(argv):
         args[argv[i]] = argv[i + 1]
         i += 2
     if args["--open"]:
-        reset_scene()
-        build(args["--open"])
+        show(args["--open"])
         return
     if not args["--models"] or not args["--references"]:
         raise SystemExit("make_characters: --models DIR and --references DIR are needed")
