@@ -36,11 +36,13 @@ COLOURS = {
 
 # ---------------------------------------------------------------- engine maths
 
+
 def engine_rotation(degrees):
     """The engine's Euler rotation (degrees; z, then x, then y) as a 3x3."""
     x, y, z = (math.radians(a) for a in degrees)
     return (Matrix.Rotation(y, 3, "Y") @ Matrix.Rotation(x, 3, "X") @
             Matrix.Rotation(z, 3, "Z"))
+
 
 def engine_matrix(position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
     """A node's local matrix in the engine frame: translate, rotate, scale."""
@@ -48,17 +50,21 @@ def engine_matrix(position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1)):
     m = Matrix.Translation(Vector(position)) @ m
     return m @ Matrix.Diagonal(Vector(scale)).to_4x4()
 
+
 def to_blender_matrix(m):
     mirror = TO_BLENDER.to_4x4()
     return mirror @ m @ mirror.transposed()
 
+
 def to_blender_point(p):
     return TO_BLENDER @ Vector(p)
+
 
 def to_blender_rotation(degrees):
     """An engine Euler rotation as a Blender quaternion (the same turn)."""
     r = TO_BLENDER @ engine_rotation(degrees) @ TO_BLENDER.transposed()
     return r.to_quaternion()
+
 
 # ------------------------------------------------------------ the characters
 #
@@ -70,11 +76,13 @@ def to_blender_rotation(degrees):
 # the primitive's vertices on its -y face (its root) as {bone: weight}, the
 # rest of the part's vertices following its own bone alone.
 
+
 def part(name, position=(0, 0, 0), rotation=(0, 0, 0), scale=(1, 1, 1), mesh=None,
          material=None, bone=None, blend=None, children=()):
     return {"name": name, "position": position, "rotation": rotation, "scale": scale,
             "mesh": mesh, "material": material, "bone": bone, "blend": blend,
             "children": list(children)}
+
 
 FIGURE = {
     "name": "Figure",
@@ -180,11 +188,13 @@ CAT_SHAPES = {
     "Blink": {"Eye": {"scale": (1, 0.15, 1)}},
 }
 
+
 # ------------------------------------------------------------- animations
 #
 # Keys are (seconds, value). Rotations are engine Euler angles (degrees) in the
 # part's parent, as the hand-written clips had them; bone keys turn their bone
 # from its rest pose (the pose the parts above are written in).
+
 
 def figure_animations():
     wave_arm = [(0, 0), (0.8, 0)]
@@ -219,6 +229,7 @@ def figure_animations():
         },
     }
 
+
 def steps(start, end, cycle=0.5):
     """StepA/StepB weights for legs swinging from `start` to `end` seconds."""
     a, b = [], []
@@ -230,6 +241,7 @@ def steps(start, end, cycle=0.5):
         t += cycle / 4
         i += 1
     return a, b
+
 
 def cat_animations():
     a1, b1 = steps(0, 2.25)
@@ -255,6 +267,7 @@ def cat_animations():
         "tail": {"shapes": {"TailUp": [(0, 0), (0.3, 1), (0.6, 0), (1.2, 0)],
                             "TailDown": [(0, 0), (0.6, 0), (0.9, 1), (1.2, 0)]}},
     }
+
 
 def bird_animations():
     return {
@@ -289,6 +302,7 @@ def bird_animations():
         },
     }
 
+
 # The frames each animation's references show (at 30 frames a second; every
 # one a frame the exporter samples, so the file holds that exact pose).
 REFERENCE_FRAMES = {
@@ -305,9 +319,7 @@ REFERENCE_FRAMES = {
 # the picture, turned 25 degrees towards +x and 15 degrees down, so that a
 # mirrored or depth-flipped player shows a different outline.
 CAMERA_YAW = 25.0
-
 CAMERA_PITCH = 15.0
-
 CAMERA_DISTANCE = 2.0
 
 CHARACTERS = {

@@ -38,7 +38,9 @@ from silhouettes import MASK_SIZE, camera_axes, camera_json, iou, rasterize, wri
 ROUND_TRIP_IOU = 0.99
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
+
 # ------------------------------------------------------------------ building
+
 
 def reset_scene():
     """An empty scene at 30 frames a second. In Blender's window the open file
@@ -56,6 +58,7 @@ def reset_scene():
     scene.frame_end = 330
     return scene
 
+
 def walk_parts(parts, parent_matrix, bone, poses, out):
     """Every primitive with its matrix (character frame) and its bone."""
     for p in parts:
@@ -70,12 +73,14 @@ def walk_parts(parts, parent_matrix, bone, poses, out):
             out.append((p, m, own_bone))
         walk_parts(p["children"], m, own_bone, poses, out)
 
+
 def bone_pivots(parts, parent_matrix, out):
     for p in parts:
         m = parent_matrix @ engine_matrix(p["position"], p["rotation"], p["scale"])
         if p["bone"]:
             out[p["bone"]] = m.to_translation()
         bone_pivots(p["children"], m, out)
+
 
 def unit_primitive(kind):
     """The unit cube (side 1) or sphere (radius 0.5, 24 segments, 12 rows,
@@ -108,6 +113,7 @@ def unit_primitive(kind):
         faces.append((ring(rows - 1, j), len(verts) - 1, ring(rows - 1, j + 1)))
     return verts, faces
 
+
 def materials_for(obj, parts):
     names = []
     for p, _, _ in parts:
@@ -124,6 +130,7 @@ def materials_for(obj, parts):
         bsdf.inputs["Metallic"].default_value = 0.0
         obj.data.materials.append(mat)
     return names
+
 
 def build_mesh(character, obj, shapes):
     """The character's one mesh (all its parts), weighted to its bones, with
@@ -156,13 +163,7 @@ def build_mesh(character, obj, shapes):
     obj.data.polygons.foreach_set("material_index", materials)
     obj.data.polygons.foreach_set("use_smooth", smooth)
     obj.data.update()
-    groups = {}
-    for i, w in enumerate(weights):
-        for b, value in w.items():
-            if b not in groups:
-                groups[b] = None
-    for b in sorted(groups):
-        groups[b] = obj.vertex_groups.new(name=b)
+    groups = {b: obj.vertex_groups.new(name=b) for b in sorted({b for w in weights for b in w})}
     for i, w in enumerate(weights):
         for b, value in w.items():
             groups[b].add([i], value, "REPLACE")
@@ -176,6 +177,7 @@ def build_mesh(character, obj, shapes):
         key = obj.shape_key_add(name=name, from_mix=False)
         for point, (index, unit) in zip(key.data, origin):
             point.co = placed[index] @ unit
+
 
 def build(name):
     """Builds a character in the open (empty) scene; its objects by role."""
@@ -223,8 +225,9 @@ def build(name):
         body.rotation_mode = "QUATERNION"
     build_mesh(character, body, shapes)
     mover = rig or body
-    add_animations(animations(), mover, rig, body)
+    add_animations(animations(), mover, body)
     return {"rig": rig, "body": body, "mover": mover}
+
 
 def fcurve(action, path, index, keys, group=None):
     fc = action.fcurves.new(path, index=index, action_group=group or "")
@@ -233,6 +236,7 @@ def fcurve(action, path, index, keys, group=None):
         point.co = (seconds * FPS, value)
         point.interpolation = "LINEAR"
     fc.update()
+
 
 def rotation_keys(keys):
     """Engine Euler keys as Blender quaternion keys, each on the same side
@@ -245,6 +249,7 @@ def rotation_keys(keys):
         out.append((seconds, q))
         last = q
     return out
+
 
 def transform_fcurves(action, prefix, channels, group):
     if "position" in channels:
@@ -259,6 +264,7 @@ def transform_fcurves(action, prefix, channels, group):
         for i in range(3):
             fcurve(action, prefix + "scale", i, channels["scale"], group)
 
+
 def push(owner, action, track_name):
     """An action onto its own NLA track, named as the glTF animation (actions
     on tracks of the same name become one glTF animation)."""
@@ -269,7 +275,11 @@ def push(owner, action, track_name):
     data.action = None
     data.use_nla = False
 
-def add_animations(animations, mover, rig, body):
+
+def add_animations(animations, mover, body):
+    """Each animation's keys as actions: the mover's (its object and bone
+    channels) and the shape keys' (their weights), each on an NLA track of
+    the animation's name."""
     for anim, channels in animations.items():
         if "object" in channels or "bones" in channels:
             action = bpy.data.actions.new("%s_%s" % (mover.name, anim))
@@ -286,7 +296,9 @@ def add_animations(animations, mover, rig, body):
                 fcurve(action, 'key_blocks["%s"].value' % shape, 0, keys, "Shapes")
             push(key, action, anim)
 
+
 # ------------------------------------------------------------------- export
+
 
 def export(path):
     bpy.ops.export_scene.gltf(
@@ -321,13 +333,16 @@ def export(path):
         export_current_frame=False,
     )
 
+
 # ------------------------------------------------------------------- posing
+
 
 def rest_state(objects):
     """What every object holds when no clip plays: its transform, its bones'
     rest and its shape keys at 0."""
     return {o.name: (o.location.copy(), o.rotation_mode, o.rotation_quaternion.copy(),
                      o.rotation_euler.copy(), o.scale.copy()) for o in objects}
+
 
 def pose(objects, rest, anim, frame):
     """Shows one animation at one frame: each object (and its shape keys)
@@ -355,6 +370,7 @@ def pose(objects, rest, anim, frame):
                 pb.matrix_basis = Matrix.Identity(4)
     bpy.context.scene.frame_set(frame)
 
+
 def triangles(objects):
     """Every triangle of the evaluated meshes (world, Blender frame): (n, 3, 3)."""
     depsgraph = bpy.context.evaluated_depsgraph_get()
@@ -375,6 +391,7 @@ def triangles(objects):
         out.append(co[tri.reshape(-1, 3)])
         ev.to_mesh_clear()
     return np.concatenate(out) if out else np.zeros((0, 3, 3))
+
 
 def cameras_for(objects, rest, anim, frames):
     """One camera a frame: the same axes and size for the whole animation,
@@ -424,13 +441,16 @@ def render_references(objects, rest, name, animations, masks=None):
             out[(name, anim, frame)] = (rasterize(triangles(objects), camera), camera)
     return out
 
+
 # ----------------------------------------------------------------- the run
+
 
 def gltf_json(path):
     with open(path, "rb") as f:
         data = f.read()
     length = struct.unpack("<I", data[12:16])[0]
     return json.loads(data[20:20 + length])
+
 
 def imported_rest(path, objects):
     """The imported objects' rest transforms, from the file's nodes (an
@@ -448,6 +468,7 @@ def imported_rest(path, objects):
                         Vector((s[0], s[2], s[1])))
     return rest
 
+
 def make(name, models, blend_dir):
     reset_scene()
     objs = build(name)
@@ -460,6 +481,7 @@ def make(name, models, blend_dir):
     rest = rest_state(objects)
     animations = list(CHARACTERS[name][1]().keys())
     return path, render_references(objects, rest, name, animations)
+
 
 def round_trip(name, path, masks):
     reset_scene()
@@ -477,6 +499,7 @@ def round_trip(name, path, masks):
                            (path, animations, expected))
     again = render_references(objects, rest, name, expected, masks)
     return {k: iou(masks[k][0], again[k][0]) for k in again}
+
 
 def show(name):
     """Builds one character for a look in Blender's window: its first
@@ -541,6 +564,7 @@ def main(argv):
         raise RuntimeError("an imported file's silhouette differs from its reference "
                            "(IoU %.4f < %.2f)" % (worst, ROUND_TRIP_IOU))
     write_references(args["--references"], args["--models"], names, masks)
+
 
 def write_references(folder, models, names, masks):
     """Writes the masks of the characters `names` (their old ones removed)

@@ -12,6 +12,7 @@ from mathutils import Matrix
 
 MASK_SIZE = 128
 
+
 def camera_axes(yaw_degrees, pitch_degrees):
     """A camera's right, up and forward (unit, Blender frame, as
     double-precision numbers: what the JSON lists is what was rendered),
@@ -27,12 +28,14 @@ def camera_axes(yaw_degrees, pitch_degrees):
     up = np.cross(right, forward)
     return right, up / np.linalg.norm(up), forward / np.linalg.norm(forward)
 
+
 def project(tris, camera):
     p = tris - np.array(camera["position"])
     u = p @ np.array(camera["right"]) / camera["half_width"]
     v = p @ np.array(camera["up"]) / camera["half_height"]
     d = p @ np.array(camera["forward"])
     return u, v, d
+
 
 def rasterize(tris, camera, size=MASK_SIZE):
     u, v, d = project(tris, camera)
@@ -61,6 +64,7 @@ def rasterize(tris, camera, size=MASK_SIZE):
         mask[r0:r1 + 1, c0:c1 + 1] |= hit
     return mask
 
+
 def write_png(path, mask):
     """An 8-bit grey PNG: 255 covered, 0 not."""
     h, w = mask.shape
@@ -75,13 +79,16 @@ def write_png(path, mask):
     with open(path, "wb") as f:
         f.write(png)
 
+
 def iou(a, b):
     union = np.count_nonzero(a | b)
     return 1.0 if union == 0 else np.count_nonzero(a & b) / union
 
+
 def gltf_vector(v):
     """Blender (x, y, z) is glTF (x, z, -y), as the exporter writes it."""
     return [v[0], v[2], -v[1]]
+
 
 def camera_json(camera):
     """A camera as the JSON lists it: in glTF's frame (the .glb's own), as a
