@@ -186,6 +186,7 @@ CAT_SHAPES = {
     "TailUp": {"TailPivot": {"rotation": (0, 0, 30)}},
     "TailDown": {"TailPivot": {"rotation": (0, 0, -30)}},
     "Blink": {"Eye": {"scale": (1, 0.15, 1)}},
+    "Ears": {"EarF": {"rotation": (0, 0, 30)}, "EarB": {"rotation": (0, 0, 30)}},
 }
 
 
@@ -262,7 +263,11 @@ def cat_animations():
                 "TailUp": [(0, 0), (1.5, 0), (2.5, 0.33), (3.0, 0), (3.5, 0.33), (6.0, 0)],
             },
         },
-        "blink": {"shapes": {"Blink": [(0, 0), (0.1, 1), (0.2, 1), (0.4, 0)]}},
+        # The eye shuts and the ears twitch with it. (Its outline changes
+        # little: its references mostly show that playing it leaves the rest
+        # of the cat as it stands.)
+        "blink": {"shapes": {"Blink": [(0, 0), (0.1, 1), (0.2, 1), (0.4, 0)],
+                             "Ears": [(0, 0), (0.1, 1), (0.2, 1), (0.4, 0)]}},
         # A swish, up and down (a loop).
         "tail": {"shapes": {"TailUp": [(0, 0), (0.3, 1), (0.6, 0), (1.2, 0)],
                             "TailDown": [(0, 0), (0.6, 0), (0.9, 1), (1.2, 0)]}},
