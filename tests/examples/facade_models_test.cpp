@@ -1,218 +1,30 @@
 // The facade's Blender-made characters (examples/facade/models, written by
 // scripts/make-blender-content) and their reference silhouettes
 // (tests/examples/silhouettes): the listing names the files' own animations and
-// frames, each mask is what the listing says, and the rest pose that the
-// engine's glTF mesh reading gives, drawn under a listed camera by the listed
-// pixel rule, covers what Blender's does.
+// frames, each mask is what the listing says, the rest pose that the engine's
+// glTF mesh reading gives, drawn under a listed camera by the listed pixel
+// rule, covers what Blender's does, and every reference is what the file
+// itself says (its skin, morph targets and animation channels evaluated here
+// as glTF 2.0 defines them, independently of Blender).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "examples/gltf_silhouettes.h"
 #include "platform/content/content_root.h"
 #include "platform/content/gltf_mesh.h"
-#include "platform/math/math.h"
 #include "platform/render/mesh.h"
 #include "support/world_fixture.h"
 
-namespace fs = std::filesystem;
-using nlohmann::json;
+using namespace silhouettes;
 
 namespace {
-
-const fs::path kSource = VUZ_SOURCE_DIR;
-const fs::path kModels = kSource / "examples/facade/models";
-const fs::path kReferences = kSource / "tests/examples/silhouettes";
-
-json Listing() {
-    std::ifstream in(kReferences / "silhouettes.json");
-    EXPECT_TRUE(in) << "no silhouettes.json";
-    return json::parse(in);
-}
-
-// A .glb file's JSON chunk and its binary chunk.
-struct Glb {
-    json gltf;
-    std::string bin;
-};
-
-Glb ReadGlb(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_GE(bytes.size(), 20u) << file;
-    EXPECT_EQ(bytes.substr(0, 4), "glTF") << file;
-    if (bytes.size() < 20) return {json::object(), ""};
-    uint32_t length = 0, binLength = 0;
-    std::memcpy(&length, bytes.data() + 12, 4);
-    Glb glb{json::parse(bytes.substr(20, length)), ""};
-    const size_t bin = 20 + length;
-    if (bytes.size() >= bin + 8) {
-        std::memcpy(&binLength, bytes.data() + bin, 4);
-        glb.bin = bytes.substr(bin + 8, binLength);
-    }
-    return glb;
-}
-
-json GlbJson(const fs::path& file) {
-    return ReadGlb(file).gltf;
-}
-
-glm::dvec3 Vec(const json& v) {
-    return {v.at(0).get<double>(), v.at(1).get<double>(), v.at(2).get<double>()};
-}
-
-// The end of an animation: its samplers' last input time.
-double AnimationEnd(const json& gltf, const json& animation) {
-    double end = 0;
-    for (const json& s : animation.at("samplers"))
-        end = std::max(
-            end, gltf.at("accessors").at(s.at("input").get<int>()).at("max").at(0).get<double>());
-    return end;
-}
-
-// A node's matrix from its own transform (glTF: translation, rotation, scale,
-// or a column-major matrix).
-glm::dmat4 Local(const json& node) {
-    if (node.contains("matrix")) {
-        glm::dmat4 m(1.0);
-        for (int i = 0; i < 16; ++i) m[i / 4][i % 4] = node["matrix"][i].get<double>();
-        return m;
-    }
-    const glm::dvec3 t = node.contains("translation") ? Vec(node["translation"]) : glm::dvec3(0);
-    const glm::dvec3 s = node.contains("scale") ? Vec(node["scale"]) : glm::dvec3(1);
-    glm::dquat r(1, 0, 0, 0);
-    if (node.contains("rotation")) {
-        const json& q = node["rotation"];
-        r = glm::dquat(q[3].get<double>(), q[0].get<double>(), q[1].get<double>(),
-                       q[2].get<double>());
-    }
-    return glm::dmat4(engine::math::TRS(glm::vec3(t), glm::quat(r), glm::vec3(s)));
-}
-
-// The world matrix of every node, in glTF's frame.
-std::vector<glm::dmat4> Worlds(const json& gltf) {
-    const json& nodes = gltf.at("nodes");
-    std::map<int, int> parent;
-    for (int i = 0; i < int(nodes.size()); ++i)
-        for (const json& c : nodes[i].value("children", json::array())) parent[c.get<int>()] = i;
-    std::vector<glm::dmat4> worlds;
-    for (int i = 0; i < int(nodes.size()); ++i) {
-        glm::dmat4 world(1.0);
-        for (int n = i; n >= 0; n = parent.count(n) ? parent[n] : -1)
-            world = Local(nodes[n]) * world;
-        worlds.push_back(world);
-    }
-    return worlds;
-}
-
-// Where mesh 0's vertices stand with no animation playing, as a matrix on
-// them (glTF's frame): its node's world matrix; for a skinned mesh, a joint's
-// world matrix times its inverse bind matrix (the node's own is not used, and
-// in the rest pose every joint gives the same).
-glm::dmat4 RestMatrix(const Glb& glb) {
-    const json& nodes = glb.gltf.at("nodes");
-    const std::vector<glm::dmat4> worlds = Worlds(glb.gltf);
-    for (int i = 0; i < int(nodes.size()); ++i) {
-        if (nodes[i].value("mesh", -1) != 0) continue;
-        if (!nodes[i].contains("skin")) return worlds[i];
-        const json& skin = glb.gltf.at("skins").at(nodes[i]["skin"].get<int>());
-        const json& accessor =
-            glb.gltf.at("accessors").at(skin.at("inverseBindMatrices").get<int>());
-        const json& view = glb.gltf.at("bufferViews").at(accessor.at("bufferView").get<int>());
-        const size_t at = view.value("byteOffset", 0) + accessor.value("byteOffset", 0);
-        float m[16];
-        EXPECT_LE(at + sizeof m, glb.bin.size());
-        if (at + sizeof m > glb.bin.size()) return glm::dmat4(1.0);
-        std::memcpy(m, glb.bin.data() + at, sizeof m);
-        glm::dmat4 inverseBind;
-        for (int k = 0; k < 16; ++k) inverseBind[k / 4][k % 4] = m[k];
-        return worlds[skin.at("joints").at(0).get<size_t>()] * inverseBind;
-    }
-    ADD_FAILURE() << "no node holds the mesh";
-    return glm::dmat4(1.0);
-}
-
-struct Camera {
-    glm::dvec3 position, right, up, forward;
-    double xmag = 0, ymag = 0, znear = 0, zfar = 0;
-};
-
-Camera EngineCamera(const json& c) {
-    const json& e = c.at("engine");
-    return {Vec(e.at("position")),       Vec(e.at("right")),         Vec(e.at("up")),
-            Vec(e.at("forward")),        c.at("xmag").get<double>(), c.at("ymag").get<double>(),
-            c.at("znear").get<double>(), c.at("zfar").get<double>()};
-}
-
-// The listing's pixel rule: a pixel is covered when the ray through its centre,
-// along the camera's forward, meets a triangle (either face) between znear
-// and zfar.
-cv::Mat Coverage(const std::vector<glm::dvec3>& points, const std::vector<uint32_t>& indices,
-                 const Camera& cam, int size) {
-    cv::Mat mask(size, size, CV_8UC1, cv::Scalar(0));
-    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
-        glm::dvec2 p[3];
-        bool inDepth = true;
-        for (int k = 0; k < 3; ++k) {
-            const glm::dvec3 d = points[indices[t + k]] - cam.position;
-            p[k] = {glm::dot(d, cam.right) / cam.xmag, glm::dot(d, cam.up) / cam.ymag};
-            const double depth = glm::dot(d, cam.forward);
-            inDepth = inDepth && depth >= cam.znear && depth <= cam.zfar;
-        }
-        if (!inDepth) continue;
-        // Only the pixels whose centres lie within the triangle's bounds.
-        const double x0 = std::min({p[0].x, p[1].x, p[2].x}),
-                     x1 = std::max({p[0].x, p[1].x, p[2].x});
-        const double y0 = std::min({p[0].y, p[1].y, p[2].y}),
-                     y1 = std::max({p[0].y, p[1].y, p[2].y});
-        const int c0 = std::max(0, int(std::floor((x0 + 1.0) / 2.0 * size - 0.5)));
-        const int c1 = std::min(size - 1, int(std::ceil((x1 + 1.0) / 2.0 * size - 0.5)));
-        const int r0 = std::max(0, int(std::floor((1.0 - y1) / 2.0 * size - 0.5)));
-        const int r1 = std::min(size - 1, int(std::ceil((1.0 - y0) / 2.0 * size - 0.5)));
-        for (int row = r0; row <= r1; ++row) {
-            const double y = 1.0 - (row + 0.5) / size * 2.0;
-            for (int col = c0; col <= c1; ++col) {
-                const double x = (col + 0.5) / size * 2.0 - 1.0;
-                double e[3];
-                for (int k = 0; k < 3; ++k) {
-                    const glm::dvec2 a = p[k], b = p[(k + 1) % 3];
-                    e[k] = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
-                }
-                const bool in =
-                    (e[0] >= 0 && e[1] >= 0 && e[2] >= 0) || (e[0] <= 0 && e[1] <= 0 && e[2] <= 0);
-                if (in) mask.at<uchar>(row, col) = 255;
-            }
-        }
-    }
-    return mask;
-}
-
-double Iou(const cv::Mat& a, const cv::Mat& b) {
-    int both = 0, either = 0;
-    for (int r = 0; r < a.rows; ++r)
-        for (int c = 0; c < a.cols; ++c) {
-            const bool x = a.at<uchar>(r, c) != 0, y = b.at<uchar>(r, c) != 0;
-            both += x && y;
-            either += x || y;
-        }
-    return either == 0 ? 1.0 : double(both) / either;
-}
-
-cv::Mat Mask(const std::string& name) {
-    return cv::imread((kReferences / name).string(), cv::IMREAD_UNCHANGED);
-}
 
 TEST(FacadeModels, TheListingNamesEveryAnimationOfEveryFileAndItsMasksAreWhatItSays) {
     const json listing = Listing();
@@ -347,6 +159,59 @@ TEST_F(FacadeModelRest, TheEnginesReadingOfEachFileCoversBlendersRestSilhouette)
         ++checked;
     }
     EXPECT_GT(checked, 0) << "the listing has no rest-pose reference";
+}
+
+// Each reference's coverage as `reading` draws the file's pose at its time,
+// under its engine camera, against its mask: the IoU of each.
+std::map<std::string, double> Ious(const Reading& reading) {
+    const json listing = Listing();
+    const int size = listing.at("resolution").at(0).get<int>();
+    std::map<std::string, Glb> files;
+    std::map<std::string, double> out;
+    for (const json& r : listing.at("references")) {
+        const std::string file = r.at("file"), mask = r.at("mask");
+        SCOPED_TRACE(mask);
+        if (!files.count(file)) files[file] = ReadGlb(kModels / file);
+        const Glb& glb = files[file];
+        json still = {{"channels", json::array()}, {"samplers", json::array()}};
+        const json* animation = &still;
+        if (!r.at("animation").is_null() && reading.animation)
+            for (const json& a : glb.gltf.at("animations"))
+                if (a.value("name", "") == r.at("animation").get<std::string>()) animation = &a;
+        const double time = r.at("time").is_null() ? 0.0 : r.at("time").get<double>();
+        std::vector<glm::dvec3> points;
+        std::vector<uint32_t> indices;
+        PosedMesh(glb, PoseAt(glb, *animation, time), reading, points, indices);
+        EXPECT_FALSE(indices.empty());
+        out[mask] = Iou(Coverage(points, indices, EngineCamera(r.at("camera")), size), Mask(mask));
+    }
+    return out;
+}
+
+// Every reference is the file's own pose at its time, evaluated here as glTF
+// defines it (not by Blender): a player that reads the .glb right draws these
+// masks. And the references see the faults they are for: a reading that drops
+// the clip, the morph weights or the skin, or moves a skinned mesh by its own
+// node too, misses at least one of them.
+TEST(FacadeModels, EachReferenceIsWhatItsFileSaysAtItsTime) {
+    const double minimum = Listing().at("minimum_iou").get<double>();
+    for (const auto& [mask, iou] : Ious({})) EXPECT_GE(iou, minimum) << mask;
+    struct Fault {
+        const char* name;
+        Reading reading;
+    };
+    const Fault faults[] = {
+        {"the clip not played", {.animation = false}},
+        {"the morph weights not applied", {.morphs = false}},
+        {"the skin not applied", {.skin = false}},
+        {"the skinned mesh's node applied too", {.skinnedNode = true}},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        double worst = 1.0;
+        for (const auto& [mask, iou] : Ious(f.reading)) worst = std::min(worst, iou);
+        EXPECT_LT(worst, minimum);
+    }
 }
 
 }  // namespace
