@@ -123,7 +123,11 @@ class HardCases : public TrackerCommands {
   protected:
     std::string Evaluate(const std::string& name, const std::string& options,
                          const std::string& evaluateOptions = "") {
-        const fs::path out = Player().parent_path() / "hard_cases" / "tests";
+        // One folder a test: two tests that write the same case with other
+        // options run at once under ctest, and one would read the other's
+        // half-written video.
+        const fs::path out = Player().parent_path() / "hard_cases" / "tests" /
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
         const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
                                          Quote(out.string()) + " --case " + name + " " + options);
