@@ -118,12 +118,15 @@ double Figure(const std::string& out, const std::string& name) {
 
 // The tracker's hard cases, written by the content tool into the build
 // folder and evaluated against their truth. Short clips (and the stretch
-// without a picture at 320x240, 150 frames), so that they stay quick.
+// without a picture at 320x240, 150 frames), so that they stay quick. Each
+// test writes into a folder of its own: two tests of the same case run at
+// once under ctest, and one must not read a clip the other is rewriting.
 class HardCases : public TrackerCommands {
   protected:
     std::string Evaluate(const std::string& name, const std::string& options,
                          const std::string& evaluateOptions = "") {
-        const fs::path out = Player().parent_path() / "hard_cases" / "tests";
+        const fs::path out = Player().parent_path() / "hard_cases" / "tests" /
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
         const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
                                          Quote(out.string()) + " --case " + name + " " + options);
