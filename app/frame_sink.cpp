@@ -79,6 +79,8 @@ std::unique_ptr<FrameSink> FrameSink::Mp4(const fs::path& file, int width, int h
     options.height = height;
     options.frameRate = fps;
     options.sound = sound;
+    // A run that plays nothing gets no (silent) sound track.
+    options.dropSilentSound = true;
     try {
         return std::make_unique<Mp4Sink>(engine::Mp4Writer::Create(file.string(), options));
     } catch (const engine::MediaError& e) {

@@ -226,9 +226,12 @@ int RunPlay(const PlayOptions& o) {
             exitCode = EXIT_RUNTIME;
         }
         world.Quit();
-        // When each sound started: the sound track has it one frame earlier,
-        // under the picture of the frame that played it.
+        // When each sound started: the sound track has it at that time (under
+        // the picture of the frame after the one that played it). A run that
+        // played nothing has no sound track.
         NoteSounds(audio, log);
+        if (sink && !o.mute && !o.out.empty() && audio.log().empty())
+            log.Note("no sound played: the video has no sound track");
         if (sink && !sink->Close(error) && exitCode == EXIT_OK) {
             log.Note(error);
             exitCode = EXIT_RUNTIME;

@@ -2,7 +2,8 @@
 // recorded walk, H.264 540x960) against the ffmpeg program decoding the same
 // clip to nothing; the time from a player's seek request to the sought frame
 // on a clip with a key frame every 10 seconds; the MP4 writer's cost per frame
-// of a 720x1280 picture with its sound.
+// of a 720x1280 picture with its sound; the mixer's cost per frame's block,
+// its limiter idle and at work.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/audio_mixer.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/media/numbered_clip.h"
 #include "platform/media/video_clip.h"
@@ -174,6 +177,29 @@ void BM_EncodeFrames720x1280(benchmark::State& state) {
     state.counters["ms_per_frame"] = 1000 * seconds / double(frames);
 }
 BENCHMARK(BM_EncodeFrames720x1280)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame's block of the mixer (1,600 sample frames) with four looping
+// voices: at 0 quiet (their sum stays under the limiter's ceiling, which then
+// only looks), at 1 loud (they add up past it and the limiter works on every
+// block).
+void BM_MixFrameBlock(benchmark::State& state) {
+    engine::World world;
+    const float level = state.range(0) ? 0.45f : 0.15f;
+    std::vector<float> tone;
+    for (int i = 0; i < 48000; ++i) {
+        const float v = level * float(std::sin(double(i) * 0.0576));
+        tone.push_back(v), tone.push_back(v);
+    }
+    engine::AudioClip* clip = engine::AudioClip::FromSamples("tone", tone, 2, 48000);
+    engine::AudioMixer mixer;
+    for (int v = 0; v < 4; ++v) mixer.Start(*clip, 1, true, v * 97);
+    for (auto _ : state) {
+        mixer.Mix(1600);
+        benchmark::DoNotOptimize(mixer.block().data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1600);
+}
+BENCHMARK(BM_MixFrameBlock)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

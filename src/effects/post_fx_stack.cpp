@@ -19,8 +19,13 @@ bool PostFxStack::FirstOnIsDestroyed() {
         if (const Fx* fx = entry.get()) {
             on = fx->on;
         } else {
+            // Destroyed: its switch is gone with it. One never seen is taken as
+            // on, so that the search stops at it rather than reaching past it to
+            // a live effect that a pass with the switch readable might not apply.
+            bool seen = false;
             for (const auto& [id, was] : _seenOn)
-                if (id == entry.id()) on = was;
+                if (id == entry.id()) seen = true, on = was;
+            if (!seen) on = true;
         }
         seen.emplace_back(entry.id(), on);
         if (on && !firstFound) {

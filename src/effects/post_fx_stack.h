@@ -7,7 +7,8 @@
 // The stack looks for the first entry that is on. When that effect has been
 // destroyed, the pass is one plain copy and nothing else is applied; destroyed
 // entries further down are skipped. A destroyed effect's switch is the one the
-// stack saw at its last pass (one it never saw counts as off); empty entries
+// stack saw at its last pass; one it never saw counts as on, so a first entry
+// destroyed before any pass makes the pass a plain copy too. Empty entries
 // count as off.
 #include <utility>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "slope/slope_controller.h"
 
+#include <algorithm>
+
 #include "ar/extend_tracking_manager.h"
 #include "effects/post_processing_glitch_manager.h"
 #include "overlay/ui_controller_script.h"
@@ -64,10 +66,16 @@ bool SlopeController::transitionUnderWay() const {
 }
 
 void SlopeController::BeginTransition() {
+    // A pending transition is taken over: its tween stops here, so its fall can
+    // no longer switch the glitch off under the new one. The glitch rises from
+    // where it is, but never from below the start strength: a transition taken
+    // over late in its fall is almost clear, and the new clone, already under
+    // the world node, would show nearly unglitched until the peak.
     const bool takeOver = transitionUnderWay();
     if (takeOver) engine::Tween::Cancel(_transition);
     glitchManager->SetEffectEnabled(true);
-    if (!takeOver) glitchManager->SetIntensity(GLITCH_START);
+    glitchManager->SetIntensity(takeOver ? std::max(glitchManager->intensity(), GLITCH_START)
+                                         : GLITCH_START);
 }
 
 engine::TweenHandle SlopeController::Glitch(float to, double seconds,

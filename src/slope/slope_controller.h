@@ -7,8 +7,10 @@
 //
 // Overlapping transitions: a transition that starts while another is under way
 // takes over. The earlier one's pending tween and its completion no longer
-// run, the glitch rises from its current strength (not from 0.5), and a replay
-// whose scene is no longer the current one does nothing.
+// run, the glitch rises from its current strength or from 0.5, whichever is
+// higher (so whatever the new transition shows before its peak is covered as a
+// fresh transition's would be), and a replay whose scene is no longer the
+// current one does nothing.
 #include "platform/core/engine.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/slope_image_anchor_v.h"
@@ -36,7 +38,7 @@ class SlopeController : public engine::Behaviour {
     void GotoScene(SlopeImageAnchorV* anchor);
     void Swap(engine::Ref<SlopeImageAnchorV> anchor);
     void _SceneOnEnd(ASlopeSceneController* instance);
-    // Switches the glitch on for a new transition and returns the tween start.
+    // Switches the glitch on for a new transition, taking over a pending one.
     void BeginTransition();
     engine::TweenHandle Glitch(float to, double seconds, std::function<void()> onComplete);
 

@@ -5,6 +5,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/player_fixture.h"
+#include "platform/media/media_probe.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ TEST_F(PlayerTest, WritesAnMp4OfEveryFrame) {
         EXPECT_EQ(picture.size(), cv::Size(90, 160));
     }
     EXPECT_EQ(frames, 60);
+    // Hello plays no sound: no (silent) sound track, and the log says so.
+    EXPECT_THAT(r.err, HasSubstr("no sound played: the video has no sound track"));
+    EXPECT_EQ(engine::ProbeMediaFile(video.string()).streams.size(), 1u);
 }
 
 // The same content gives the same file, byte for byte, whatever the timing of

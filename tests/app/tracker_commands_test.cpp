@@ -118,14 +118,13 @@ double Figure(const std::string& out, const std::string& name) {
 
 // The tracker's hard cases, written by the content tool into the build
 // folder and evaluated against their truth. Short clips (and the stretch
-// without a picture at 320x240, 150 frames), so that they stay quick.
+// without a picture at 320x240, 150 frames), so that they stay quick. Each
+// test writes into a folder of its own: two tests of the same case run at
+// once under ctest, and one must not read a clip the other is rewriting.
 class HardCases : public TrackerCommands {
   protected:
     std::string Evaluate(const std::string& name, const std::string& options,
                          const std::string& evaluateOptions = "") {
-        // One folder a test: two tests that write the same case with other
-        // options run at once under ctest, and one would read the other's
-        // half-written video.
         const fs::path out = Player().parent_path() / "hard_cases" / "tests" /
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());

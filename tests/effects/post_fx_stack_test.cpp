@@ -30,6 +30,7 @@ struct StackCase {
     const char* name;
     std::vector<Slot> slots;
     Strings copies;
+    bool destroyedUnseen = false;  // destroyed before any pass saw the list
 };
 
 // One effect on: source -> T1 -> effect -> T2 -> T1 -> destination.
@@ -102,11 +103,11 @@ TEST_P(PostFxStackTest, CopiesInOrder) {
     Frame();  // Start: the working images
     Name("T1", stack->tempTexture1.get());
     Name("T2", stack->tempTexture2.get());
-    if (!toDestroy.empty()) {
+    if (!toDestroy.empty() && !c.destroyedUnseen) {
         // The effects were in use: the stack has seen their switches.
         ASSERT_TRUE(ImagePass(stack));
-        for (engine::Object* o : toDestroy) world.Destroy(o);
     }
+    for (engine::Object* o : toDestroy) world.Destroy(o);
 
     ASSERT_TRUE(ImagePass(stack)) << log().lines().back().text;
     EXPECT_EQ(Copies(), c.copies);
@@ -146,7 +147,21 @@ INSTANTIATE_TEST_SUITE_P(
                   Through({"fx1#0"})},
         StackCase{"DestroyedFurtherDownSkipped",
                   {{Kind::Glitch, true}, {Kind::Noise, true, false, true}, {Kind::Plain, true}},
-                  Through({"fx0#0", ""})}),
+                  Through({"fx0#0", ""})},
+        // Destroyed before any pass saw it: its switch cannot be read, and the
+        // search stops at it as at a destroyed first effect, on or off.
+        StackCase{"FirstDestroyedUnseenIsAPlainCopy",
+                  {{Kind::Glitch, true, false, true}, {Kind::Noise, true}},
+                  {"S>D"},
+                  true},
+        StackCase{"FirstDestroyedUnseenWhileOffIsAPlainCopy",
+                  {{Kind::Glitch, false, false, true}, {Kind::Noise, true}},
+                  {"S>D"},
+                  true},
+        StackCase{"DestroyedUnseenAfterTheFirstOnSkipped",
+                  {{Kind::Glitch, true}, {Kind::Noise, true, false, true}, {Kind::Plain, true}},
+                  Through({"fx0#0", ""}),
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // An effect that empties the stack's list while it draws: the pass reads the

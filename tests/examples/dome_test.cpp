@@ -133,7 +133,31 @@ TEST_F(DomePicture, TheHalfSpheresShowTheCameraPicture) {
         }
     EXPECT_LT(double(sum) / double(count), 1.0);
     EXPECT_LT(far, count / 100) << "channels off by more than 8";
-    EXPECT_GT(changed, count / 20) << "the half spheres were white before the copy";
+    EXPECT_GT(changed, count / 20) << "the half spheres were not drawn before the copy";
+}
+
+// Before the copy the half spheres' materials have no camera texture: they
+// draw nothing (no white discs in the first frame), so that frame is the
+// camera picture and the marker alone, as with the half spheres hidden.
+TEST_F(DomePicture, BeforeTheCopyTheHalfSpheresDrawNothing) {
+    const engine::Image before = Frame();  // finds the plane; nothing copied yet
+    ASSERT_FALSE(world->log().Contains("Found!CameraLuma (Texture)"));
+    for (const char* name : {"SemiSphereLeft", "SemiSphereRight"})
+        world->FindNode(name)->SetActive(false);
+    const engine::Image hidden = Frame();
+    ASSERT_EQ(before.rgba.size(), hidden.rgba.size());
+    long long differ = 0, white = 0;
+    for (size_t i = 0; i < before.rgba.size(); i += 4) {
+        bool same = true, allWhite = true;
+        for (size_t c = 0; c < 3; ++c) {
+            same = same && before.rgba[i + c] == hidden.rgba[i + c];
+            allWhite = allWhite && before.rgba[i + c] == 255;
+        }
+        differ += !same;
+        white += allWhite;
+    }
+    EXPECT_EQ(differ, 0) << "pixels drawn by the half spheres before their picture";
+    EXPECT_LT(white, W * H / 1000) << "white pixels in the first frame";
 }
 
 }  // namespace

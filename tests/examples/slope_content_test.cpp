@@ -7,6 +7,7 @@
 
 #include "overlay/ui_controller_script.h"
 #include "platform/anim/animator.h"
+#include "platform/anim/animator_controller.h"
 #include "platform/ar/image_target.h"
 #include "platform/core/field_list.h"
 #include "platform/ui/image.h"
@@ -115,6 +116,54 @@ TEST_F(SlopeExampleTest, EveryAnchorStandsAtADisplayWithItsPictureAndAPlayableSc
             engine::Node* shadow = RefField<engine::Node>(*scene, "shadowObject");
             ASSERT_NE(shadow, nullptr);
             EXPECT_EQ(shadow->parent(), scene->node());
+        }
+    }
+}
+
+// A scene's clone stands idle under the world node while the glitch rises, in
+// its authored pose; at the peak its animation starts from time 0. Every node
+// the animation moves must therefore be authored in the animation's first pose,
+// or the clone shows one picture before the swap and jumps to another at it.
+struct NodePose {
+    std::string path;
+    glm::vec3 position, scale;
+    glm::quat rotation;
+    bool active;
+};
+void CollectPoses(engine::Node* n, const std::string& path, std::vector<NodePose>& out) {
+    out.push_back({path, n->localPosition(), n->localScale(), n->localRotation(), n->activeSelf()});
+    for (auto& c : n->children())
+        if (c) CollectPoses(c.get(), path + "/" + c->name, out);
+}
+
+TEST_F(SlopeExampleTest, EveryScenesAuthoredPoseIsItsAnimationsFirstPose) {
+    LoadScene();
+    auto* controller = world->FindObjectOfType<SlopeController>();
+    ASSERT_NE(controller, nullptr);
+    for (int i = 0; i < controller->anchors.Count(); ++i) {
+        ASlopeSceneController* scene = controller->anchors[i]->linkedScenes[0].get();
+        ASSERT_NE(scene, nullptr);
+        SCOPED_TRACE(scene->node()->name);
+        auto* animator = RefField<engine::Animator>(*scene, "animator");
+        if (!animator || !animator->controller) continue;  // nothing moves it
+        const engine::AnimatorControllerLayer& layer = animator->controller->layers[0];
+        const int state = layer.FindState("CINEMA_4D____");
+        ASSERT_GE(state, 0);
+        const engine::AnimationClip* clip = layer.states[state].clip.get();
+        ASSERT_NE(clip, nullptr);
+        std::vector<NodePose> authored, first;
+        CollectPoses(animator->node(), animator->node()->name, authored);
+        clip->Apply(animator->node(), 0.0f);
+        CollectPoses(animator->node(), animator->node()->name, first);
+        ASSERT_EQ(authored.size(), first.size());
+        for (size_t n = 0; n < authored.size(); ++n) {
+            const NodePose& a = authored[n];
+            const NodePose& f = first[n];
+            EXPECT_LT(glm::distance(a.position, f.position), 1e-4f) << a.path << " position";
+            EXPECT_LT(glm::distance(a.scale, f.scale), 1e-4f) << a.path << " scale";
+            EXPECT_TRUE(engine::math::SameRotation(a.rotation, f.rotation, 1e-4f))
+                << a.path << " rotation";
+            EXPECT_EQ(a.active, f.active) << a.path << " active";
         }
     }
 }

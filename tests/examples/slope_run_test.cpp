@@ -100,12 +100,11 @@ TEST(SlopePlayer, PlaysTheStartOfTheWalkWithItsMarkers) {
     EXPECT_NEAR(run.video->streams[1].seconds, 17.5, 0.05);
     const engine::DecodedSound& sound = *run.sound;
 
-    // A sound played in frame k is heard under that frame's picture, shown
-    // from (k - 1) / 30 s: one frame before the play's time in the log.
+    // A sound is heard in the track at the play's time in the log.
     std::vector<double> plays;
     const std::regex played(R"(sound '[^']+' on '[^']+' at ([0-9.]+) s \(frame (\d+)\))");
     for (std::sregex_iterator m(log.begin(), log.end(), played), end; m != end; ++m)
-        plays.push_back(std::stod((*m)[1]) - 1.0 / 30);
+        plays.push_back(std::stod((*m)[1]));
     ASSERT_GE(plays.size(), 2u) << "the scene's sound and its replay";
     // Loudness (root mean square, both sides) of 10 ms windows from 0 s.
     std::vector<double> envelope;

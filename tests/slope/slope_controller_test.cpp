@@ -256,6 +256,64 @@ TEST_F(Slope, ASwitchBeforeTheSwapTakesOverTheEarlierTransition) {
     EXPECT_EQ(log().ErrorCount(), 0);
 }
 
+// A switch that starts while an earlier transition is under way, at every
+// frame of that transition: from the switch until the new clone plays, the
+// clone is never seen with the glitch off or below its start strength (the
+// earlier fall, taken over late, is almost clear), and in the end one scene
+// plays, subscribed once, with the glitch off.
+enum class Earlier { FirstFind, Replay, Clearing };
+struct TakeOverCase {
+    Earlier earlier;
+    int framesLater;  // after the frame that started the earlier transition
+};
+void PrintTo(const TakeOverCase& c, std::ostream* os) {
+    const char* names[] = {"FirstFind", "Replay", "Clearing"};
+    *os << names[int(c.earlier)] << "+" << c.framesLater;
+}
+
+class SlopeTakeOver : public Slope, public ::testing::WithParamInterface<TakeOverCase> {};
+
+TEST_P(SlopeTakeOver, TheNewCloneIsCoveredUntilItPlays) {
+    const TakeOverCase c = GetParam();
+    Report(0, TrackingStatus::Tracked);
+    Frame();  // the first find's switch
+    if (c.earlier == Earlier::Replay) {
+        Frames(33);  // the 1 s scene ends: its replay starts
+        ASSERT_EQ(log().Count("========2"), 1);
+    } else if (c.earlier == Earlier::Clearing) {
+        Frames(10);
+        Report(0, TrackingStatus::NoPose);
+        Frame();  // all lost: the clearing transition
+        ASSERT_EQ(scene(), nullptr);
+        engine::ar::ArSession::Of(world).GetPositionalDeviceTracker()->Start();
+    }
+    Frames(c.framesLater);
+    Report(0, TrackingStatus::NoPose);
+    Report(1, TrackingStatus::Tracked);
+    for (int f = 0; f < 12; ++f) {
+        Frame();
+        ASSERT_NE(scene(), nullptr);
+        if (scene()->OnEnd.Count() > 0) continue;  // subscribed at its swap: playing
+        EXPECT_TRUE(glitch->effectEnabled()) << "frame " << f << " of the switch";
+        EXPECT_GE(glitch->intensity(), 0.5f) << "frame " << f << " of the switch";
+    }
+    EXPECT_STREQ(scene()->ClassName(), "SlopeC_1_1SceneController");
+    EXPECT_TRUE(Playing(scene()));
+    EXPECT_EQ(scene()->OnEnd.Count(), 1);
+    EXPECT_EQ(ScenesUnderWorld(), 1);
+    EXPECT_FALSE(glitch->effectEnabled());
+    EXPECT_EQ(log().ErrorCount(), 0);
+}
+
+std::vector<TakeOverCase> TakeOverCases() {
+    std::vector<TakeOverCase> cases;
+    // 0.1 s rise and 0.2 s fall: the earlier transition spans 9 frames.
+    for (Earlier e : {Earlier::FirstFind, Earlier::Replay, Earlier::Clearing})
+        for (int k = 0; k < 9; ++k) cases.push_back({e, k});
+    return cases;
+}
+INSTANTIATE_TEST_SUITE_P(EveryFrame, SlopeTakeOver, ::testing::ValuesIn(TakeOverCases()));
+
 TEST_F(Slope, AReplayWhoseSceneIsReplacedDoesNothing) {
     Report(0, TrackingStatus::Tracked);
     Frames(34);  // the scene has ended: its replay is rising

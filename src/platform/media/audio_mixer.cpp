@@ -16,13 +16,14 @@ AudioMixer::Samples AudioMixer::Converted(const AudioClip& clip) {
     return samples;
 }
 
-int AudioMixer::Start(const AudioClip& clip, float volume, bool loop) {
+int AudioMixer::Start(const AudioClip& clip, float volume, bool loop, int64_t at) {
     const int id = _nextId++;
     Voice v;
     v.id = id;
     v.samples = Converted(clip);
     v.volume = volume;
     v.loop = loop;
+    v.start = std::max(at, _position);
     if (!v.samples->empty()) _voices.push_back(std::move(v));
     return id;
 }
@@ -33,8 +34,14 @@ AudioMixer::Voice* AudioMixer::Find(int voice) {
     return nullptr;
 }
 
-void AudioMixer::Stop(int voice) {
-    std::erase_if(_voices, [voice](const Voice& v) { return v.id == voice; });
+void AudioMixer::Stop(int voice, int64_t at) {
+    Voice* v = Find(voice);
+    if (!v) return;
+    if (at <= std::max(_position, v->start)) {
+        std::erase_if(_voices, [voice](const Voice& o) { return o.id == voice; });
+        return;
+    }
+    v->stop = std::min(v->stop, at);
 }
 
 void AudioMixer::SetVolume(int voice, float volume) {
@@ -46,15 +53,29 @@ bool AudioMixer::IsPlaying(int voice) const {
                        [voice](const Voice& v) { return v.id == voice; });
 }
 
+bool AudioMixer::PlaysPast(int voice, int64_t at) const {
+    for (const Voice& v : _voices) {
+        if (v.id != voice) continue;
+        if (v.loop) return v.stop > at;
+        const int64_t left = int64_t(v.samples->size() / CHANNELS - v.frame);
+        const int64_t end = std::min(std::max(v.start, _position) + left, v.stop);
+        return end > at;
+    }
+    return false;
+}
+
 void AudioMixer::Mix(int64_t frames) {
     frames = std::max<int64_t>(0, frames);
+    const int64_t end = _position + frames;
     _block.assign(size_t(frames) * CHANNELS, 0.0f);
     for (Voice& v : _voices) {
         const std::vector<float>& s = *v.samples;
         const size_t length = s.size() / CHANNELS;
-        size_t out = 0;
-        while (out < size_t(frames) && v.frame < length) {
-            const size_t n = std::min(size_t(frames) - out, length - v.frame);
+        // The part of the block between the voice's start and its stop.
+        size_t out = size_t(std::clamp<int64_t>(v.start - _position, 0, frames));
+        const size_t until = size_t(std::clamp<int64_t>(v.stop - _position, 0, frames));
+        while (out < until && v.frame < length) {
+            const size_t n = std::min(until - out, length - v.frame);
             const float* src = s.data() + v.frame * CHANNELS;
             float* dst = _block.data() + out * CHANNELS;
             for (size_t i = 0; i < n * CHANNELS; ++i) dst[i] += src[i] * v.volume;
@@ -63,8 +84,11 @@ void AudioMixer::Mix(int64_t frames) {
             if (v.frame == length && v.loop) v.frame = 0;
         }
     }
-    std::erase_if(_voices, [](const Voice& v) { return v.frame >= v.samples->size() / CHANNELS; });
-    _position += frames;
+    std::erase_if(_voices, [end](const Voice& v) {
+        return v.frame >= v.samples->size() / CHANNELS || v.stop <= end;
+    });
+    _limiter.Process(_block);
+    _position = end;
 }
 
 }  // namespace engine

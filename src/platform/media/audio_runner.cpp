@@ -16,8 +16,9 @@ AudioRunner& AudioRunner::Of(World& world) {
     return world.context().require<AudioRunner>();
 }
 
-// The clocks run in the animation phase; the frame's sound is mixed at its end,
-// so that a sound played anywhere in the frame starts in the frame's own block.
+// The clocks run in the animation phase; the frame's sound is mixed at its end.
+// A sound played anywhere in the frame starts at the frame's clock sample, the
+// end of the frame's own block.
 AudioRunner::AudioRunner(World& world)
     : _system(world.systems().Add(FramePhase::Animation, ORDER, [this](World& w) { Step(w); })),
       _mix(world.systems().Add(FramePhase::EndOfFrame, ORDER, [this](World& w) { Mix(w); })) {}
@@ -40,9 +41,12 @@ void AudioRunner::Step(World& world) {
     if (pruned) std::erase_if(_sources, [](const Ref<AudioSource>& r) { return !r; });
 }
 
+int64_t AudioRunner::ClockSample(World& world) {
+    return std::llround(world.time().realtimeSinceStartup * AudioMixer::SAMPLE_RATE);
+}
+
 void AudioRunner::Mix(World& world) {
-    const int64_t end = std::llround(world.time().realtimeSinceStartup * AudioMixer::SAMPLE_RATE);
-    _mixer.Mix(end - _mixer.position());
+    _mixer.Mix(ClockSample(world) - _mixer.position());
 }
 
 int AudioRunner::BeginEntry(World& world, const AudioSource& source, AudioClip& clip, float volume,

@@ -49,10 +49,14 @@ class AudioRunner {
     void Step(World& world);
     // Mixes the sound of the frame: the samples from the end of the last
     // frame's block to the frame's time on the real-time clock, so that every
-    // frame of a run at 30 frames per second gets 1,600. A sound played in
-    // frame k starts the block of frame k, which a video shows under frame k's
-    // picture, from (k - 1) / 30 s.
+    // frame of a run at 30 frames per second gets 1,600. The stream runs on
+    // that clock: a sound played in frame k (at k / 30 s, as the log says)
+    // starts at sample k * 1,600, the first of frame k + 1's block, and is
+    // heard at k / 30 s into the sound track.
     void Mix(World& world);
+    // The stream position of the World's real-time clock now: where a voice
+    // started or stopped at this moment begins or ends.
+    static int64_t ClockSample(World& world);
     AudioMixer& mixer() { return _mixer; }
     const std::vector<AudioLogEntry>& log() const { return _log; }
     // For the sources: open and close log entries.

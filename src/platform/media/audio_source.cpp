@@ -57,12 +57,14 @@ void AudioSource::Play() {
     AudioClip* c = clip.get();
     if (!c || !CanPlay("Play")) return;
     AudioRunner& runner = AudioRunner::Of(*world());
+    const int64_t now = AudioRunner::ClockSample(*world());
     if (_playing) runner.EndEntry(*world(), _logEntry);
-    runner.mixer().Stop(_voice);
+    runner.mixer().Stop(_voice, now);
     _playing = true;
     _time = 0;
+    _playFrame = world()->time().frameCount;
     _logEntry = runner.BeginEntry(*world(), *this, *c, volume, false);
-    _voice = runner.mixer().Start(*c, volume, loop);
+    _voice = runner.mixer().Start(*c, volume, loop, now);
 }
 
 void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
@@ -70,20 +72,21 @@ void AudioSource::PlayOneShot(AudioClip* c, float volumeScale) {
     AudioRunner& runner = AudioRunner::Of(*world());
     const float v = volume * volumeScale;
     const int entry = runner.BeginEntry(*world(), *this, *c, v, true);
-    _oneShots.push_back({runner.mixer().Start(*c, v, false), entry});
+    _oneShots.push_back(
+        {runner.mixer().Start(*c, v, false, AudioRunner::ClockSample(*world())), entry});
 }
 
 void AudioSource::Stop() {
     if (World* w = world(); w && !_oneShots.empty()) {
         AudioRunner& runner = AudioRunner::Of(*w);
         for (const OneShot& o : _oneShots) {
-            runner.mixer().Stop(o.voice);
+            runner.mixer().Stop(o.voice, AudioRunner::ClockSample(*w));
             runner.EndEntry(*w, o.logEntry);
         }
         _oneShots.clear();
     }
     if (!_playing) return;
-    if (World* w = world()) AudioRunner::Of(*w).mixer().Stop(_voice);
+    if (World* w = world()) AudioRunner::Of(*w).mixer().Stop(_voice, AudioRunner::ClockSample(*w));
     Finish();
 }
 
@@ -106,8 +109,10 @@ float AudioSource::time() const {
 
 void AudioSource::Advance(double dt) {
     AudioRunner& runner = AudioRunner::Of(*world());
+    // A one-shot ends in the frame whose block holds its last sample.
+    const int64_t blockEnd = AudioRunner::ClockSample(*world());
     std::erase_if(_oneShots, [&](const OneShot& o) {
-        if (runner.mixer().IsPlaying(o.voice)) return false;
+        if (runner.mixer().PlaysPast(o.voice, blockEnd)) return false;
         runner.EndEntry(*world(), o.logEntry);
         return true;
     });
@@ -118,6 +123,9 @@ void AudioSource::Advance(double dt) {
         Finish();
         return;
     }
+    // Played during this frame: its first samples are in the next frame's
+    // block, and its clock starts with them.
+    if (_playFrame == world()->time().frameCount) return;
     _time += dt;
     const double length = c->length;
     if (_time + TIME_EPSILON < length) return;

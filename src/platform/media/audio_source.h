@@ -10,8 +10,12 @@
 //    does not count them. Stop() and disabling end them too;
 //  - `volume` is read every frame, so a change is heard from the next frame;
 //  - isPlaying() is true from Play until the clip's length has passed (scaled
-//    time, advanced once a frame in the animation phase) or until Stop; a looping
-//    source plays until Stop;
+//    time, advanced once a frame in the animation phase, from the frame after a
+//    Play made during a frame: its samples start with that frame's block) or
+//    until Stop; a looping source plays until Stop;
+//  - the sound starts, and a Stop silences it, at the real-time clock's
+//    sample of the moment (the mixer's stream runs on that clock): a sound
+//    played in frame k is heard from k / 30 s, the time its log entry gives;
 //  - disabling the source or its node stops it;
 //  - every play is written to the World's audio log (audio_runner.h), so that a
 //    program can lay the sound track under a recorded run.
@@ -49,8 +53,9 @@ class AudioSource : public Behaviour {
     bool _playing = false;
     bool _registered = false;
     double _time = 0;
-    int _logEntry = -1;  // this play's line in the audio log
-    int _voice = 0;      // this play's voice in the mixer
+    uint64_t _playFrame = 0;  // the frame of the last Play
+    int _logEntry = -1;       // this play's line in the audio log
+    int _voice = 0;           // this play's voice in the mixer
     struct OneShot {
         int voice;
         int logEntry;

@@ -16,6 +16,9 @@ struct Mp4Options {
     int width = 0, height = 0;  // even, the size of every picture
     int frameRate = 30;
     bool sound = true;  // false: no sound track
+    // With `sound`: a track that stayed silent to its last sample (nothing was
+    // played) is left out; Close rewrites the file without it.
+    bool dropSilentSound = false;
     // x264's speed preset ("ultrafast" ... "veryslow") and quality (0 lossless
     // ... 51; 23 is x264's own default). On the slope at 720x1280, "veryfast"
     // costs 40 % of x264's own default ("medium") per frame for a file 6 %

@@ -138,8 +138,9 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
     _world.Guard(renderer, "Render", [&] {
         Mesh* mesh = renderer->mesh.get();
         Material* material = renderer->sharedMaterial.get();
-        // A renderer with nothing to draw shows nothing, as in the editor.
-        if (!mesh || !material || !material->shader) return;
+        // A renderer with nothing to draw shows nothing, as in the editor; so
+        // does one whose picture has not come yet.
+        if (!mesh || !material || !material->shader || !material->HasRequiredTextures()) return;
         render::DrawCall call;
         call.mesh = mesh->DeviceMesh(_device);
         call.material = material;
@@ -176,6 +177,7 @@ void FrameRenderer::DrawQueued(const glm::mat4& vp) {
                 ++_stats.culledIndirect;
                 return;
             }
+            if (!material->HasRequiredTextures()) return;
             render::DrawCall call;
             call.mesh = mesh->DeviceMesh(_device);
             call.submesh = d.submesh;

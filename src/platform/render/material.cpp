@@ -74,6 +74,13 @@ bool Material::HasProperty(const std::string& name) const {
     return _floats.count(name) || _ints.count(name) || _vectors.count(name) ||
            _textures.count(name);
 }
+bool Material::HasRequiredTextures() const {
+    const Shader* s = shader.get();
+    if (!s) return true;
+    for (const std::string& texture : s->requiredTextures())
+        if (!GetTexture(texture)) return false;
+    return true;
+}
 
 void Material::EnableKeyword(const std::string& k) {
     // Keywords become `#define` lines: only identifiers are accepted.

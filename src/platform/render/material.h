@@ -32,6 +32,9 @@ class Material : public Object {
     glm::vec4 GetVector(const std::string& name) const;
     Texture* GetTexture(const std::string& name) const;
     bool HasProperty(const std::string& name) const;
+    // Whether every texture the shader `#requires` is set (and not destroyed):
+    // until then a mesh drawn through this material draws nothing.
+    bool HasRequiredTextures() const;
 
     void EnableKeyword(const std::string& k);
     void DisableKeyword(const std::string& k);

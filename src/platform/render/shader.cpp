@@ -138,6 +138,7 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
     Segment shared;
     std::string sharedVersion;
     std::map<std::string, glm::vec4> defaults;
+    std::vector<std::string> required;
     std::vector<PassBuild> builds;
     Stage stage = Stage::Common;
     bool inPass = false;
@@ -198,6 +199,14 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
             }
             if (n == 0) throw fail(lineNumber, "#default " + uniform + " has no value");
             defaults[uniform] = value;
+        } else if (token == "#requires") {
+            std::istringstream words(rest);
+            std::string texture, more;
+            words >> texture >> more;
+            if (texture.empty() || !more.empty())
+                throw fail(lineNumber, "#requires needs one texture name");
+            if (std::find(required.begin(), required.end(), texture) == required.end())
+                required.push_back(texture);
         } else if (token == "#version") {
             if (rest != "300 es" && rest != "310 es" && rest != "320 es")
                 throw fail(lineNumber,
@@ -248,6 +257,7 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
     shader->name = name;
     shader->_passes = std::move(passes);
     shader->_defaults = std::move(defaults);
+    shader->_required = std::move(required);
     return shader;
 }
 

@@ -25,7 +25,10 @@
 // without `#vertex` gets the engine's mesh vertex shader, which passes
 // `in vec2 uv; in vec3 worldNormal; in vec3 worldPosition;` to the fragment.
 // A uniform's default is given anywhere in the file as `#default NAME x [y z w]`
-// (`#default _Color 1 1 1 1`). Material properties reach the shader as uniforms
+// (`#default _Color 1 1 1 1`). `#requires TEXTURE` (anywhere, once per name)
+// makes a mesh drawn through the shader draw nothing while its material has no
+// such texture: a picture that has not come yet is not shown as the white
+// stand-in an unset sampler reads. Material properties reach the shader as uniforms
 // of the same name, and a uniform the material lacks takes that default, else a
 // global: UniformResolver (uniform_resolver.h) holds the whole rule. Enabled
 // keywords become `#define KEYWORD` lines before the source. Shadows: a pass
@@ -68,6 +71,8 @@ class Shader : public Object {
     int passCount() const { return static_cast<int>(_passes.size()); }
     // Values of the `#default` lines (a float uniform reads x).
     const std::map<std::string, glm::vec4>& defaults() const { return _defaults; }
+    // The textures of the `#requires` lines, in order.
+    const std::vector<std::string>& requiredTextures() const { return _required; }
     // The uniforms a GLSL text declares, in order, each name once; comments,
     // preprocessor lines and uniform blocks are passed over.
     static std::vector<Uniform> DeclaredUniforms(const std::string& glsl);
@@ -75,6 +80,7 @@ class Shader : public Object {
   private:
     std::vector<Pass> _passes;
     std::map<std::string, glm::vec4> _defaults;
+    std::vector<std::string> _required;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/media/audio_clip.h"
@@ -82,7 +83,7 @@ TEST_F(Mixing, AOneShotAndALoopingSourceMixAtTheirVolumes) {
 
 TEST_F(Mixing, VolumeChangesAndStopAreHeardFromTheNextBlock) {
     AudioSource* s = Source("speaker");
-    s->clip = Clip("tone", 48000, [](int) { return 1.0f; });
+    s->clip = Clip("tone", 48000, [](int) { return 0.5f; });
     s->Play();
     Run(1);
     s->volume = 0.25f;
@@ -91,9 +92,9 @@ TEST_F(Mixing, VolumeChangesAndStopAreHeardFromTheNextBlock) {
     Run(1);
     s->Stop();  // ends the one-shot too
     Run(1);
-    EXPECT_FLOAT_EQ(Left(0), 1.0f);
-    EXPECT_FLOAT_EQ(Left(1600), 0.25f);
-    EXPECT_FLOAT_EQ(Left(3200), 0.5f);
+    EXPECT_FLOAT_EQ(Left(0), 0.5f);
+    EXPECT_FLOAT_EQ(Left(1600), 0.125f);
+    EXPECT_FLOAT_EQ(Left(3200), 0.25f);
     EXPECT_FLOAT_EQ(Left(4800), 0.0f);
 }
 
@@ -101,13 +102,95 @@ TEST_F(Mixing, VolumeChangesAndStopAreHeardFromTheNextBlock) {
 // whole clip is heard to its last sample.
 TEST_F(Mixing, AClipIsHeardToItsLastSample) {
     AudioSource* s = Source("speaker");
-    s->clip = Clip("second", 48000, [](int) { return 1.0f; });
+    s->clip = Clip("second", 48000, [](int) { return 0.5f; });
     s->Play();
     Run(31);
     EXPECT_FALSE(s->isPlaying());
-    EXPECT_FLOAT_EQ(Left(47999), 1.0f);
+    EXPECT_FLOAT_EQ(Left(47999), 0.5f);
     EXPECT_FLOAT_EQ(Left(48000), 0.0f);
 }
+
+// A behaviour that, in its Update of frame `frame`, plays, plays once or stops
+// a source: what a scene does in the middle of a frame.
+enum class CueKind { Play, PlayOneShot, Stop };
+class Cue : public engine::Behaviour {
+    VZ_BEHAVIOUR(Cue)
+  public:
+    AudioSource* source = nullptr;
+    CueKind kind = CueKind::Play;
+    uint64_t frame = 0;
+    void Update() override {
+        if (engine::Time::frameCount() != int(frame)) return;
+        if (kind == CueKind::Play) source->Play();
+        if (kind == CueKind::PlayOneShot) source->PlayOneShot(source->clip.get());
+        if (kind == CueKind::Stop) source->Stop();
+    }
+};
+
+struct OnsetCase {
+    const char* name;
+    std::vector<std::pair<CueKind, int>> cues;  // in the Update of these frames
+    int playBetweenFramesAfter = -1;            // also Play() after this frame
+};
+void PrintTo(const OnsetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundOnset : public Mixing, public ::testing::WithParamInterface<OnsetCase> {};
+
+// Where a sound starts and stops in the mixed stream is where the audio log
+// puts its start and its end: sample = seconds x 48,000. A ramp that starts at
+// once shows each play's first sample.
+TEST_P(SoundOnset, TheStreamAndTheLogAgree) {
+    const OnsetCase& c = GetParam();
+    AudioSource* s = Source("speaker");
+    s->clip = Clip("ramp", 24000, [](int i) { return float(i + 1) / 100000; });
+    for (const auto& [kind, frame] : c.cues) {
+        Cue* cue = Node("cue")->AddComponent<Cue>();
+        cue->source = s;
+        cue->kind = kind;
+        cue->frame = uint64_t(frame);
+    }
+    if (c.playBetweenFramesAfter >= 0) {
+        Run(c.playBetweenFramesAfter);
+        s->Play();
+    }
+    Run(40 - std::max(0, c.playBetweenFramesAfter));
+    const auto& log = engine::AudioRunner::Of(world).log();
+    ASSERT_FALSE(log.empty());
+    const size_t frames = stream.size() / 2;
+    for (const engine::AudioLogEntry& e : log) {
+        const size_t start = size_t(std::llround(e.startTime * 48000));
+        ASSERT_LT(start, frames);
+        // The play's first sample is the ramp's first; the one before is not
+        // (silence, or another play's ramp further on).
+        EXPECT_FLOAT_EQ(Left(start), 1.0f / 100000)
+            << "start of the play logged at " << e.startTime;
+        if (start > 0) {
+            EXPECT_NE(Left(start - 1), 1.0f / 100000);
+        }
+        if (e.stopped && e.stopTime > e.startTime) {
+            const size_t stop = size_t(std::llround(e.stopTime * 48000));
+            const float last = float(stop - start) / 100000;  // the ramp's value before the stop
+            EXPECT_FLOAT_EQ(Left(stop - 1), last) << "end of the play logged at " << e.stopTime;
+            const bool restarted = std::any_of(log.begin(), log.end(), [&](const auto& o) {
+                return std::llround(o.startTime * 48000) == std::llround(e.stopTime * 48000);
+            });
+            if (!restarted) {
+                EXPECT_EQ(Left(stop), 0.0f) << "silent from the stop on";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cues, SoundOnset,
+    ::testing::Values(OnsetCase{"PlayInAFrame", {{CueKind::Play, 5}}},
+                      OnsetCase{"OneShotInAFrame", {{CueKind::PlayOneShot, 7}}},
+                      OnsetCase{"PlayBetweenFrames", {}, 3},
+                      OnsetCase{"StopInAFrame", {{CueKind::Play, 2}, {CueKind::Stop, 9}}},
+                      OnsetCase{"PlayAgainWhilePlaying", {{CueKind::Play, 2}, {CueKind::Play, 6}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SoundConversion, ClipsBecome48kHzStereo) {
     struct Case {

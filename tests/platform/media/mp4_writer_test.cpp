@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "media_files.h"
 #include "platform/media/media_error.h"
@@ -99,6 +100,57 @@ TEST(Mp4Writer, WithoutSoundTheFileHasOnlyItsVideo) {
         EXPECT_EQ(e.reason(), "the file has no sound stream");
     }
 }
+
+// A run that plays nothing writes only silence: with dropSilentSound the file
+// keeps its pictures and loses the track; one sample of sound keeps it.
+struct SilentTrackCase {
+    const char* name;
+    bool drop;
+    bool fastStart;
+    int soundFrame;  // the frame whose block has one sample of sound, or -1
+    size_t streams;
+};
+void PrintTo(const SilentTrackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class SilentTrack : public ::testing::TestWithParam<SilentTrackCase> {};
+
+TEST_P(SilentTrack, IsLeftOutOnlyWhenAskedAndSilent) {
+    const SilentTrackCase& c = GetParam();
+    const std::string file = (MediaFiles::Dir() / (std::string(c.name) + ".mp4")).string();
+    engine::Mp4Options o;
+    o.width = 64;
+    o.height = 80;
+    o.dropSilentSound = c.drop;
+    o.fastStart = c.fastStart;
+    auto writer = engine::Mp4Writer::Create(file, o);
+    for (int f = 0; f < 60; ++f) {
+        std::vector<float> block(1600 * 2, 0.0f);
+        if (f == c.soundFrame) block[700] = 0.25f;
+        writer->WriteFrame(engine::NumberedFrame(f, 64, 80));
+        writer->WriteSound(block);
+    }
+    writer->Close();
+    const engine::MediaFileInfo info = engine::ProbeMediaFile(file);
+    ASSERT_EQ(info.streams.size(), c.streams);
+    EXPECT_EQ(info.streams[0].codec, "h264");
+    EXPECT_NEAR(info.seconds, 2.0, 0.05);
+    auto video = engine::VideoDecoder::Open(file);
+    engine::Image picture;
+    int64_t number = 0;
+    int frames = 0;
+    while (video->Next(&picture, number)) ++frames;
+    EXPECT_EQ(frames, 60) << "every picture is still there";
+    EXPECT_FALSE(std::filesystem::exists(file + ".part"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SilentTrack,
+    ::testing::Values(SilentTrackCase{"SilentDropped", true, false, -1, 1},
+                      SilentTrackCase{"SilentDroppedFastStart", true, true, -1, 1},
+                      SilentTrackCase{"OneSampleKeepsIt", true, false, 59, 2},
+                      SilentTrackCase{"SilentKeptWhenNotAsked", false, false, -1, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mp4Writer, RefusesWhatItCannotWriteNamingTheFile) {
     const std::string file = (MediaFiles::Dir() / "sized.mp4").string();

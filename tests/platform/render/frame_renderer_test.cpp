@@ -13,6 +13,7 @@
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
+#include "platform/render/texture.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -84,6 +85,35 @@ TEST_F(FrameRendererTest, BackgroundFirstWithoutDepthThenTheScene) {
     ASSERT_FALSE(clears.empty());
     EXPECT_EQ(clears[0].colour, (Color{0, 0, 1, 1})) << "the camera's background colour";
     EXPECT_EQ(Screen(), "0,0,255,255");
+}
+
+// A camera picture's material before the picture has come: the mesh draws
+// nothing (an unset sampler would read white), in the background and in the
+// scene; once the texture is set it draws, and a destroyed one counts as unset.
+TEST_F(FrameRendererTest, AMeshWhoseRequiredTextureIsUnsetDrawsNothing) {
+    Shader* picture = Shader::FromSource("#requires _MainTex\nvoid main(){}", "Picture");
+    MeshRenderer* plane = Add("BackgroundPlane", "plane");
+    MeshRenderer* dome = Add("Dome", "dome");
+    plane->sharedMaterial->shader = picture;
+    dome->sharedMaterial->shader = picture;
+    Add("Cube", "cube");
+    Frame();
+    auto materials = [&] {
+        std::vector<std::string> out;
+        for (const auto& d : device.Commands(Kind::DrawMesh)) out.push_back(d.material);
+        device.ClearCommands();
+        return out;
+    };
+    EXPECT_EQ(materials(), std::vector<std::string>{"cube"});
+    Texture* frame = Texture::Create(Image(2, 2), "frame");
+    plane->sharedMaterial->SetMainTexture(frame);
+    dome->sharedMaterial->SetMainTexture(frame);
+    Frame();
+    EXPECT_EQ(materials(), (std::vector<std::string>{"plane", "dome", "cube"}));
+    world.Destroy(frame);
+    Frame();
+    EXPECT_EQ(materials(), std::vector<std::string>{"cube"});
+    EXPECT_EQ(world.log().ErrorCount(), 0);
 }
 
 TEST_F(FrameRendererTest, ImagePassesRunInComponentOrderFromOnePictureToTheNext) {

@@ -131,6 +131,16 @@ TEST(ShaderSource, VersionAndDefaults) {
     EXPECT_EQ(s->defaults().at("_Amount"), glm::vec4(2, 0, 0, 0));
 }
 
+TEST(ShaderSource, RequiredTexturesOnceEachInOrder) {
+    engine::World world;
+    Shader* s = Shader::FromSource(
+        "#requires _MainTex\n#pass A\n#requires _UVTex1\n#requires _MainTex\nvoid main() {}\n",
+        "required");
+    EXPECT_EQ(s->requiredTextures(), (std::vector<std::string>{"_MainTex", "_UVTex1"}));
+    EXPECT_EQ(s->passes()[0].fragment.find("#requires"), std::string::npos)
+        << "the line is not GLSL";
+}
+
 // What a pass declares is what a device fills: every name once, with its type.
 struct DeclarationCase {
     const char* label;
@@ -223,7 +233,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"bad_default", "#default _X 1 two\nvoid main(){}\n",
                                 "line 1: #default _X: 'two' is not a number"},
                       ErrorCase{"default_without_value", "#default _X\nvoid main(){}\n",
-                                "line 1: #default _X has no value"}),
+                                "line 1: #default _X has no value"},
+                      ErrorCase{"requires_without_name", "void main(){}\n#requires\n",
+                                "line 2: #requires needs one texture name"},
+                      ErrorCase{"requires_two_names", "#requires _A _B\nvoid main(){}\n",
+                                "line 1: #requires needs one texture name"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -222,6 +222,7 @@ void FfmpegMp4Writer::WriteSound(std::span<const float> stereo) {
     if (_closed) Fail("the file is closed");
     if (!_audio) return;
     const auto start = std::chrono::steady_clock::now();
+    if (!_heard) _heard = std::any_of(stereo.begin(), stereo.end(), [](float v) { return v != 0; });
     _pending.insert(_pending.end(), stereo.begin(), stereo.end());
     const size_t frame = size_t(_audio->frame_size);
     while (_pending.size() >= frame * 2) EncodeSound(int(frame));
@@ -248,6 +249,66 @@ void FfmpegMp4Writer::Close() {
     if (r < 0) Fail("cannot finish the file (" + ErrorText(r) + ")");
     r = avio_closep(&_format->pb);
     if (r < 0) Fail("cannot finish the file (" + ErrorText(r) + ")");
+    if (_audio && _options.dropSilentSound && !_heard) DropSound();
+}
+
+void FfmpegMp4Writer::DropSound() {
+    const std::string part = _path + ".part";
+    AVFormatContext* in = nullptr;
+    AVFormatContext* out = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    auto release = [&] {
+        av_packet_free(&packet);
+        avformat_close_input(&in);
+        if (out && out->pb) avio_closep(&out->pb);
+        avformat_free_context(out);
+        out = nullptr;
+    };
+    auto fail = [&](const std::string& what, int r) {
+        release();
+        std::error_code ec;
+        std::filesystem::remove(part, ec);
+        Fail("cannot leave out the silent sound track: " + what + " (" + ErrorText(r) + ")");
+    };
+    if (!packet) fail("out of memory", AVERROR(ENOMEM));
+    int r = avformat_open_input(&in, _path.c_str(), nullptr, nullptr);
+    if (r < 0) fail("cannot read the file back", r);
+    r = avformat_alloc_output_context2(&out, nullptr, "mp4", part.c_str());
+    if (r < 0) fail("cannot make an MP4 file", r);
+    const int video = _videoStream->index;
+    AVStream* copy = avformat_new_stream(out, nullptr);
+    if (!copy) fail("out of memory", AVERROR(ENOMEM));
+    r = avcodec_parameters_copy(copy->codecpar, in->streams[video]->codecpar);
+    if (r < 0) fail("cannot describe the picture stream", r);
+    copy->codecpar->codec_tag = 0;
+    copy->time_base = in->streams[video]->time_base;
+    r = avio_open(&out->pb, part.c_str(), AVIO_FLAG_WRITE);
+    if (r < 0) fail("cannot write the file", r);
+    AVDictionary* muxing = nullptr;
+    if (_options.fastStart) av_dict_set(&muxing, "movflags", "+faststart", 0);
+    r = avformat_write_header(out, &muxing);
+    av_dict_free(&muxing);
+    if (r < 0) fail("cannot write the file's header", r);
+    while ((r = av_read_frame(in, packet)) >= 0) {
+        if (packet->stream_index == video) {
+            av_packet_rescale_ts(packet, in->streams[video]->time_base, copy->time_base);
+            packet->stream_index = 0;
+            packet->pos = -1;
+            r = av_interleaved_write_frame(out, packet);
+            if (r < 0) fail("cannot write a picture", r);
+        }
+        av_packet_unref(packet);
+    }
+    if (r != AVERROR_EOF) fail("cannot read the file back", r);
+    r = av_write_trailer(out);
+    if (r < 0) fail("cannot finish the file", r);
+    release();
+    std::error_code ec;
+    std::filesystem::rename(part, _path, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        Fail("cannot leave out the silent sound track: cannot replace the file");
+    }
 }
 
 }  // namespace engine::ffmpeg

@@ -42,6 +42,8 @@ class FfmpegMp4Writer : public Mp4Writer {
     void Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     void EncodeSound(int samples);
     void Release();
+    // Rewrites the closed file with its pictures only (stream copies).
+    void DropSound();
     // Adds the time since `start` to encodeSeconds.
     void AddTime(std::chrono::steady_clock::time_point start);
     [[noreturn]] void Fail(const std::string& reason) const;
@@ -61,6 +63,7 @@ class FfmpegMp4Writer : public Mp4Writer {
     int64_t _frames = 0;
     std::atomic<double> _encodeSeconds = 0;
     int64_t _samples = 0;
+    bool _heard = false;  // a sample other than 0 was written
     bool _headerWritten = false;
     bool _closed = false;
 };

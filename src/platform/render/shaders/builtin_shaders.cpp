@@ -121,6 +121,7 @@ const char* const LIT_SHADER = LIT_SOURCE.c_str();
 // YUV_FULL_RANGE takes samples over 0-255 (else Y 16-235, U and V 16-240).
 const char* const CAMERA_PICTURE_SHADER = R"(#pass CameraPicture
 #default _Color 1 1 1 1
+#requires _MainTex
 in vec2 uv;
 uniform sampler2D _MainTex;
 uniform sampler2D _UVTex1;
