@@ -144,7 +144,33 @@ TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
              WriteSidecar(
                  R"({"frameCount":100000,"vertexCount":100000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
          },
-         "bird.json", "an animation holds at most 2000000 vertices and 16777216 texels"},
+         "bird.json", "an animation holds at most 8192 vertices, 8192 frames and 16777216 texels"},
+        // A texture wider than a device can make, though few texels in all.
+        {"wider than a texture",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":1,"vertexCount":9000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.json", "9000 vertices x 1 frames: an animation holds at most 8192 vertices"},
+        // The sidecar's faults are at their line and column, in our words.
+        {"sidecar not JSON", [&] { WriteSidecar("{\"frameCount\": 2,\n  \"vertexCount\": }"); },
+         "bird.json:2:", "syntax error"},
+        {"index not a number",
+         [&] {
+             WriteSidecar(
+                 "{\"frameCount\":2,\"vertexCount\":3,\"boundsMin\":[0,0,0],\n"
+                 "\"boundsMax\":[1,1,1], \"indices\": [0, -1, 2]}");
+         },
+         "bird.json:2:37", "an index is a vertex number, not the number -1"},
+        // Header and sidecar agree on 3000 x 2 texels, but the file holds the
+        // packed data of 3 x 2: far less than any packing of the window.
+        {"pixel data shorter than the window",
+         [&] {
+             PatchHeader("dataWindow", 6 + 4 + 8, 2999);
+             WriteSidecar(
+                 R"({"frameCount":2,"vertexCount":3000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.exr", "the pixel data is shorter than the data window"},
     };
     for (const Case& c : cases) {
         WriteVatFiles(exr, positions, info);
