@@ -143,6 +143,21 @@ TEST_F(HostileContentTest, CheckAndPlayRefuseEachFaultAtItsPlaceAlike) {
                     ": the vertex animation 'small' is baked for 14 vertices, but mesh 'bird' has "
                     "21";
          }},
+        {"a material animating the 21-vertex bird by a 14-vertex animation",
+         [](HostileContentTest& t) {
+             t.PutVat("vat/bird", "bird");
+             t.PutVat("containers/vat/bird", "small");
+             t.Put("look.material.json",
+                   R"({"shader": "Engine/Unlit", "textures": {"_PositionTex": "small.exr"}})");
+             const std::string scene =
+                 R"({"nodes": [{"name": "Eye", "components": [{"class": "Camera"}]},
+                   {"name": "Bird", "components": [{"class": "MeshRenderer", "fields": {
+                     "mesh": {"asset": "bird.exr"},
+                     "sharedMaterial": {"asset": "look.material.json"}}}]}]})";
+             t.Put(SCENE, scene);
+             return std::string(SCENE) + ":" + PlaceOf(scene, "{\"asset\": \"bird.exr\"}") +
+                    ": material 'look': the vertex animation 'small' is baked for 14 vertices";
+         }},
         {"an EXR whose pixel data is shorter than its data window",
          [](HostileContentTest& t) {
              t.PutVat("vat/bird", "bird");
