@@ -115,7 +115,8 @@ int64_t RleLength(std::string_view data) {
 }
 
 // The bytes zlib data inflates to, counting at most `most` + 1 of them (into
-// a small scratch buffer): -1 when the stream is broken or does not end.
+// a small scratch buffer, so more than `most` means too many): -1 when the
+// stream is broken or cut short.
 int64_t ZlibLength(std::string_view data, uint64_t most) {
     z_stream z{};
     if (inflateInit(&z) != Z_OK) return -1;
@@ -127,9 +128,9 @@ int64_t ZlibLength(std::string_view data, uint64_t most) {
         z.next_out = scratch;
         z.avail_out = sizeof scratch;
         status = inflate(&z, Z_NO_FLUSH);
-        if (status == Z_BUF_ERROR && z.avail_in == 0) break;  // cut short
     }
-    const int64_t length = status == Z_STREAM_END ? int64_t(z.total_out) : -1;
+    const bool whole = status == Z_STREAM_END || (status == Z_OK && z.total_out > most);
+    const int64_t length = whole ? int64_t(z.total_out) : -1;
     inflateEnd(&z);
     return length;
 }
@@ -208,13 +209,18 @@ bool CheckExrData(std::istream& file, uint64_t fileBytes, const ExrLayout& layou
             }
             const int64_t length =
                 layout.compression == 1 ? RleLength(data) : ZlibLength(data, unpacked);
-            if (length != int64_t(unpacked)) {
+            if (length < 0 || uint64_t(length) < unpacked) {
                 error = chunk + " unpacks to " +
-                        (length < 0 ? std::string("nothing whole")
+                        (length < 0 ? std::string("a broken stream")
                                     : std::to_string(length) + " bytes") +
                         ", not the " + std::to_string(unpacked) + " of its " +
                         std::to_string(lines) +
                         " lines: the pixel data is shorter than the data window";
+                return false;
+            }
+            if (uint64_t(length) > unpacked) {
+                error = chunk + " unpacks to more than the " + std::to_string(unpacked) +
+                        " bytes of its " + std::to_string(lines) + " lines";
                 return false;
             }
         }
