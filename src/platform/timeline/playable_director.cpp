@@ -187,13 +187,13 @@ void PlayableDirector::SetReferenceValue(const std::string& name, Object* value)
 }
 
 Object* PlayableDirector::GetBinding(const std::string& track) const {
-    const TrackBinding* b = _bindingIndex.Find(bindings.items(), &TrackBinding::track, track);
+    const TrackBinding* b = _bindingIndex.Find(bindings, &TrackBinding::track, track);
     return b ? b->target.object() : nullptr;
 }
 
 Object* PlayableDirector::ResolveExposed(const std::string& key) const {
     const ExposedReferenceEntry* e =
-        _referenceIndex.Find(references.items(), &ExposedReferenceEntry::name, key);
+        _referenceIndex.Find(references, &ExposedReferenceEntry::name, key);
     return e ? e->value.object() : nullptr;
 }
 
@@ -263,8 +263,6 @@ const TimelineAsset& PlayableDirector::Graph() {
     ReleaseClips();
     _graph.clear();
     _graphAsset = {};
-    _bindingIndex.Reset();
-    _referenceIndex.Reset();
     const std::vector<AuthoredFieldProblem> problems = CheckAuthored();
     if (!problems.empty()) {
         std::string why;
