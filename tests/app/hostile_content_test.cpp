@@ -117,6 +117,20 @@ TEST_F(HostileContentTest, CheckAndPlayRefuseEachFaultAtItsPlaceAlike) {
              return "t31.timeline.json:" + PlaceOf(last, "\"t32.timeline.json\"") +
                     ": assets are nested more than 32 deep (t0.timeline.json -> ";
          }},
+        {"a chain of templates deeper than the nesting limit",
+         [](HostileContentTest& t) {
+             auto naming = [](int next) {
+                 return R"({"root": {"name": "R", "components": [{"class": "TargetReveal",
+                   "fields": {"content": {"template": "t)" +
+                        std::to_string(next) + R"(.json"}}}]}})";
+             };
+             for (int i = 0; i < 40; ++i) t.Put("t" + std::to_string(i) + ".json", naming(i + 1));
+             const std::string scene = R"({"nodes": [{"name": "S", "components": [
+               {"class": "TargetReveal", "fields": {"content": {"template": "t0.json"}}}]}]})";
+             t.Put(SCENE, scene);
+             return "t31.json:" + PlaceOf(naming(32), "\"t32.json\"") +
+                    ": templates are nested more than 32 deep (t0.json -> t1.json -> ";
+         }},
         {"more tracks than a timeline holds",
          [](HostileContentTest& t) {
              const std::string many = Tracks(10'001);
