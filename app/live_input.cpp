@@ -5,6 +5,7 @@
 #include "platform/ar/ar_session.h"
 #include "platform/core/world.h"
 #include "platform/input/input_state.h"
+#include "platform/input/key_names.h"
 #include "session_recorder.h"
 
 namespace vuruz {
@@ -34,7 +35,9 @@ void LiveInput::Deliver(engine::ar::ArSession& session, engine::World& world) {
                 engine::InputState::Of(world).PressPointer(event.position);
                 break;
             case Kind::Key:
-                record(SessionEntryKind::Key, &event);
+                // A key a session cannot name (a media key) is not recorded:
+                // the session would be refused when read back.
+                if (engine::IsKeyName(event.key)) record(SessionEntryKind::Key, &event);
                 engine::InputState::Of(world).PressKey(event.key);
                 break;
             // A window that never had the focus does not resume when it gets it.

@@ -25,6 +25,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(BULLET REQUIRED bullet)
 # OpenEXR holds the float textures of vertex animations (platform/content/vat_file).
 pkg_check_modules(OPENEXR REQUIRED IMPORTED_TARGET OpenEXR)
+# zlib: the VAT reader inflates an EXR's chunks once to hold them to the
+# header's data window before OpenEXR reads them.
+find_package(ZLIB REQUIRED)
 
 # Third-party headers outside the default search path, SYSTEM so that their
 # warnings are not ours; each module links the ones it uses.

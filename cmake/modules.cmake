@@ -25,7 +25,7 @@
 #                                                             physics, timeline, ui
 #   vuz_content          platform/content                     core, render | anim, media,
 #                                                             timeline, ui, JSON, OpenCV,
-#                                                             OpenEXR
+#                                                             OpenEXR, zlib
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, ui | input
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
@@ -133,7 +133,7 @@ vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
   PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json vuz_opencv
-          vuz_openexr
+          vuz_openexr ZLIB::ZLIB
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h)
 

@@ -6,6 +6,7 @@
 #include "platform/render/mesh.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/texture.h"
+#include "platform/render/vertex_animation_fit.h"
 
 namespace {
 
@@ -46,6 +47,15 @@ void VATLoader::setIndexTexture(engine::Texture* texture) {
 
 void VATLoader::setIndexTexture(engine::RenderTexture* texture) {
     setIndexTexture(static_cast<engine::Texture*>(texture));
+}
+
+std::vector<engine::AuthoredFieldProblem> VATLoader::CheckAuthored() const {
+    const engine::Mesh* mesh = instancingMesh.get();
+    const engine::Texture* positions = VATTexture.get();
+    if (!mesh || !positions) return {};
+    if (std::string why = engine::VertexAnimationMisfit(*mesh, *positions); !why.empty())
+        return {{"VATTexture", why}};
+    return {};
 }
 
 void VATLoader::Start() {

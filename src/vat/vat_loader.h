@@ -14,7 +14,10 @@
 // bounds: 100 x 100 x 100 around the world origin, whatever the node's place.
 // Hidden, it writes and draws nothing and its time stands still. Without a
 // mesh the properties are still written, and the draw ends the frame's step
-// with the engine's error (one per shown frame): nothing is drawn.
+// with the engine's error (one per shown frame): nothing is drawn. A scene
+// file whose `VATTexture` was baked for another vertex count than
+// `instancingMesh` has is refused when it loads.
+#include "platform/core/authored_check.h"
 #include "platform/core/engine.h"
 
 namespace engine {
@@ -25,7 +28,7 @@ class RenderTexture;
 class Texture;
 }  // namespace engine
 
-class VATLoader : public engine::Behaviour {
+class VATLoader : public engine::Behaviour, public engine::AuthoredCheck {
     VZ_BEHAVIOUR(VATLoader)
   public:
     static constexpr float BOUNDS_SIZE = 100.0f;
@@ -65,6 +68,7 @@ class VATLoader : public engine::Behaviour {
     void Update() override;
     void OnDestroy() override;
     void Describe(engine::FieldVisitor& v) override;
+    std::vector<engine::AuthoredFieldProblem> CheckAuthored() const override;
 
   private:
     bool _isShow = false;

@@ -12,6 +12,7 @@
 #include "platform/content/material_file.h"
 #include "platform/content/timeline_file.h"
 #include "platform/content/vat_file.h"
+#include "platform/core/content_limits.h"
 #include "platform/core/world.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/media_error.h"
@@ -183,8 +184,16 @@ Object* AssetLibrary::LoadOrExplain(const std::string& authored, std::vector<Pro
     if (auto it = _byPath.find(path.relative); it != _byPath.end())
         if (Object* o = _world.Resolve(it->second)) return o;
     if (_failed.count(path.relative)) return nullptr;  // its problems are reported already
+    if (_loading.Contains(path.relative))
+        return reason = "a reference cycle: " + _loading.Through(path.relative) +
+                        " (an asset cannot contain itself)",
+               nullptr;
+    if (_loading.depth() >= limits::MAX_ASSET_NESTING)
+        return reason = "assets are nested more than " + std::to_string(limits::MAX_ASSET_NESTING) +
+                        " deep (" + _loading.Through(path.relative) + ")",
+               nullptr;
     const size_t before = problems.size();
-    Object* o = LoadFile(path, problems, reason);
+    Object* o = _loading.Inside(path.relative, [&] { return LoadFile(path, problems, reason); });
     if (!o) {
         if (problems.size() != before) _failed[path.relative] = true;
         return nullptr;

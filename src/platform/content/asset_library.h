@@ -24,6 +24,13 @@
 //
 // Loads run in transactions: what a failed load brought in is destroyed again
 // (Rollback), so a refused scene leaves no trace in the World.
+//
+// Asset files name other assets (a timeline its clips, a material its
+// shader), so a load may start others inside it. A reference back to a file
+// still being loaded (a timeline whose clip names the timeline itself, or a
+// chain that comes back) is refused with the chain of files, and so is a
+// chain deeper than limits::MAX_ASSET_NESTING: either would otherwise recurse
+// without end.
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -31,6 +38,7 @@
 #include <vector>
 
 #include "platform/content/content_root.h"
+#include "platform/content/load_chain.h"
 #include "platform/content/problem.h"
 #include "platform/core/ref.h"
 
@@ -105,6 +113,7 @@ class AssetLibrary {
     std::map<std::string, bool> _failed;                 // paths that failed in this transaction
     std::vector<ObjectId> _added;                        // made in this transaction
     std::vector<std::string> _addedPaths, _addedPrimitives;
+    LoadChain _loading;
     int _depth = 0;
 };
 

@@ -7,6 +7,7 @@
 
 #include "platform/content/json_file.h"
 #include "platform/content/scene_builder.h"
+#include "platform/core/content_limits.h"
 #include "platform/core/world.h"
 
 namespace engine::content {
@@ -187,9 +188,18 @@ Node* ContentLoader::TemplateFor(const std::string& authored, std::vector<Proble
         return problems.push_back(
                    refused("missing template '" + path.relative + "': no such file")),
                nullptr;
+    // A template is known before its fields are read, so templates that name
+    // each other meet no cycle; a chain of distinct ones is still bounded, as
+    // each link is built inside the one before.
+    if (_building.depth() >= limits::MAX_ASSET_NESTING)
+        return problems.push_back(refused("templates are nested more than " +
+                                          std::to_string(limits::MAX_ASSET_NESTING) + " deep (" +
+                                          _building.Through(path.relative) + ")")),
+               nullptr;
     // A template with problems is reported in its own file; the references to it
     // would only repeat them.
-    Node* root = BuildTemplate(path.relative, problems);
+    Node* root =
+        _building.Inside(path.relative, [&] { return BuildTemplate(path.relative, problems); });
     return _failedTemplates.count(path.relative) ? nullptr : root;
 }
 

@@ -23,6 +23,7 @@
 
 #include "platform/content/asset_library.h"
 #include "platform/content/content_root.h"
+#include "platform/content/load_chain.h"
 #include "platform/content/problem.h"
 #include "platform/core/registration.h"
 
@@ -113,6 +114,7 @@ class ContentLoader {
     std::map<std::string, ObjectId> _templates;  // relative path -> template root
     std::set<std::string> _failedTemplates;      // in the open transaction
     std::vector<std::string> _addedTemplates;    // in the open transaction
+    LoadChain _building;                         // templates being built
     int _depth = 0;
     Registration _loan;
 };

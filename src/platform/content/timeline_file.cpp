@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_set>
 
 #include "platform/anim/animation_clip.h"
 #include "platform/content/asset_library.h"
 #include "platform/content/asset_references.h"
 #include "platform/content/class_names.h"
 #include "platform/content/field_reader.h"
+#include "platform/core/content_limits.h"
 #include "platform/core/field_list.h"
 #include "platform/core/type_registry.h"
 #include "platform/core/world.h"
@@ -72,6 +74,10 @@ class TimelineReader {
         const Json& tracks = root["tracks"];
         if (!tracks.is_array())
             return Fail("/tracks", "\"tracks\" is an array of tracks, not " + Describe(tracks));
+        if (tracks.size() > limits::MAX_TIMELINE_TRACKS)
+            return Fail("/tracks", "the timeline has " + std::to_string(tracks.size()) +
+                                       " tracks: a timeline holds at most " +
+                                       std::to_string(limits::MAX_TIMELINE_TRACKS));
         for (size_t i = 0; i < tracks.size(); ++i)
             ReadTrack(asset, tracks[i], JsonFile::Child("/tracks", i));
         if (_duration >= 0) asset.SetDuration(_duration);
@@ -82,7 +88,16 @@ class TimelineReader {
     std::vector<Problem>& _problems;
     AssetReferences _references;
     FieldReader _values;
-    double _duration = -1;  // as written; -1: the end of the latest clip
+    double _duration = -1;                   // as written; -1: the end of the latest clip
+    std::unordered_set<std::string> _names;  // of the tracks read so far
+
+    // A string through the field reader, so it meets the authored text limit;
+    // false (with the problem added) when it does not.
+    bool Text(const Json& value, const std::string& pointer, std::string& out) {
+        const size_t before = _problems.size();
+        _values.Read(FieldTypeOf<std::string>(), &out, value, pointer);
+        return _problems.size() == before;
+    }
 
     void Fail(const std::string& pointer, std::string reason, bool atKey = false) {
         _problems.push_back(_file.At(pointer, std::move(reason), atKey));
@@ -112,19 +127,18 @@ class TimelineReader {
         Keys(track, pointer, TRACK_KEYS, "a track");
         std::string name;
         if (!track.contains("name") || !track["name"].is_string() ||
-            track["name"].get<std::string>().empty()) {
+            track["name"].get_ref<const std::string&>().empty()) {
             Fail(track.contains("name") ? pointer + "/name" : pointer,
                  "a track needs \"name\": a name that is not empty");
-        } else {
-            name = track["name"].get<std::string>();
-            if (asset.FindTrack(name))
-                Fail(pointer + "/name",
-                     "a second track named '" + name + "': directors bind tracks by name");
+        } else if (Text(track["name"], pointer + "/name", name) && !_names.insert(name).second) {
+            Fail(pointer + "/name",
+                 "a second track named '" + name + "': directors bind tracks by name");
         }
         if (!track.contains("kind") || !track["kind"].is_string())
             return Fail(track.contains("kind") ? pointer + "/kind" : pointer,
                         "a track needs \"kind\": activation, animation, audio or custom");
-        const std::string kindName = track["kind"].get<std::string>();
+        std::string kindName;
+        if (!Text(track["kind"], pointer + "/kind", kindName)) return;
         const TrackKind* kind = std::find_if(std::begin(KINDS), std::end(KINDS), [&](TrackKind k) {
             return kindName == TrackKindName(k);
         });
@@ -137,6 +151,10 @@ class TimelineReader {
         if (!clips.is_array())
             return Fail(pointer + "/clips",
                         "\"clips\" is an array of clips, not " + Describe(clips));
+        if (clips.size() > limits::MAX_TRACK_CLIPS)
+            return Fail(pointer + "/clips", "the track has " + std::to_string(clips.size()) +
+                                                " clips: a track holds at most " +
+                                                std::to_string(limits::MAX_TRACK_CLIPS));
         for (size_t j = 0; j < clips.size(); ++j)
             ReadClip(t, clips[j], JsonFile::Child(pointer + "/clips", j), j);
     }
@@ -208,7 +226,8 @@ class TimelineReader {
                  "a custom clip needs \"class\": a clip class name");
             return nullptr;
         }
-        const std::string cls = clip["class"].get<std::string>();
+        std::string cls;
+        if (!Text(clip["class"], pointer + "/class", cls)) return nullptr;
         const ClipClass* made = TypeRegistry::Get().FindClip(cls);
         if (!made) {
             Fail(pointer + "/class", UnknownClassReason(cls, ClassKind::TimelineClip));
@@ -253,7 +272,7 @@ class TimelineReader {
                 Fail(at, "an exposed reference is a key of the director's references, not " +
                              Describe(key));
             } else {
-                *slot->second = key.get<std::string>();
+                Text(key, at, *slot->second);
             }
         }
     }

@@ -9,14 +9,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/content/exr_header.h"
+#include "platform/content/field_reader.h"
+#include "platform/content/json_file.h"
 #include "platform/content/problem.h"
 #include "platform/content/whole_file.h"
 #include "platform/core/content_limits.h"
 #include "platform/render/mesh.h"
 #include "platform/render/texture.h"
+#include "platform/render/vertex_animation_fit.h"
 
 namespace engine::content {
 
@@ -51,8 +55,10 @@ uint64_t MaxExrBytes(const VatInfo& info) {
 }
 
 // The image's size from its header, read before OpenEXR sees the file and
-// compared with the sidecar's: nothing is allocated for a size the sidecar
-// does not give, nor for a file longer than such an image can be.
+// compared with the sidecar's, and its pixel data held to the file's bytes:
+// nothing is allocated for a size the sidecar does not give, nor for a file
+// longer than such an image can be, nor for pixels the file does not hold.
+// Only the header and the chunks' tables are read here, never the whole file.
 void CheckExrLayout(const std::filesystem::path& exr, const VatInfo& info) {
     std::error_code ec;
     const uint64_t bytes = std::filesystem::file_size(exr, ec);
@@ -61,75 +67,114 @@ void CheckExrLayout(const std::filesystem::path& exr, const VatInfo& info) {
         Fail(exr, std::to_string(bytes) + " bytes is more than an image of " +
                       std::to_string(info.vertexCount) + " x " + std::to_string(info.frameCount) +
                       " texels can take");
-    std::string data(size_t(bytes), '\0');
     std::ifstream in(exr, std::ios::binary);
-    if (!in.read(data.data(), std::streamsize(bytes))) Fail(exr, "cannot read the file");
+    std::string head(size_t(std::min<uint64_t>(bytes, MAX_EXR_HEADER_BYTES)), '\0');
+    if (!in.read(head.data(), std::streamsize(head.size()))) Fail(exr, "cannot read the file");
     ExrLayout layout;
     std::string error;
-    if (!ScanExrHeader(data, layout, error)) Fail(exr, "not a readable OpenEXR image: " + error);
-    if (layout.headerBytes > MAX_EXR_HEADER_BYTES)
-        Fail(exr, "a header of " + std::to_string(layout.headerBytes) + " bytes (at most " +
-                      std::to_string(MAX_EXR_HEADER_BYTES) + ")");
+    if (!ScanExrHeader(head, layout, error)) {
+        // Read up to the header's limit only: a header that runs past it is
+        // too long, whatever the scan met there.
+        if (bytes > head.size() && (error.find("cut short") != std::string::npos ||
+                                    error.find("runs past the file") != std::string::npos))
+            error = "a header of more than " + std::to_string(MAX_EXR_HEADER_BYTES) + " bytes";
+        Fail(exr, "not a readable OpenEXR image: " + error);
+    }
     if (layout.width != info.vertexCount || layout.height != info.frameCount)
         Fail(exr, "the image is " + std::to_string(layout.width) + "x" +
                       std::to_string(layout.height) + " texels, but its sidecar says " +
                       std::to_string(info.vertexCount) + " vertices x " +
                       std::to_string(info.frameCount) + " frames");
+    if (!CheckExrData(in, bytes, layout, error))
+        Fail(exr, "not a readable OpenEXR image: " + error);
 }
 
 nlohmann::json Vec(const glm::vec3& v) {
     return {v.x, v.y, v.z};
 }
 
+// Reads the sidecar through the content's JSON reader, so that every fault
+// is at its line and column, as in the other content files.
 VatInfo ReadSidecar(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path))
         Fail(path, "the sidecar is missing (it goes beside the EXR, with the same name)");
     // Through the content's file reader: a sidecar past the file size limit is
-    // refused before it is read.
-    std::string text, error;
-    if (!ReadTextFile(path, text, error)) Fail(path, error);
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        Fail(path, std::string("not JSON: ") + e.what());
-    }
+    // refused before it is read, and a syntax error names its place.
+    const JsonFile file = JsonFile::Load(path, path.string());
+    if (!file.problems().empty()) throw ContentError(file.problems());
+    const Json& j = file.root();
+    auto fail = [&](const std::string& pointer, const std::string& reason) {
+        throw ContentError({file.At(pointer, reason)});
+    };
+    if (!j.is_object()) fail("", "a sidecar holds an object, not " + Describe(j));
+    auto whole = [&](const char* key, int& out) {
+        if (!j.contains(key))
+            fail("", std::string("the sidecar needs \"") + key + "\": a whole number");
+        const Json& v = j[key];
+        if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
+            v.get<int64_t>() > std::numeric_limits<int>::max())
+            fail(JsonFile::Child("", key),
+                 std::string(key) + " is a whole number, not " + Describe(v));
+        out = v.get<int>();
+    };
+    auto box = [&](const char* key, glm::vec3& out) {
+        if (!j.contains(key)) fail("", std::string("the sidecar needs \"") + key + "\": 3 numbers");
+        const Json& v = j[key];
+        if (!v.is_array() || v.size() != 3 ||
+            !std::all_of(v.begin(), v.end(), [](const Json& n) { return n.is_number(); }))
+            fail(JsonFile::Child("", key),
+                 std::string(key) + " takes 3 numbers, not " + Describe(v));
+        out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    };
     VatInfo info;
-    try {
-        info.frameCount = j.at("frameCount").get<int>();
-        info.vertexCount = j.at("vertexCount").get<int>();
-        info.fps = j.value("fps", 30.0f);
-        const auto lo = j.at("boundsMin").get<std::vector<float>>();
-        const auto hi = j.at("boundsMax").get<std::vector<float>>();
-        if (lo.size() != 3 || hi.size() != 3) Fail(path, "boundsMin and boundsMax take 3 numbers");
-        info.boundsMin = {lo[0], lo[1], lo[2]};
-        info.boundsMax = {hi[0], hi[1], hi[2]};
-        if (j.contains("indices")) info.indices = j.at("indices").get<std::vector<uint32_t>>();
-    } catch (const nlohmann::json::exception& e) {
-        Fail(path, e.what());
+    whole("frameCount", info.frameCount);
+    whole("vertexCount", info.vertexCount);
+    if (j.contains("fps")) {
+        if (!j["fps"].is_number()) fail("/fps", "fps is a number, not " + Describe(j["fps"]));
+        info.fps = j["fps"].get<float>();
+    }
+    box("boundsMin", info.boundsMin);
+    box("boundsMax", info.boundsMax);
+    if (j.contains("indices")) {
+        const Json& list = j["indices"];
+        if (!list.is_array()) fail("/indices", "indices are an array, not " + Describe(list));
+        if (list.size() > limits::MAX_MESH_INDICES)
+            fail("/indices", std::to_string(list.size()) + " indices: a mesh holds at most " +
+                                 std::to_string(limits::MAX_MESH_INDICES));
+        info.indices.reserve(list.size());
+        for (size_t k = 0; k < list.size(); ++k) {
+            if (!list[k].is_number_unsigned() || list[k].get<uint64_t>() > UINT32_MAX)
+                fail(JsonFile::Child("/indices", k),
+                     "an index is a vertex number, not " + Describe(list[k]));
+            info.indices.push_back(list[k].get<uint32_t>());
+        }
     }
     if (info.frameCount <= 0)
-        Fail(path, "frameCount is " + std::to_string(info.frameCount) +
-                       ": an animation needs at least one frame");
-    // One texel a vertex and a row a frame: held to a mesh's vertices and a
-    // picture's texels, so that the texture asked for can be made.
-    if (uint64_t(std::max(info.vertexCount, 0)) > limits::MAX_MESH_VERTICES ||
-        uint64_t(std::max(info.vertexCount, 0)) * uint64_t(std::max(info.frameCount, 0)) >
+        fail("/frameCount", "frameCount is " + std::to_string(info.frameCount) +
+                                ": an animation needs at least one frame");
+    // One texel a vertex and a row a frame: held to a picture's sides and
+    // texels, so that the texture asked for can be made on any device (a
+    // wider one fails in the driver, after the whole file was read).
+    if (uint64_t(std::max(info.vertexCount, 0)) > limits::MAX_PICTURE_SIDE ||
+        uint64_t(info.frameCount) > limits::MAX_PICTURE_SIDE ||
+        uint64_t(std::max(info.vertexCount, 0)) * uint64_t(info.frameCount) >
             limits::MAX_PICTURE_PIXELS)
-        Fail(path, std::to_string(info.vertexCount) + " vertices x " +
-                       std::to_string(info.frameCount) + " frames: an animation holds at most " +
-                       std::to_string(limits::MAX_MESH_VERTICES) + " vertices and " +
-                       std::to_string(limits::MAX_PICTURE_PIXELS) + " texels");
+        fail("", std::to_string(info.vertexCount) + " vertices x " +
+                     std::to_string(info.frameCount) + " frames: an animation holds at most " +
+                     std::to_string(limits::MAX_PICTURE_SIDE) + " vertices, " +
+                     std::to_string(limits::MAX_PICTURE_SIDE) + " frames and " +
+                     std::to_string(limits::MAX_PICTURE_PIXELS) + " texels");
     if (info.vertexCount <= 0)
-        Fail(path, "vertexCount is " + std::to_string(info.vertexCount) +
-                       ": an animation needs at least one vertex");
-    if (!(info.fps > 0.0f)) Fail(path, "fps must be above 0");
+        fail("/vertexCount", "vertexCount is " + std::to_string(info.vertexCount) +
+                                 ": an animation needs at least one vertex");
+    if (!(info.fps > 0.0f)) fail("/fps", "fps must be above 0");
     if (info.indices.size() % 3 != 0)
-        Fail(path, std::to_string(info.indices.size()) + " indices are not whole triangles");
-    for (uint32_t i : info.indices)
-        if (i >= uint32_t(info.vertexCount))
-            Fail(path, "index " + std::to_string(i) + " is outside the " +
-                           std::to_string(info.vertexCount) + " vertices");
+        fail("/indices", std::to_string(info.indices.size()) + " indices are not whole triangles");
+    for (size_t k = 0; k < info.indices.size(); ++k)
+        if (const uint32_t i = info.indices[k]; i >= uint32_t(info.vertexCount))
+            fail(JsonFile::Child("/indices", k), "index " + std::to_string(i) + " is outside the " +
+                                                     std::to_string(info.vertexCount) +
+                                                     " vertices");
     return info;
 }
 
@@ -210,6 +255,11 @@ VatAnimation LoadVatFiles(const std::filesystem::path& exr) {
 
 void CheckVatMesh(const VatAnimation& animation, const Mesh& mesh,
                   const std::filesystem::path& exr) {
+    if (animation.positions) {
+        if (std::string why = VertexAnimationMisfit(mesh, *animation.positions); !why.empty())
+            Fail(exr, why);
+        return;
+    }
     const auto vertices = static_cast<int>(mesh.vertices().size());
     if (vertices != animation.info.vertexCount)
         Fail(exr, "baked for " + std::to_string(animation.info.vertexCount) +

@@ -28,6 +28,16 @@ inline constexpr uint64_t MAX_PICTURE_PIXELS = 4096ull * 4096ull;
 // UI text element: characters (code points).
 inline constexpr size_t MAX_TEXT_CHARACTERS = 16'384;
 
+// Asset files that name other asset files (a timeline naming clips, ...):
+// how many may be loading inside one another, and likewise templates whose
+// fields name templates. Deeper chains are refused before they can exhaust
+// the stack.
+inline constexpr size_t MAX_ASSET_NESTING = 32;
+
+// A timeline file: its tracks, and the clips of one track.
+inline constexpr size_t MAX_TIMELINE_TRACKS = 10'000;
+inline constexpr size_t MAX_TRACK_CLIPS = 100'000;
+
 // A session file: its entries, and its duration and entry times in seconds.
 inline constexpr size_t MAX_SESSION_ENTRIES = 1'000'000;
 inline constexpr double MAX_SESSION_SECONDS = 86'400.0;  // one day

@@ -2,6 +2,8 @@
 
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
+#include "platform/render/texture.h"
+#include "platform/render/vertex_animation_fit.h"
 
 namespace engine {
 
@@ -30,6 +32,17 @@ void MeshRenderer::Describe(FieldVisitor& v) {
     v.Field("depthWrite", depthWrite);
     v.Field("castShadows", castShadows);
     v.Field("receiveShadows", receiveShadows);
+}
+
+std::vector<AuthoredFieldProblem> MeshRenderer::CheckAuthored() const {
+    const Mesh* m = mesh.get();
+    const Material* mat = sharedMaterial.get();
+    if (!m || !mat) return {};
+    const Texture* positions = mat->GetTexture(VERTEX_ANIMATION_TEXTURE);
+    if (!positions) return {};
+    if (std::string why = VertexAnimationMisfit(*m, *positions); !why.empty())
+        return {{"mesh", "material '" + mat->name + "': " + why}};
+    return {};
 }
 
 }  // namespace engine

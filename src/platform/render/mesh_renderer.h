@@ -2,7 +2,10 @@
 // MeshRenderer: draws a mesh with a material in the scene pass. Renderers may
 // share one material (`sharedMaterial`); material() gives this renderer its own
 // copy, made on the first call and kept: from then on it is also the renderer's
-// `sharedMaterial`, so writes through either reach what is drawn.
+// `sharedMaterial`, so writes through either reach what is drawn. A material
+// that reads a vertex animation ("_PositionTex", a float texture) must have
+// been baked for the mesh's vertices: a scene file where it is not is refused.
+#include "platform/core/authored_check.h"
 #include "platform/core/engine.h"
 
 namespace engine {
@@ -10,7 +13,7 @@ namespace engine {
 class Mesh;
 class Material;
 
-class MeshRenderer : public Behaviour {
+class MeshRenderer : public Behaviour, public AuthoredCheck {
     VZ_BEHAVIOUR(MeshRenderer)
   public:
     Ref<Mesh> mesh;
@@ -30,6 +33,7 @@ class MeshRenderer : public Behaviour {
     bool hasOwnMaterial() const { return static_cast<bool>(_own); }
 
     void Describe(FieldVisitor& v) override;
+    std::vector<AuthoredFieldProblem> CheckAuthored() const override;
 
   private:
     Ref<Material> _own;

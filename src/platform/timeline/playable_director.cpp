@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator.h"
@@ -46,13 +48,18 @@ const char* Wanted(TrackKind kind) {
 
 // The clip of `track` that covers `t`, or -1. `end` is the timeline's end,
 // whose last instant belongs to the clips that end there.
+// Clips lie in time order without overlap, so the one that can cover `t` is
+// the last that starts at or before it: found by bisection, as a director
+// asks every track each frame.
 int ClipAt(const TimelineTrack& track, double t, double end) {
     const bool atEnd = t + TIME_EPSILON >= end;
-    for (size_t i = 0; i < track.clips.size(); ++i) {
-        const TimelineClip& c = track.clips[i];
-        if (t < c.start) continue;
-        if (t < c.end() || (atEnd && c.end() + TIME_EPSILON >= end)) return static_cast<int>(i);
-    }
+    const auto after =
+        std::upper_bound(track.clips.begin(), track.clips.end(), t,
+                         [](double at, const TimelineClip& c) { return at < c.start; });
+    if (after == track.clips.begin()) return -1;
+    const auto i = static_cast<size_t>(after - track.clips.begin()) - 1;
+    const TimelineClip& c = track.clips[i];
+    if (t < c.end() || (atEnd && c.end() + TIME_EPSILON >= end)) return static_cast<int>(i);
     return -1;
 }
 
@@ -180,15 +187,14 @@ void PlayableDirector::SetReferenceValue(const std::string& name, Object* value)
 }
 
 Object* PlayableDirector::GetBinding(const std::string& track) const {
-    for (const TrackBinding& b : bindings)
-        if (b.track == track) return b.target.object();
-    return nullptr;
+    const TrackBinding* b = _bindingIndex.Find(bindings, &TrackBinding::track, track);
+    return b ? b->target.object() : nullptr;
 }
 
 Object* PlayableDirector::ResolveExposed(const std::string& key) const {
-    for (const ExposedReferenceEntry& e : references)
-        if (e.name == key) return e.value.object();
-    return nullptr;
+    const ExposedReferenceEntry* e =
+        _referenceIndex.Find(references, &ExposedReferenceEntry::name, key);
+    return e ? e->value.object() : nullptr;
 }
 
 std::vector<AuthoredFieldProblem> PlayableDirector::CheckAuthored() const {
@@ -196,28 +202,37 @@ std::vector<AuthoredFieldProblem> PlayableDirector::CheckAuthored() const {
     const TimelineAsset* a = playableAsset.get();
     if (!a) return out;
     const std::string timeline = "timeline '" + a->name + "'";
+    // Indexed once, so that the check takes time in proportion to the tracks
+    // and bindings, however many there are.
+    std::unordered_map<std::string_view, const TimelineTrack*> tracks;
+    for (const TimelineTrack& t : a->tracks) tracks.emplace(t.name, &t);
+    std::unordered_map<std::string_view, size_t> firstBinding;
     const auto& bound = bindings.items();
     for (size_t i = 0; i < bound.size(); ++i) {
         const std::string at = "bindings/" + std::to_string(i);
-        const TimelineTrack* track = a->FindTrack(bound[i].track);
-        if (!track) {
+        const auto found = tracks.find(bound[i].track);
+        if (found == tracks.end()) {
             out.push_back({at + "/track", "no track '" + bound[i].track + "' in " + timeline +
                                               " (tracks: " + a->TrackNames() + ")"});
             continue;
         }
-        for (size_t k = 0; k < i; ++k)
-            if (bound[k].track == bound[i].track)
-                out.push_back({at + "/track", "track '" + track->name +
-                                                  "' is bound twice (also by binding " +
-                                                  std::to_string(k) + ")"});
+        const TimelineTrack* track = found->second;
+        if (const auto [first, fresh] = firstBinding.emplace(bound[i].track, i); !fresh)
+            out.push_back({at + "/track", "track '" + track->name +
+                                              "' is bound twice (also by binding " +
+                                              std::to_string(first->second) + ")"});
         Object* o = bound[i].target.object();
         if (o && !Fits(track->kind, o))
             out.push_back({at + "/target", "track '" + track->name + "' (" +
                                                TrackKindName(track->kind) + ") binds " +
                                                Wanted(track->kind) + ", not a " + o->ClassName()});
     }
+    auto boundTo = [&](const std::string& name) -> Object* {
+        const auto it = firstBinding.find(name);
+        return it == firstBinding.end() ? nullptr : bound[it->second].target.object();
+    };
     for (const TimelineTrack& track : a->tracks) {
-        if (track.needsBinding() && !GetBinding(track.name))
+        if (track.needsBinding() && !boundTo(track.name))
             out.push_back({"bindings", "track '" + track.name + "' (" + TrackKindName(track.kind) +
                                            ") of " + timeline + " has no binding: bind it to " +
                                            Wanted(track.kind)});

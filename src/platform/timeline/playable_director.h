@@ -32,6 +32,7 @@
 
 #include "platform/core/authored_check.h"
 #include "platform/core/engine.h"
+#include "platform/timeline/name_index.h"
 #include "platform/timeline/timeline_asset.h"
 
 namespace engine {
@@ -99,6 +100,7 @@ class PlayableDirector : public Behaviour, public AuthoredCheck, public ExposedR
     std::vector<TrackState> _graph;
     ObjectId _graphAsset;  // the asset `_graph` was built for
     bool _registered = false;
+    NameIndex _bindingIndex, _referenceIndex;
     void Register();
     const TimelineAsset& Graph();
     void EvaluateAt(double t);

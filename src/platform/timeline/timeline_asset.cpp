@@ -50,8 +50,13 @@ const TimelineTrack* TimelineAsset::FindTrack(const std::string& name) const {
 }
 
 std::string TimelineAsset::TrackNames() const {
+    // A message per bad binding carries this list: past a screenful of names
+    // it would make the messages of a large timeline grow with its square.
+    constexpr size_t SHOWN = 20;
     std::string out;
-    for (const TimelineTrack& t : tracks) out += (out.empty() ? "" : ", ") + t.name;
+    for (size_t i = 0; i < tracks.size() && i < SHOWN; ++i)
+        out += (out.empty() ? "" : ", ") + tracks[i].name;
+    if (tracks.size() > SHOWN) out += " and " + std::to_string(tracks.size() - SHOWN) + " more";
     return out.empty() ? "none" : out;
 }
 

@@ -62,9 +62,9 @@ class TimelineAsset : public Object {
     double ClipsEnd() const;
 
     TimelineTrack& AddTrack(std::string name, TrackKind kind);
-    // The track of that name, or nullptr.
+    // The first track of that name, or nullptr (a linear search: for one look-up).
     const TimelineTrack* FindTrack(const std::string& name) const;
-    // "Character, Walk, Music" for messages.
+    // "Character, Walk, Music" for messages (the first 20, then "and N more").
     std::string TrackNames() const;
 
   private:

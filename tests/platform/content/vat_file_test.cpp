@@ -1,7 +1,8 @@
 // Vertex animation files: the EXR and its sidecar written and read back into a
 // float texture whose values the device keeps, and the faults a reader meets:
-// a missing, truncated or inconsistent file, zero frames, a mesh of another
-// vertex count.
+// a missing, truncated or inconsistent file, zero frames, a sidecar's faults
+// at their places, chunks the file does not hold, a mesh of another vertex
+// count.
 #include "platform/content/vat_file.h"
 
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/content/exr_header.h"
 #include "platform/content/problem.h"
 #include "platform/render/mesh.h"
 #include "platform/render/render_fixture.h"
@@ -68,6 +70,28 @@ class VatFileTest : public vztest::RecordingRenderTest {
         ASSERT_NE(at, std::string::npos) << attribute;
         f.seekp(std::streamoff(at + attribute.size() + 1 + after));
         f.write(reinterpret_cast<const char*>(&value), 4);  // little-endian, as the file
+    }
+    // Overwrites `size` bytes at `at` with the little-endian `value`.
+    void PatchAt(size_t at, uint64_t value, size_t size) {
+        std::fstream f(exr, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(std::streamoff(at));
+        for (size_t i = 0; i < size; ++i) f.put(char((value >> (8 * i)) & 0xff));
+    }
+    // Where a header attribute's value starts, and where the header ends.
+    size_t ValueOf(const std::string& attribute) {
+        std::ifstream f(exr, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        const size_t name = bytes.find(attribute + '\0');
+        const size_t type = bytes.find('\0', name + attribute.size() + 1);
+        return type + 1 + 4;  // past the type's end and the value's size
+    }
+    size_t HeaderEnd() {
+        std::ifstream f(exr, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(f)), {});
+        ExrLayout layout;
+        std::string error;
+        EXPECT_TRUE(ScanExrHeader(bytes, layout, error)) << error;
+        return layout.headerBytes;
     }
 };
 
@@ -144,7 +168,40 @@ TEST_F(VatFileTest, FaultsNameTheFileAndTheReason) {
              WriteSidecar(
                  R"({"frameCount":100000,"vertexCount":100000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
          },
-         "bird.json", "an animation holds at most 2000000 vertices and 16777216 texels"},
+         "bird.json", "an animation holds at most 8192 vertices, 8192 frames and 16777216 texels"},
+        // A texture wider than a device can make, though few texels in all.
+        {"wider than a texture",
+         [&] {
+             WriteSidecar(
+                 R"({"frameCount":1,"vertexCount":9000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.json", "9000 vertices x 1 frames: an animation holds at most 8192 vertices"},
+        // The sidecar's faults are at their line and column, in our words.
+        {"sidecar not JSON", [&] { WriteSidecar("{\"frameCount\": 2,\n  \"vertexCount\": }"); },
+         "bird.json:2:", "syntax error"},
+        {"index not a number",
+         [&] {
+             WriteSidecar(
+                 "{\"frameCount\":2,\"vertexCount\":3,\"boundsMin\":[0,0,0],\n"
+                 "\"boundsMax\":[1,1,1], \"indices\": [0, -1, 2]}");
+         },
+         "bird.json:2:37", "an index is a vertex number, not the number -1"},
+        // Only the lossless packings whose output can be held to the window.
+        {"PIZ compression", [&] { PatchAt(ValueOf("compression"), 4, 1); }, "bird.exr",
+         "compression 4 (only none, RLE, ZIPS and ZIP are read)"},
+        {"a chunk outside the file", [&] { PatchAt(HeaderEnd(), 1ull << 40, 8); }, "bird.exr",
+         "chunk 0 of 1 starts at byte 1099511627776, outside the file's"},
+        {"a subsampled channel", [&] { PatchAt(ValueOf("channels") + 2 + 8, 2, 4); }, "bird.exr",
+         "channel 'A' is subsampled"},
+        // Header and sidecar agree on 3000 x 2 texels, but the file holds the
+        // packed data of 3 x 2: far less than any packing of the window.
+        {"pixel data shorter than the window",
+         [&] {
+             PatchHeader("dataWindow", 6 + 4 + 8, 2999);
+             WriteSidecar(
+                 R"({"frameCount":2,"vertexCount":3000,"boundsMin":[0,0,0],"boundsMax":[1,1,1]})");
+         },
+         "bird.exr", "the pixel data is shorter than the data window"},
     };
     for (const Case& c : cases) {
         WriteVatFiles(exr, positions, info);

@@ -275,6 +275,36 @@ TEST_F(Director, BindingFaultsEndPlayWithAnErrorAndPlayNothing) {
     EXPECT_EQ(PlayError(), "");
 }
 
+// Bindings are looked up through an index built with the timeline; changes
+// made after it (a new target, entries renamed in place) still count.
+TEST_F(Director, BindingsChangedAfterTheTimelineIsBuiltAreFollowed) {
+    engine::Node* a = Node("A");
+    engine::Node* b = Node("B");
+    engine::Node* p = Node("P");
+    asset->AddTrack("Actor", TrackKind::Activation).AddClip(0, 1);
+    asset->AddTrack("Prop", TrackKind::Activation).AddClip(2, 1);
+    director->SetBinding("Actor", a);
+    director->SetBinding("Prop", p);
+    director->timeUpdateMode = DirectorUpdateMode::Manual;
+    director->time = 0.5;  // inside Actor's clip, outside Prop's
+    auto activeAfterEvaluate = [&] {
+        for (engine::Node* n : {a, b, p}) n->SetActive(false);
+        director->Evaluate();
+        std::string out;
+        for (engine::Node* n : {a, b, p})
+            if (n->activeSelf()) out += n->name;
+        return out;
+    };
+    EXPECT_EQ(activeAfterEvaluate(), "A");
+    director->SetBinding("Actor", b);
+    EXPECT_EQ(activeAfterEvaluate(), "B");
+    director->bindings[0].track = "Prop";  // now Prop -> B, Actor -> P
+    director->bindings[1].track = "Actor";
+    EXPECT_EQ(activeAfterEvaluate(), "P");
+    director->bindings.Add({"Extra", Ref<Object>(a)});  // no such track: an error when built
+    EXPECT_EQ(activeAfterEvaluate(), "P");
+}
+
 TEST_F(Director, PlayWithoutAnAssetIsAMissingReferenceAndStopIsFine) {
     director->playableAsset = nullptr;
     director->Stop();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -12,8 +13,10 @@
 
 #include "platform/ar/image_target.h"
 #include "platform/content/json_file.h"
+#include "platform/content/nearest_name.h"
 #include "platform/core/content_limits.h"
 #include "platform/core/world.h"
+#include "platform/input/key_names.h"
 #include "platform/math/math.h"
 
 namespace engine::ar {
@@ -127,6 +130,7 @@ class Parser {
         }
         if (!file->problems().empty()) throw AtPlace(file->problems().front());
         const json& doc = file->root();
+        CheckStrings(doc, "");
         Session s;
         s.file = _file;
         if (!doc.is_object()) Fail(-1, "", "a session must be a JSON object, not " + Describe(doc));
@@ -182,6 +186,36 @@ class Parser {
     }
 
   private:
+    // Every string and key of the file is held to the authored text limit
+    // before any is used (in a message, a name compared, a path): a session
+    // is content from outside like a scene. Nesting is bounded by the parser.
+    void CheckStrings(const json& v, const std::string& pointer) const {
+        auto tooLong = [&](const std::string& text, const std::string& at, const char* what) {
+            const size_t n =
+                static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+                    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                }));
+            if (n <= content::limits::MAX_TEXT_CHARACTERS) return;
+            const size_t entry = at.rfind("/entries/", 0) == 0
+                                     ? std::strtoul(at.c_str() + 9, nullptr, 10)
+                                     : size_t(-1);
+            Fail(entry == size_t(-1) ? -1 : static_cast<int>(entry), at,
+                 std::string(what) + " has " + std::to_string(n) +
+                     " characters: a session's strings hold at most " +
+                     std::to_string(content::limits::MAX_TEXT_CHARACTERS));
+        };
+        if (v.is_string()) return tooLong(v.get_ref<const std::string&>(), pointer, "the string");
+        if (v.is_array())
+            for (size_t i = 0; i < v.size(); ++i)
+                CheckStrings(v[i], content::JsonFile::Child(pointer, i));
+        if (v.is_object())
+            for (const auto& [key, value] : v.items()) {
+                // A key too long is reported at its object: its pointer would hold it.
+                tooLong(key, pointer, "a key");
+                CheckStrings(value, content::JsonFile::Child(pointer, key));
+            }
+    }
+
     SessionError AtPlace(const content::Problem& p) const {
         // The parser's own reasons read "syntax error while parsing ...".
         const bool syntax = p.reason.rfind("syntax error", 0) == 0;
@@ -310,6 +344,12 @@ class Parser {
                     Fail(i, ptr + "/key",
                          "a key entry needs the key's name (\"space\", \"n\", ...)");
                 out.key = e["key"].get<std::string>();
+                if (!IsKeyName(out.key))
+                    Fail(i, ptr + "/key",
+                         "unknown key " + Describe(e["key"]) +
+                             content::DidYouMean(out.key, KeyNames()) +
+                             " (keys are named as SDL names them, lowercased: \"a\", \"1\", "
+                             "\"space\", \"return\", \"f1\", \"left shift\", ...)");
                 break;
             default:
                 break;
