@@ -184,7 +184,9 @@ int RunLive(const LiveOptions& o) {
                 GUIStyle style;
                 style.normal.textColor = {1, 1, 1, 1};
                 style.normal.background = Color{0, 0, 0, 0.6f};
-                GUI::Label(Rect(6, 6, 200, float(lines * 17 + 6)), text, style);
+                // In the bottom-left corner: scenes put their titles at the top.
+                const float boxHeight = float(lines * 17 + 6);
+                GUI::Label(Rect(6, float(height) - boxHeight - 6, 200, boxHeight), text, style);
             }
             return float(image.width) / float(image.height);
         });

@@ -137,7 +137,7 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     cv::Mat camera(frame.height, frame.width, CV_8UC4, frame.rgba.data()), small;
     cv::cvtColor(camera, camera, cv::COLOR_RGBA2BGR);
     cv::resize(camera, small, window.size(), 0, 0, cv::INTER_AREA);
-    const cv::Rect middle(60, 140, 150, 220);  // clear of the status in the corner
+    const cv::Rect middle(60, 140, 150, 220);  // clear of the status in its corner
     cv::Mat diff;
     cv::absdiff(window(middle), small(middle), diff);
     cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
