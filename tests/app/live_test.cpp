@@ -202,6 +202,7 @@ TEST_F(LiveTest, NoDisplayIsRefusedWithThree) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.environment);
         const Outcome r = Vuruz(args, c.environment);
+        if (WithoutGl(r)) GTEST_SKIP() << r.err;
         EXPECT_EQ(r.code, 3) << r.err;
         EXPECT_EQ(r.err.rfind(std::string("vuruz live: cannot open a window: ") + c.message, 0), 0u)
             << r.err;
