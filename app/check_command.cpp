@@ -36,7 +36,9 @@ int RunCheck(const CheckOptions& options) {
     std::vector<Job> jobs;
     for (const std::string& arg : options.files) {
         std::error_code ec;
-        if (fs::is_directory(arg, ec) && options.root.empty()) {
+        // A folder without an index is refused as `play` refuses it, by Locate.
+        if (fs::is_directory(arg, ec) && options.root.empty() &&
+            fs::is_regular_file(fs::path(arg) / ContentLoader::INDEX_FILE, ec)) {
             jobs.push_back({arg, {}, true, {}});
             continue;
         }

@@ -69,6 +69,16 @@ int RunEvaluate(const EvaluateOptions& o) {
     }
     if (!o.plot.empty() && fs::path(o.plot).extension() != ".png")
         return Usage("--plot '" + o.plot + "': the plot is a PNG picture (name it FILE.png)");
+    // The outputs are tried before the run, which can take minutes.
+    for (const std::string& output : {o.plot, o.details}) {
+        std::string error, made;
+        if (output.empty()) continue;
+        if (!CanWrite(output, false, error, &made)) {
+            std::cerr << "vuruz evaluate: " << error << "\n";
+            return EXIT_RUNTIME;
+        }
+        if (!made.empty()) std::cerr << "vuruz evaluate: " << made << "\n";
+    }
     if (session.camera.empty()) {
         std::cerr << session.file << ": the session names no camera video to track on\n";
         return EXIT_CONTENT;

@@ -8,10 +8,12 @@
 #include <opencv2/imgproc.hpp>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "exit_codes.h"
 #include "live_camera.h"
 #include "live_input.h"
+#include "partial_file.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
 #include "platform/ar/opencv/tracker_error.h"
@@ -131,10 +133,20 @@ int RunLive(const LiveOptions& o) {
     const int rate = std::clamp(int(std::lround(camera->frameRate())), 1, 240);
     const int64_t lastFrame =
         o.seconds.empty() ? -1 : std::max<int64_t>(1, int64_t(std::ceil(seconds * rate - 1e-6)));
-    if (!o.screenshot.empty() && !CanWrite(o.screenshot[0], false, error)) {
-        std::cerr << "vuruz live: " << error << "\n";
-        return EXIT_RUNTIME;
+    // Each output is tried now, written under a temporary name, and moved onto
+    // its own only when the whole run succeeds.
+    std::string made;
+    for (const std::string& output :
+         {o.screenshot.empty() ? std::string() : o.screenshot[0], o.record}) {
+        if (output.empty()) continue;
+        if (!CanWrite(output, false, error, &made)) {
+            std::cerr << "vuruz live: " << error << "\n";
+            return EXIT_RUNTIME;
+        }
+        if (!made.empty()) std::cerr << "vuruz live: " << std::exchange(made, "") << "\n";
     }
+    std::optional<PartialFile> screenshotFile;
+    if (!o.screenshot.empty()) screenshotFile.emplace(o.screenshot[0]);
 
     ProgressBar bar(0);  // never drawn: a live run has no known end
     RunLog log(bar, o.log, error, "vuruz live");
@@ -172,7 +184,9 @@ int RunLive(const LiveOptions& o) {
                 GUIStyle style;
                 style.normal.textColor = {1, 1, 1, 1};
                 style.normal.background = Color{0, 0, 0, 0.6f};
-                GUI::Label(Rect(6, 6, 200, float(lines * 17 + 6)), text, style);
+                // In the bottom-left corner: scenes put their titles at the top.
+                const float boxHeight = float(lines * 17 + 6);
+                GUI::Label(Rect(6, float(height) - boxHeight - 6, 200, boxHeight), text, style);
             }
             return float(image.width) / float(image.height);
         });
@@ -260,7 +274,7 @@ int RunLive(const LiveOptions& o) {
                                takeShot ? &screenshot : nullptr);
                 if (takeShot) {
                     shot = true;
-                    if (!WritePng(o.screenshot[0], screenshot)) {
+                    if (!WritePng(screenshotFile->path(), screenshot)) {
                         log.Note("cannot write '" + o.screenshot[0] + "'");
                         exitCode = EXIT_RUNTIME;
                     }
@@ -291,8 +305,6 @@ int RunLive(const LiveOptions& o) {
                 if (!recorder->Finish(double(done) / rate, error)) {
                     log.Note(error);
                     exitCode = EXIT_RUNTIME;
-                } else {
-                    log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
                 }
             }
         } catch (const ar::TrackerError& e) {
@@ -303,6 +315,22 @@ int RunLive(const LiveOptions& o) {
             return EXIT_CONTENT;
         }
         exitCode = run.NoteFailedPrograms(exitCode);
+        // A run that failed leaves none of its files: each goes with its
+        // temporary name.
+        if (exitCode == EXIT_OK && screenshotFile && !screenshotFile->Keep(error)) {
+            log.Note(error);
+            exitCode = EXIT_RUNTIME;
+        }
+        if (exitCode == EXIT_OK && recorder) {
+            if (recorder->Keep(error)) {
+                log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
+            } else {
+                log.Note(error);
+                exitCode = EXIT_RUNTIME;
+            }
+        } else if (recorder) {
+            log.Note("nothing recorded: the run failed");
+        }
     }
     return exitCode;
 }

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     CLI::App app{"vuruz: plays authored AR scenes headless and checks content files"};
     app.footer(FOOTER);
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("vuruz ") + VUZ_VERSION);
 
     vuruz::PlayOptions play;
     CLI::App* playCmd =

@@ -189,7 +189,9 @@ int RunPlay(const PlayOptions& o) {
         const Registration statusLog = LogTargetStatusChanges(world);
         std::unique_ptr<FrameSink> sink;
         const std::string target = !o.out.empty() ? o.out : o.frames;
-        if (!target.empty() && CanWrite(target, o.out.empty(), error)) {
+        std::string made;
+        if (!target.empty() && CanWrite(target, o.out.empty(), error, &made)) {
+            if (!made.empty()) log.Note(made);
             if (!o.out.empty())
                 sink = FrameSink::Mp4(target, width, height, int(FRAMES_PER_SECOND), !o.mute,
                                       preset, error);

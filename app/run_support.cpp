@@ -58,24 +58,36 @@ bool HasExtension(const std::string& file, const char* ext) {
     return e == ext;
 }
 
-bool CanWrite(const fs::path& target, bool folder, std::string& error) {
+bool CanWrite(const fs::path& target, bool folder, std::string& error, std::string* made) {
     std::error_code ec, query;
     const fs::path dir = folder ? target : target.parent_path();
+    // The highest folder above the target that is not there yet: made here, and named.
+    fs::path missing;
+    for (fs::path d = folder ? target.parent_path() : dir;
+         !d.empty() && d != d.parent_path() && !fs::exists(d, query); d = d.parent_path())
+        missing = d;
     if (!dir.empty()) fs::create_directories(dir, ec);
     if (!ec && !dir.empty() && !fs::is_directory(dir, query))
         ec = std::make_error_code(std::errc::not_a_directory);
     if (!ec && folder && ::access(dir.c_str(), W_OK) != 0)
         ec = std::error_code(errno, std::generic_category());
     if (!ec && !folder) {
+        const bool existed = fs::exists(target, query);
         if (fs::is_directory(target, query)) {
             ec = std::make_error_code(std::errc::is_a_directory);
         } else if (std::FILE* f = std::fopen(target.c_str(), "ab")) {
             std::fclose(f);
+            // The writer makes the file; a run that fails before then leaves none.
+            if (!existed) fs::remove(target, query);
         } else {
             ec = std::error_code(errno, std::generic_category());
         }
     }
-    if (!ec) return true;
+    if (!ec) {
+        if (made && !missing.empty())
+            *made = "made the folder '" + missing.string() + "' for '" + target.string() + "'";
+        return true;
+    }
     error = "cannot write '" + target.string() + "': " + ec.message();
     return false;
 }

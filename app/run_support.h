@@ -28,8 +28,11 @@ std::string SecondsFault(const std::string& text, double& seconds);
 bool HasExtension(const std::string& file, const char* ext);
 // Whether `target` (a file, or with `folder` a folder) can be written, tried
 // before a writer opens it, so that the reason is the system's, in our words:
-// "cannot write 'X': reason".
-bool CanWrite(const std::filesystem::path& target, bool folder, std::string& error);
+// "cannot write 'X': reason". Missing folders on the way are made (a probed
+// file that was not there is not left behind); `made`, when given, then says
+// so: "made the folder 'out/new' for 'out/new/x.mp4'".
+bool CanWrite(const std::filesystem::path& target, bool folder, std::string& error,
+              std::string* made = nullptr);
 // The video and picture libraries print their own complaints on stderr; the
 // program says what went wrong itself, once.
 void QuietLibraries();

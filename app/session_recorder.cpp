@@ -17,11 +17,10 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
                                                          int frameRate,
                                                          const engine::Image& firstPicture,
                                                          std::string& error) {
-    std::unique_ptr<SessionRecorder> r(new SessionRecorder());
-    r->_file = file;
-    r->_video = fs::path(file).replace_extension(".mp4");
+    std::unique_ptr<SessionRecorder> r(new SessionRecorder(file));
     r->_session.screen = screen;
-    if (!CanWrite(r->_file, false, error) || !CanWrite(r->_video, false, error)) return nullptr;
+    if (!CanWrite(r->_file.final(), false, error) || !CanWrite(r->_video.final(), false, error))
+        return nullptr;
     engine::Mp4Options options;
     // x264 wants even sizes: an odd camera loses its last column or row.
     options.width = firstPicture.width & ~1;
@@ -31,13 +30,16 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
     options.preset = "ultrafast";  // beside a live view, on the same cores
     try {
         r->_writer = std::make_unique<engine::PipelinedMp4Writer>(
-            engine::Mp4Writer::Create(r->_video.string(), options));
+            engine::Mp4Writer::Create(r->_video.path().string(), options));
     } catch (const engine::MediaError& e) {
         return error = e.what(), nullptr;
     }
     r->AddPicture(0, firstPicture);
     return r;
 }
+
+SessionRecorder::SessionRecorder(const fs::path& file)
+    : _file(file), _video(fs::path(file).replace_extension(".mp4")) {}
 
 void SessionRecorder::Add(SessionEntry entry) {
     _session.entries.push_back(std::move(entry));
@@ -76,9 +78,18 @@ bool SessionRecorder::Finish(double duration, std::string& error) {
         if (_videoError.empty()) _videoError = e.what();
     }
     if (!_videoError.empty()) return error = _videoError, false;
-    _session.camera = _video.filename().string();
+    _session.camera = _video.final().filename().string();
     _session.duration = std::max(0.0, duration);
-    return engine::ar::WriteSession(_session, _file.string(), error);
+    return engine::ar::WriteSession(_session, _file.path().string(), error);
+}
+
+bool SessionRecorder::Keep(std::string& error) {
+    // The video first: a session on its name always has its video beside it.
+    if (!_video.Keep(error)) return false;
+    if (_file.Keep(error)) return true;
+    std::error_code ec;
+    fs::remove(_video.final(), ec);
+    return false;
 }
 
 }  // namespace vuruz

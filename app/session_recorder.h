@@ -3,11 +3,13 @@
 // the entries as they happen (AR start, pause and resume, taps and keys, and
 // what the image targets heard from the tracker, their statuses and poses),
 // and next to the file the camera video (SESSION.mp4) that the entries go
-// with, one picture per frame of the run's beat.
+// with, one picture per frame of the run's beat. Both are written under
+// temporary names and moved onto theirs by Keep, once whole.
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "partial_file.h"
 #include "platform/ar/replay/session.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/render/image.h"
@@ -29,15 +31,19 @@ class SessionRecorder {
     // The camera video up to frame `number`: pictures skipped by a run that
     // fell behind repeat the one shown before them.
     void AddPicture(int64_t number, const engine::Image& picture);
-    // Writes the session file (lasting `duration` seconds) and finishes the video.
+    // Finishes the video and writes the session file (lasting `duration`
+    // seconds), both still under their temporary names.
     bool Finish(double duration, std::string& error);
+    // Moves the finished video, then the session, onto their names. A recorder
+    // that goes without this (the run failed) leaves neither file behind.
+    bool Keep(std::string& error);
 
-    const std::filesystem::path& videoFile() const { return _video; }
+    const std::filesystem::path& videoFile() const { return _video.final(); }
 
   private:
-    SessionRecorder() = default;
+    SessionRecorder(const std::filesystem::path& file);
     void Write(const engine::Image& picture);
-    std::filesystem::path _file, _video;
+    PartialFile _file, _video;
     std::unique_ptr<engine::Mp4Writer> _writer;
     engine::Image _last, _even;  // the last picture written; its even-sized copy
     int64_t _written = 0;

@@ -95,6 +95,14 @@ int RunTrack(const TrackOptions& o) {
         return EXIT_CONTENT;
     }
 
+    // The output is tried before the run, which takes as long as the video.
+    std::string error, made;
+    if (!CanWrite(o.out, false, error, &made)) {
+        std::cerr << "vuruz track: " << error << "\n";
+        return EXIT_RUNTIME;
+    }
+    if (!made.empty()) std::cerr << "vuruz track: " << made << "\n";
+
     const VideoInfo info = video->info();
     ar::Session session;
     session.intrinsics = given;
@@ -130,8 +138,6 @@ int RunTrack(const TrackOptions& o) {
     session.camera = ec || camera.empty() ? fs::absolute(o.video).string() : camera;
     session.screen = glm::ivec2(info.width, info.height);
     session.duration = double(frames) / info.frameRate;
-    std::string error;
-    if (out.has_parent_path()) fs::create_directories(out.parent_path(), ec);
     if (!ar::WriteSession(session, out.string(), error)) {
         std::cerr << "vuruz track: " << error << "\n";
         return EXIT_RUNTIME;

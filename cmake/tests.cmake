@@ -59,6 +59,17 @@ foreach(d ${VUZ_TEST_DIRS})
     DISCOVERY_TIMEOUT 60)
 endforeach()
 
+# Every parameterised case is listed by a readable name, never a byte dump.
+set(test_programs "")
+foreach(d ${VUZ_TEST_DIRS})
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
+  string(REPLACE "/" "_" name ${rel})
+  list(APPEND test_programs $<TARGET_FILE:test_${name}>)
+endforeach()
+add_test(NAME TestNames.PrintCasesByName
+  COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${test_programs}" -P ${CMAKE_SOURCE_DIR}/cmake/check_test_names.cmake)
+set_tests_properties(TestNames.PrintCasesByName PROPERTIES LABELS tests)
+
 # Behaviour folders see only the engine's interfaces, never a back end: a
 # behaviour source that includes one does not compile (tests/layering/).
 include(${CMAKE_SOURCE_DIR}/tests/layering/layering_tests.cmake)

@@ -4,12 +4,14 @@ namespace engine {
 class TypeRegistry;
 }
 
+class AlignCameraTransform;
 class ExtendTrackingManager;
-class TovenikVuforiaCameraSetup;
+class GrabARCamTexture;
+class TovenikARCameraSetup;
 
 namespace ar_behaviours {
 
-// ExtendTrackingManager, TovenikVuforiaCameraSetup.
+// Every AR behaviour of this folder.
 void RegisterTypes(engine::TypeRegistry& types);
 
 }  // namespace ar_behaviours

@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <regex>
+#include <set>
 
 #include "app/player_fixture.h"
 #include "platform/media/mp4_writer.h"
@@ -100,7 +101,11 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     }
     EXPECT_EQ(recorded, seen);
     EXPECT_EQ(file["entries"][0]["kind"], "arStarted");
-    EXPECT_TRUE(fs::exists(tmp / "run" / "walk.mp4"));
+    // Moved onto their names, nothing else left beside them.
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(tmp / "run"))
+        written.insert(entry.path().filename().string());
+    EXPECT_EQ(written, (std::set<std::string>{"walk.json", "walk.mp4"}));
 
     // Played back: the same sounds, in the same order, at the same times
     // (a live run that falls behind skips frames, so its times lag by up to a few).
@@ -132,11 +137,77 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     cv::Mat camera(frame.height, frame.width, CV_8UC4, frame.rgba.data()), small;
     cv::cvtColor(camera, camera, cv::COLOR_RGBA2BGR);
     cv::resize(camera, small, window.size(), 0, 0, cv::INTER_AREA);
-    const cv::Rect middle(60, 140, 150, 220);  // clear of the status in the corner
+    const cv::Rect middle(60, 140, 150, 220);  // clear of the status in its corner
     cv::Mat diff;
     cv::absdiff(window(middle), small(middle), diff);
     cv::cvtColor(diff, diff, cv::COLOR_BGR2GRAY);
     EXPECT_GT(cv::countNonZero(diff > 60), middle.area() / 20);
+}
+
+// A run that fails leaves none of its outputs, not even an empty or partial
+// one: neither the session, its video nor the screenshot, whether the content
+// fails as it loads or the run ends before its screenshot.
+TEST_F(WindowedLive, ARunThatFailsLeavesNoFileBehind) {
+    const fs::path broken = tmp / "broken";
+    Write(broken / "scenes.json", R"({"start": "Main", "scenes": {"Main": "main.json"}})");
+    Write(broken / "main.json", R"({"nodes": [{"name": "A", "components": [{"class": "Nope"}]}]})");
+    const std::string shortClip = WalkClip(375, 15);  // half a second
+    const fs::path run = tmp / "run";
+    const std::string outputs = " --record " + Quote((run / "walk.json").string()) +
+                                " --screenshot " + Quote((run / "shot.png").string());
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {Quote(broken.string()) + " --video " + Quote(shortClip) + " --seconds 2" + outputs +
+             " 0.2",
+         1, "unknown component class 'Nope'"},
+        {Quote(Slope()) + " --video " + Quote(shortClip) + " --size 270x480" + outputs + " 5", 3,
+         "no screenshot: the run ended before 5 s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove_all(run);
+        const Outcome r = Live(c.args);
+        if (r.code == 3 && r.err.find("cannot open a window") != std::string::npos)
+            GTEST_SKIP() << "Xvfb did not start: " << r.err;
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(run))
+            left.push_back(entry.path().filename().string());
+        EXPECT_THAT(left, ::testing::IsEmpty());
+    }
+}
+
+// Without a display to show the window on, the run is refused with 3 in one
+// line of ours, whatever display the environment names; no run goes on unseen.
+TEST_F(LiveTest, NoDisplayIsRefusedWithThree) {
+    const std::string args = "live " + Quote(Slope()) + " --video " +
+                             Quote(Slope() + "/session/walk.mp4") + " --seconds 1";
+    struct Case {
+        const char* environment;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+         "no display (DISPLAY and WAYLAND_DISPLAY are not set"},
+        {"env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4242",
+         "no display: cannot reach the display ':4242'"},
+        {"env -u DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER WAYLAND_DISPLAY=vuruz-none",
+         "no display: cannot reach the display 'vuruz-none' (XDG_RUNTIME_DIR is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        const Outcome r = Vuruz(args, c.environment);
+        if (WithoutGl(r)) GTEST_SKIP() << r.err;
+        EXPECT_EQ(r.code, 3) << r.err;
+        EXPECT_EQ(r.err.rfind(std::string("vuruz live: cannot open a window: ") + c.message, 0), 0u)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
 }
 
 // What the command refuses before it opens anything.

@@ -180,12 +180,15 @@ TEST_F(PlayerTest, CheckPrintsEveryProblemAndExitsByTheResult) {
     const Outcome folder = Vuruz("check " + Quote(root.string()));
     EXPECT_EQ(folder.code, 1);
     const std::string shown = root.string() + "/main.json";
-    EXPECT_THAT(folder.out,
-                HasSubstr(shown + ":" + PlaceOf(main, "\"wide") +
-                          ": wrong type for float: expected a number, found the string \"wide\""));
+    EXPECT_THAT(
+        folder.out,
+        HasSubstr(shown + ":" + PlaceOf(main, "\"wide") +
+                  ": wrong type for field 'fieldOfView' (float): expected a number, found the "
+                  "string \"wide\""));
     EXPECT_THAT(folder.out,
                 HasSubstr(shown + ":" + PlaceOf(main, "3}") +
-                          ": wrong type for string: expected a string, found the number 3"));
+                          ": wrong type for field 'tag' (string): expected a string, found the "
+                          "number 3"));
     EXPECT_THAT(folder.err, HasSubstr("2 problems in 2 files checked"));
 
     const Outcome files =

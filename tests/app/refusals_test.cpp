@@ -74,6 +74,72 @@ TEST_F(PlayerTest, BadSecondsSizesAndQualitiesAreRefusedWithTheAcceptedRange) {
     EXPECT_FALSE(fs::exists(frames / "frame_00002.png"));
 }
 
+// Refusals by every command, each tried before anything runs: a folder that
+// is no content root is the same usage error to every command, and an output
+// that cannot be written stops a long run before it starts (no result printed).
+TEST_F(PlayerTest, EachRefusalNamesItsCauseWithOneCodeForOneFault) {
+    fs::create_directories(tmp / "bare");
+    Write(tmp / "file", "a file, not a folder");
+    const std::string bare = Quote((tmp / "bare").string());
+    const std::string noIndex =
+        "'" + (tmp / "bare").string() + "' holds no scenes index (scenes.json)";
+    const std::string slope = std::string(VUZ_SOURCE_DIR) + "/examples/slope/";
+    const std::string walk = " --scene " + Quote(slope + "scenes/slope.scene.json") +
+                             " --session " + Quote(slope + "session/walk.json");
+    const std::string blocked = (tmp / "file" / "x").string();
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"check " + bare, 2, "vuruz check: " + noIndex},
+        {"play " + bare + " --frames " + Quote((tmp / "frames").string()), 2,
+         "vuruz play: " + noIndex},
+        {"evaluate --scene " + bare + " --session " + Quote(slope + "session/walk.json"), 2,
+         "vuruz evaluate: " + noIndex},
+        {"evaluate" + walk + " --plot " + Quote(blocked + ".png"), 3,
+         "vuruz evaluate: cannot write '" + blocked + ".png': Not a directory"},
+        {"evaluate" + walk + " --details " + Quote(blocked + ".csv"), 3,
+         "vuruz evaluate: cannot write '" + blocked + ".csv': Not a directory"},
+        {"track " + Quote(slope + "session/walk.mp4") + " --scene " +
+             Quote(slope + "scenes/slope.scene.json") + " --out " + Quote(blocked + ".json"),
+         3, "vuruz track: cannot write '" + blocked + ".json': Not a directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = Vuruz(c.args);
+        EXPECT_EQ(r.code, c.code) << r.err;
+        EXPECT_EQ(r.err, c.message + "\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(fs::exists(tmp / "frames"));
+    }
+}
+
+TEST_F(PlayerTest, TheVersionIsTheProgramsNameAndNumber) {
+    const Outcome r = Vuruz("--version");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_THAT(r.out, ::testing::MatchesRegex("vuruz [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+    EXPECT_EQ(r.err, "");
+}
+
+// An output in folders that are not there yet: they are made, and the run says so.
+TEST_F(PlayerTest, AnOutputsMissingFoldersAreMadeAndNamed) {
+    const fs::path video = tmp / "new" / "deeper" / "x.mp4";
+    const Outcome r = Vuruz("play " + Quote(Example()) + " --seconds 0.1 --size 64x64 --out " +
+                            Quote(video.string()));
+    if (WithoutGl(r)) GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("vuruz play: made the folder '" + (tmp / "new").string() +
+                                 "' for '" + video.string() + "'\n"));
+    EXPECT_GT(fs::file_size(video), 0u);
+    // Folders that are there already are not named.
+    const Outcome again = Vuruz("play " + Quote(Example()) + " --seconds 0.1 --size 64x64 --out " +
+                                Quote(video.string()));
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_THAT(again.err, Not(HasSubstr("made the folder")));
+}
+
 TEST_F(PlayerTest, AVideoNotNamedMp4IsRefusedInOneLineOfOurOwn) {
     const fs::path out = tmp / "x.txt";
     const Outcome r = Vuruz("play " + Quote(Example()) + " --out " + Quote(out.string()));

@@ -10,6 +10,9 @@
 #include <set>
 
 #include "example_world.h"
+#include "misc/fps_counter_script.h"
+#include "platform/ui/gui.h"
+#include "platform/ui/ui_elements.h"
 
 namespace {
 
@@ -68,6 +71,34 @@ TEST_F(ToolsExampleTest, EveryKeyPressActsOnceInItsFrame) {
     for (const auto& r : world->activeScene()->roots) clones += r && r->name == "Burst(Clone)";
     EXPECT_EQ(clones, int(pressed['r'].size()));
     EXPECT_EQ(problems, "");
+}
+
+// The frame-rate label (screen pixels from the top-left) and the keys' help
+// line (on the canvas) stay apart at every screen size the player is run at.
+TEST_F(ToolsExampleTest, TheFrameRateLabelLeavesTheKeyHelpClear) {
+    LoadExampleSceneWithSession("tools.scene.json", "session.json");
+    world->Step(kDt);
+    // The label as the script queues it in the GUI moment of a drawn frame.
+    auto* counter = world->FindNode("Debug")->GetComponent<FpsCounterScript>();
+    ASSERT_NE(counter, nullptr);
+    counter->OnGUI();
+    const std::vector<engine::GUILabel>& labels = engine::GUI::queuedLabels();
+    ASSERT_EQ(labels.size(), 1u);
+    const engine::GUILabel& fps = labels[0];
+    // The label's text reaches below its rectangle at its font size.
+    const float fpsBottom =
+        fps.position.y + std::max(fps.position.height, 1.5f * float(fps.style.fontSize));
+    for (const glm::vec2 screen :
+         {glm::vec2(540, 960), glm::vec2(720, 1280), glm::vec2(1080, 1920)}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        bool found = false;
+        for (const engine::UIElementEntry& e : engine::CollectUIElements(*world, screen)) {
+            if (e.element->node()->name != "Keys") continue;
+            found = true;
+            EXPECT_GT(e.screenRect.y, fpsBottom);
+        }
+        EXPECT_TRUE(found);
+    }
 }
 
 }  // namespace

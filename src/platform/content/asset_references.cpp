@@ -51,7 +51,7 @@ bool CheckAccepts(const JsonFile& file, const std::string& pointer, const FieldT
                   const Object* object, const std::string& what, std::vector<Problem>& problems) {
     if (type.accepts && type.accepts(const_cast<Object*>(object))) return true;
     problems.push_back(file.At(
-        pointer, "wrong type for " + type.name + ": " + what + " is a " + object->ClassName()));
+        pointer, WrongTypeFor(type, pointer) + ": " + what + " is a " + object->ClassName()));
     return false;
 }
 

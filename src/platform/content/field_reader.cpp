@@ -1,5 +1,6 @@
 #include "platform/content/field_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,46 @@ std::string Describe(const Json& value) {
         default:
             return "a value";
     }
+}
+
+std::string FieldPath(const std::string& pointer) {
+    std::vector<std::string> tokens;
+    for (size_t at = 0; at < pointer.size();) {
+        const size_t end = std::min(pointer.find('/', at + 1), pointer.size());
+        std::string token;
+        for (size_t i = at + 1; i < end; ++i) {
+            if (pointer[i] == '~' && i + 1 < end) {
+                token += pointer[++i] == '1' ? '/' : '~';
+            } else {
+                token += pointer[i];
+            }
+        }
+        tokens.push_back(std::move(token));
+        at = end;
+    }
+    auto isIndex = [](const std::string& t) {
+        return !t.empty() &&
+               std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    // From the last "fields" object on; else from the last key.
+    size_t first = tokens.size();
+    while (first > 0 && isIndex(tokens[first - 1])) --first;
+    if (first > 0) --first;
+    for (size_t i = tokens.size(); i-- > 0;)
+        if (tokens[i] == "fields" && i + 1 < tokens.size() && !isIndex(tokens[i + 1])) {
+            first = i + 1;
+            break;
+        }
+    std::string out;
+    for (size_t i = first; i < tokens.size(); ++i)
+        out += isIndex(tokens[i]) ? "[" + tokens[i] + "]" : (out.empty() ? "" : ".") + tokens[i];
+    return out;
+}
+
+std::string WrongTypeFor(const FieldType& type, const std::string& pointer) {
+    const std::string field = FieldPath(pointer);
+    return "wrong type for " +
+           (field.empty() ? type.name : "field '" + field + "' (" + type.name + ")");
 }
 
 namespace {
@@ -112,7 +153,7 @@ void FieldReader::Fail(const std::string& pointer, std::string reason, bool atKe
 }
 
 void FieldReader::WrongType(const FieldType& type, const Json& value, const std::string& pointer) {
-    Fail(pointer, "wrong type for " + type.name + ": expected " + Expected(type) + ", found " +
+    Fail(pointer, WrongTypeFor(type, pointer) + ": expected " + Expected(type) + ", found " +
                       Describe(value));
 }
 
@@ -123,8 +164,8 @@ bool FieldReader::Numbers(const Json& value, size_t count, float* out, const std
     for (size_t i = 0; i < count; ++i) {
         const Json& v = value[i];
         if (!v.is_number()) {
-            Fail(JsonFile::Child(pointer, i),
-                 "wrong type for " + type.name + ": expected a number, found " + Describe(v));
+            Fail(JsonFile::Child(pointer, i), WrongTypeFor(type, JsonFile::Child(pointer, i)) +
+                                                  ": expected a number, found " + Describe(v));
             ok = false;
             continue;
         }

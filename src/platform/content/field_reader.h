@@ -60,4 +60,13 @@ class FieldReader {
 // The JSON type of a value, for messages: "a string", "an array of 2", ...
 std::string Describe(const Json& value);
 
+// The field a value under `pointer` belongs to, for messages, as an author
+// writes it: the keys after the last "fields" object (or the last key, for a
+// node's placement and an asset file's keys), an index in brackets:
+// "/nodes/0/components/1/fields/targets/2/name" -> "targets[2].name".
+std::string FieldPath(const std::string& pointer);
+// "wrong type for field 'speed' (float)", or "wrong type for float" where no
+// field is named.
+std::string WrongTypeFor(const FieldType& type, const std::string& pointer);
+
 }  // namespace engine::content

@@ -66,8 +66,9 @@ struct MaterialReader {
                 if (v.is_number())
                     m.SetFloat(k, v.get<float>());
                 else
-                    Fail(JsonFile::Child("/floats", k),
-                         "wrong type for float property: expected a number, found " + Describe(v));
+                    Fail(JsonFile::Child("/floats", k), "wrong type for float property '" + k +
+                                                            "': expected a number, found " +
+                                                            Describe(v));
             }
         if (const Json* ints = Section("ints"))
             for (const auto& [k, v] : ints->items()) {
@@ -75,9 +76,9 @@ struct MaterialReader {
                     v.get<int64_t>() <= INT32_MAX)
                     m.SetInt(k, static_cast<int>(v.get<int64_t>()));
                 else
-                    Fail(JsonFile::Child("/ints", k),
-                         "wrong type for int property: expected a whole number, found " +
-                             Describe(v));
+                    Fail(JsonFile::Child("/ints", k), "wrong type for int property '" + k +
+                                                          "': expected a whole number, found " +
+                                                          Describe(v));
             }
         if (const Json* vectors = Section("vectors"))
             for (const auto& [k, v] : vectors->items()) {
@@ -88,9 +89,9 @@ struct MaterialReader {
                 if (ok)
                     m.SetVector(k, out);
                 else
-                    Fail(JsonFile::Child("/vectors", k),
-                         "wrong type for vector property: expected 2 to 4 numbers, found " +
-                             Describe(v));
+                    Fail(JsonFile::Child("/vectors", k), "wrong type for vector property '" + k +
+                                                             "': expected 2 to 4 numbers, found " +
+                                                             Describe(v));
             }
         if (const Json* colors = Section("colors"))
             for (const auto& [k, v] : colors->items()) {
@@ -107,8 +108,9 @@ struct MaterialReader {
                     m.SetColor(k, Color{c[0], c[1], c[2], c[3]});
                 else
                     Fail(JsonFile::Child("/colors", k),
-                         "wrong type for colour property: expected [r, g, b, a] or \"#RRGGBBAA\", "
-                         "found " +
+                         "wrong type for colour property '" + k +
+                             "': expected [r, g, b, a] or \"#RRGGBBAA\", "
+                             "found " +
                              Describe(v));
             }
         if (const Json* textures = Section("textures"))

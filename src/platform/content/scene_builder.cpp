@@ -317,7 +317,7 @@ Object* SceneBuilder::ResolveReference(const Json& reference, const std::string&
         Node* n = FindPath(reference["node"], pointer + "/node");
         if (!n) return nullptr;
         if (!wantsNode) {
-            problems.push_back(_file.At(pointer, "wrong type for " + type.name + ": node '" +
+            problems.push_back(_file.At(pointer, WrongTypeFor(type, pointer) + ": node '" +
                                                      reference["node"].get<std::string>() +
                                                      "' is a node; write {\"component\": \"" +
                                                      reference["node"].get<std::string>() +

@@ -17,9 +17,10 @@ class World;
 struct UIElementEntry {
     Behaviour* element = nullptr;
     int sortingOrder = 0;
-    // The element's rectangle in screen pixels (top-left origin), as anchored on
-    // its canvas; `placement` then applies the node's own position, rotation and
-    // scale relative to the canvas, about the rectangle's centre.
+    // The element's rectangle in screen pixels (top-left origin), as anchored in
+    // its parent's rectangle (ui_rect.h); `placement` then applies the node's
+    // own position, rotation and scale about the rectangle's centre, after its
+    // parents' placements, which carry it along.
     Rect screenRect;
     UITransform placement{1.0f};
     float canvasScale = 1;  // screen pixels per canvas pixel

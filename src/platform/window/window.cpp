@@ -4,11 +4,20 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine::window {
 
 namespace {
+
+const char* NO_DISPLAY = "cannot open a window: no display";
+const char* RUN_HEADLESS = "on a machine without one, run under xvfb-run";
+
+std::string Environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
 
 std::string SdlError(const char* what) {
     return std::string(what) + ": " + SDL_GetError();
@@ -31,10 +40,39 @@ std::unique_ptr<Window> Window::Open(const std::string& title, int width, int he
     // SDL_RENDER_DRIVER still wins).
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Without a display SDL would fall back to a driver that shows nothing
+    // (after the display libraries' own complaints): a window nobody sees is
+    // no window. A driver the user names in SDL_VIDEODRIVER is theirs to pick.
+    const std::string named = Environment("SDL_VIDEODRIVER");
+    const std::string x11 = Environment("DISPLAY"), wayland = Environment("WAYLAND_DISPLAY");
+    if (named.empty() && x11.empty() && wayland.empty())
+        return error = std::string(NO_DISPLAY) + " (DISPLAY and WAYLAND_DISPLAY are not set; " +
+                       RUN_HEADLESS + ")",
+               nullptr;
+    // Only the kind of display the environment names is tried, so that one
+    // that cannot be reached is said so, without the other kind's probe.
+    if (named.empty() && x11.empty() != wayland.empty())
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11.empty() ? "wayland" : "x11");
+    const std::string reach = named.empty() ? " '" + (x11.empty() ? wayland : x11) + "'" : "";
+    // A Wayland display named by its socket's name lives in XDG_RUNTIME_DIR;
+    // without that the client library would only complain on stderr.
+    if (named.empty() && x11.empty() && wayland[0] != '/' && Environment("XDG_RUNTIME_DIR").empty())
+        return error = std::string(NO_DISPLAY) + ": cannot reach the display" + reach +
+                       " (XDG_RUNTIME_DIR is not set; " + RUN_HEADLESS + ")",
+               nullptr;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = "cannot open a window: " + std::string(SDL_GetError());
+        error = std::string(NO_DISPLAY) + ": cannot reach the display" + reach + " (" +
+                SDL_GetError() + "; " + RUN_HEADLESS + ")";
         SDL_Quit();
         return nullptr;
+    }
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (named.empty() && (driver == "offscreen" || driver == "dummy")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_Quit();
+        return error = std::string(NO_DISPLAY) + ": cannot reach the display" + reach + " (" +
+                       RUN_HEADLESS + ")",
+               nullptr;
     }
     std::unique_ptr<Window> w(new Window());
     w->_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,

@@ -195,8 +195,10 @@ TEST_F(ContentTest, AVertexAnimationFileIsItsTextureAndItsMesh) {
 
     Write("wrong.json", R"({"nodes": [{"name": "Crowd", "components": [
         {"class": "AllKinds", "fields": {"material": {"asset": "vat/bird.exr"}}}]}]})");
-    EXPECT_THAT(ProblemsOf("wrong.json"),
-                HasSubstr("wrong type for Ref<Material>: asset 'vat/bird.exr' is a Texture"));
+    EXPECT_THAT(
+        ProblemsOf("wrong.json"),
+        HasSubstr("wrong type for field 'material' (Ref<Material>): asset 'vat/bird.exr' is a "
+                  "Texture"));
     std::filesystem::remove(dir / "root" / "vat" / "bird.json");
     Write("missing.json", R"({"nodes": [{"name": "Crowd", "components": [
         {"class": "AllKinds", "fields": {"mesh": {"asset": "vat/lost.exr"}}}]}]})");

@@ -219,12 +219,39 @@ std::vector<BadCase> BadCases() {
          one(R"({"speed": "fast"})"),
          {},
          {{"scene.json", "\"fast\"",
-           "wrong type for float: expected a number, found the string \"fast\""}}},
+           "wrong type for field 'speed' (float): expected a number, found the string \"fast\""}}},
         {"fraction for an int",
          one(R"({"count": 1.5})"),
          {},
          {{"scene.json", "1.5",
-           "wrong type for int: expected a whole number, found the number 1.5"}}},
+           "wrong type for field 'count' (int): expected a whole number, found the number 1.5"}}},
+        // A value deeper in a field names the whole path to it, as an author writes it.
+        {"wrong type in a list",
+         one(R"({"numbers": [1, "two"]})"),
+         {},
+         {{"scene.json", "\"two\"",
+           "wrong type for field 'numbers[1]' (int): expected a whole number, found the string "
+           "\"two\""}}},
+        {"wrong type in a struct in a list",
+         one(R"({"pairs": [{"a": 1}, {"b": 2}]})"),
+         {},
+         {{"scene.json", "2}]",
+           "wrong type for field 'pairs[1].b' (string): expected a string, found the number 2"}}},
+        {"wrong type of a vector's number",
+         one(R"({"v2": [1, "y"]})"),
+         {},
+         {{"scene.json", "\"y\"",
+           "wrong type for field 'v2[1]' (vec2): expected a number, found the string \"y\""}}},
+        {"wrong type of a node's placement",
+         R"({"nodes": [{"name": "A", "position": [0, 1]}]})",
+         {},
+         {{"scene.json", "[0, 1]",
+           "wrong type for field 'position' (vec3): expected an array of 3 numbers"}}},
+        {"node where a component is bound",
+         one(R"({"peer": {"node": "Far"}})"),
+         {},
+         {{"scene.json", "{\"node\"",
+           "wrong type for field 'peer' (Ref<contenttest::AllKinds>): node 'Far' is a node"}}},
         {"int out of range",
          one(R"({"count": 3000000000})"),
          {},
@@ -233,7 +260,8 @@ std::vector<BadCase> BadCases() {
          one(R"({"v3": [1, 2]})"),
          {},
          {{"scene.json", "[1, 2]",
-           "wrong type for vec3: expected an array of 3 numbers, found an array of 2"}}},
+           "wrong type for field 'v3' (vec3): expected an array of 3 numbers, found an array of "
+           "2"}}},
         {"bad colour",
          one(R"({"tint": "#12345"})"),
          {},
@@ -323,7 +351,8 @@ std::vector<BadCase> BadCases() {
          {{"m.material.json",
            "{\"shader\": \"Engine/Unlit\",\n \"floats\": {\"_Glow\": \"bright\"}}"}},
          {{"m.material.json", "\"bright\"",
-           "wrong type for float property: expected a number, found the string \"bright\""}}},
+           "wrong type for float property '_Glow': expected a number, found the string "
+           "\"bright\""}}},
         {"fault inside a shader",
          one(R"({"material": {"asset": "m.material.json"}})"),
          {{"m.material.json", R"({"shader": "bad.glsl"})"},
@@ -352,7 +381,8 @@ std::vector<BadCase> BadCases() {
          {{"scene.json", "\"Nope\"", "unknown component class 'Nope'"},
           {"scene.json", "\"colour\"", "unknown key 'colour' in a node"},
           {"scene.json", "\"name\": \"C\"", "the key 'name' is written twice in this object"},
-          {"scene.json", "true", "wrong type for int: expected a whole number, found true"}}},
+          {"scene.json", "true",
+           "wrong type for field 'count' (int): expected a whole number, found true"}}},
     };
 }
 
@@ -545,7 +575,7 @@ TEST_F(ContentTest, CheckReportsWithoutKeepingAnything) {
     auto problems = loader->Check("scene.json");
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_EQ(problems[0].file, Shown("templates/u.json"));
-    EXPECT_THAT(problems[0].reason, HasSubstr("wrong type for int"));
+    EXPECT_THAT(problems[0].reason, HasSubstr("wrong type for field 'setting' (int)"));
     EXPECT_TRUE(loader->Check("templates/t.json").empty());
     Frame();
     EXPECT_EQ(world.ObjectCount(), objects);

@@ -32,6 +32,10 @@ struct PassCase {
     std::vector<std::string> fragmentLacks;
 };
 
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class ShaderPassTest : public ::testing::TestWithParam<PassCase> {
   protected:
     engine::World world;
@@ -148,6 +152,10 @@ struct DeclarationCase {
     std::vector<Shader::Uniform> uniforms;
 };
 
+void PrintTo(const DeclarationCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class DeclaredUniformsTest : public ::testing::TestWithParam<DeclarationCase> {};
 
 TEST_P(DeclaredUniformsTest, ListsEachDeclaredName) {
@@ -195,6 +203,10 @@ struct ErrorCase {
     const char* source;
     const char* message;  // a part of the error text
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ShaderErrorTest : public ::testing::TestWithParam<ErrorCase> {
   protected:

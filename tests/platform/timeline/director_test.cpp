@@ -83,10 +83,15 @@ class Director : public vztest::WorldTest {
 };
 
 struct WrapCase {
+    const char* name;
     DirectorWrapMode mode;
     PlayState stateAfter;
     double timeAfter;  // after 40 frames of a 1 s timeline
 };
+
+void PrintTo(const WrapCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DirectorWrap : public Director, public ::testing::WithParamInterface<WrapCase> {};
 
@@ -101,9 +106,10 @@ TEST_P(DirectorWrap, EndsAsItsWrapModeSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, DirectorWrap,
-    ::testing::Values(WrapCase{DirectorWrapMode::None, PlayState::Paused, 1.0},
-                      WrapCase{DirectorWrapMode::Hold, PlayState::Playing, 1.0},
-                      WrapCase{DirectorWrapMode::Loop, PlayState::Playing, 10.0 / 30.0}));
+    ::testing::Values(WrapCase{"None", DirectorWrapMode::None, PlayState::Paused, 1.0},
+                      WrapCase{"Hold", DirectorWrapMode::Hold, PlayState::Playing, 1.0},
+                      WrapCase{"Loop", DirectorWrapMode::Loop, PlayState::Playing, 10.0 / 30.0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Director, EndsOnTheFrameItsClockReachesTheEndAndPlaysAgainFromTheStart) {
     asset->SetDuration(1.0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_builder.h"
@@ -121,6 +123,97 @@ TEST_F(UIElementsTest, RectsAreAnchoredOnTheCanvasWithYUp) {
     outside->SetEnabled(true);
     outside->rect = {{0, 0}, {0, 0}, {100, 200}, {300, 400}};
     EXPECT_EQ(engine::CollectUIElements(world, {540, 960})[0].screenRect, Rect(100, 560, 200, 200));
+}
+
+// A child element's anchors are fractions of its parent element's rectangle,
+// its offsets canvas pixels from there; a node without an element of its own
+// hands its parent's rectangle on.
+TEST_F(UIElementsTest, AChildIsLaidOutInItsParentsRect) {
+    auto* canvas = Node("canvas")->AddComponent<Canvas>();
+    auto* panel = Image("panel", canvas->node());
+    panel->rect = {{0, 0}, {0, 0}, {100, 200}, {500, 600}};  // screen (50, 660) 200 x 200
+    auto* label = Node("label", panel->node())->AddComponent<UIText>();
+    auto* group = Node("group", panel->node());
+    auto* inGroup = Image("inGroup", group);
+    auto* half = Image("half", label->node());
+    half->rect = {{0.5f, 0}, {1, 1}, {0, 0}, {0, 0}};  // the right half of the label
+    struct {
+        const char* name;
+        glm::vec2 anchorMin, anchorMax, offsetMin, offsetMax;
+        Rect label, half;  // on a 540 x 960 screen: half the reference resolution
+    } cases[] = {
+        {"fills the parent",
+         {0, 0},
+         {1, 1},
+         {0, 0},
+         {0, 0},
+         {50, 660, 200, 200},
+         {150, 660, 100, 200}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {-50, -25},
+         {50, 25},
+         {125, 747.5f, 50, 25},
+         {150, 747.5f, 25, 25}},
+        {"top-right corner",
+         {1, 1},
+         {1, 1},
+         {-100, -50},
+         {0, 0},
+         {200, 660, 50, 25},
+         {225, 660, 25, 25}},
+        {"margins", {0, 0}, {1, 1}, {10, 10}, {-10, -10}, {55, 665, 190, 190}, {150, 665, 95, 190}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->rect = {c.anchorMin, c.anchorMax, c.offsetMin, c.offsetMax};
+        inGroup->rect = label->rect;
+        std::map<std::string, Rect> placed;
+        for (const auto& e : engine::CollectUIElements(world, {540, 960}))
+            placed[e.element->node()->name] = e.screenRect;
+        EXPECT_EQ(placed["panel"], Rect(50, 660, 200, 200));
+        EXPECT_EQ(placed["label"], c.label);
+        EXPECT_EQ(placed["inGroup"], c.label) << "through a node without an element";
+        EXPECT_EQ(placed["half"], c.half) << "in the label's rectangle, not the panel's";
+    }
+}
+
+// A parent's own placement carries its children with it, turned about the
+// parent's centre.
+TEST_F(UIElementsTest, AParentsPlacementCarriesItsChildren) {
+    auto* canvas = Node("canvas")->AddComponent<Canvas>();
+    auto* panel = Image("panel", canvas->node());
+    panel->rect = {{0, 0}, {0, 0}, {100, 200}, {500, 600}};  // screen centre (150, 760)
+    auto* corner = Image("corner", panel->node());
+    corner->rect = {{1, 1}, {1, 1}, {-100, -50}, {0, 0}};  // screen centre (225, 672.5)
+    auto centreOf = [&](const std::string& name) {
+        for (const auto& e : engine::CollectUIElements(world, {540, 960}))
+            if (e.element->node()->name == name) {
+                const Rect& r = e.screenRect;
+                const glm::vec3 c =
+                    e.placement * glm::vec3(r.x + r.width / 2, r.y + r.height / 2, 1);
+                return glm::vec2(c);
+            }
+        return glm::vec2(-1);
+    };
+    struct {
+        const char* name;
+        glm::vec3 position, degrees;
+        glm::vec2 corner;
+    } cases[] = {
+        {"still", {0, 0, 0}, {0, 0, 0}, {225, 672.5f}},
+        {"moved", {100, 40, 0}, {0, 0, 0}, {275, 652.5f}},  // canvas pixels, y up
+        {"half a turn", {0, 0, 0}, {0, 0, 180}, {75, 847.5f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->node()->SetLocalPosition(c.position);
+        panel->node()->SetLocalEulerAngles(c.degrees);
+        const glm::vec2 at = centreOf("corner");
+        EXPECT_NEAR(at.x, c.corner.x, 1e-3f);
+        EXPECT_NEAR(at.y, c.corner.y, 1e-3f);
+    }
 }
 
 TEST_F(UIElementsTest, NodePlacementMovesScalesAndTurnsTheElementAboutItsCentre) {

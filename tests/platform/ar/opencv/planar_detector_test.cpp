@@ -16,6 +16,10 @@ struct WarpCase {
     std::vector<cv::Point2f> corners;  // where the picture lands in a 540x960 frame
 };
 
+void PrintTo(const WarpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LocateOnWarp : public ::testing::TestWithParam<WarpCase> {};
 
 // The slope's first picture under known homographies: the detector's corners

@@ -89,6 +89,10 @@ struct UniformCase {
 
 void SetNothing(Material&, render::Device&) {}
 
+void PrintTo(const UniformCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class UniformRuleTest : public vztest::RecordingRenderTest,
                         public ::testing::WithParamInterface<UniformCase> {};
 
@@ -360,6 +364,10 @@ struct IndirectCase {
     int offset;
     const char* error;  // nullptr: drawn
 };
+
+void PrintTo(const IndirectCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class IndirectArgsTest : public vztest::RecordingRenderTest,
                          public ::testing::WithParamInterface<IndirectCase> {};
