@@ -19,6 +19,13 @@ inline constexpr int MAX_JSON_DEPTH = 512;
 inline constexpr uint64_t MAX_MESH_VERTICES = 2'000'000;
 inline constexpr uint64_t MAX_MESH_INDICES = 6'000'000;
 
+// A glTF file: its meshes; a mesh's morph targets; the keys of all its
+// animations together (each key of each channel, a CUBICSPLINE key once). A
+// skin's joints are held to the palette a draw takes (render::MAX_PALETTE_JOINTS, 64).
+inline constexpr uint64_t MAX_GLTF_MESHES = 256;
+inline constexpr uint64_t MAX_MORPH_TARGETS = 32;
+inline constexpr uint64_t MAX_ANIMATION_KEYS = 1'000'000;
+
 // A picture file (PNG or JPEG): each side, and width × height, read from its
 // header before it is decoded. A texture made from it is the same size.
 inline constexpr uint32_t MAX_PICTURE_SIDE = 8192;

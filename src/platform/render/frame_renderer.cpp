@@ -136,11 +136,11 @@ void FrameRenderer::DrawScene(Camera* camera) {
 
 void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background) {
     _world.Guard(renderer, "Render", [&] {
-        Mesh* mesh = renderer->mesh.get();
         Material* material = renderer->sharedMaterial.get();
+        render::DrawCall call;
+        Mesh* mesh = renderer->MeshToDraw(call.jointRows);
         // A renderer with nothing to draw shows nothing, as in the editor.
         if (!mesh || !material || !material->shader) return;
-        render::DrawCall call;
         call.mesh = mesh->DeviceMesh(_device);
         call.material = material;
         call.objectToWorld = renderer->node()->localToWorldMatrix();

@@ -3,6 +3,8 @@
 // share one material (`sharedMaterial`); material() gives this renderer its own
 // copy, made on the first call and kept: from then on it is also the renderer's
 // `sharedMaterial`, so writes through either reach what is drawn.
+#include <vector>
+
 #include "platform/core/engine.h"
 
 namespace engine {
@@ -30,6 +32,11 @@ class MeshRenderer : public Behaviour {
     bool hasOwnMaterial() const { return static_cast<bool>(_own); }
 
     void Describe(FieldVisitor& v) override;
+
+    // What a draw of this renderer draws: its mesh, and for a skinned one
+    // (SkinnedMeshRenderer) the mesh as morphed and the joint palette of the
+    // pose in `jointRows` (else nullptr). Throws when the draw cannot be made.
+    virtual Mesh* MeshToDraw(const std::vector<glm::vec4>*& jointRows);
 
   private:
     Ref<Material> _own;
