@@ -181,18 +181,13 @@ void Mesh::SetSkinWeights(std::vector<glm::vec4> joints, std::vector<glm::vec4> 
             if (!(j[k] >= 0) || j[k] != std::floor(j[k]))
                 throw EngineError("Mesh '" + name + "': a joint index of " + std::to_string(j[k]) +
                                   " is not a whole number from 0");
+    _highestJoint = -1;
+    for (size_t i = 0; i < joints.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (weights[i][k] > 0) _highestJoint = std::max(_highestJoint, int(joints[i][k]));
     _data.joints = std::move(joints);
     _data.weights = std::move(weights);
     _dirty = true;
-}
-
-int Mesh::highestJoint() const {
-    int highest = -1;
-    for (size_t i = 0; i < _data.joints.size(); ++i)
-        for (int k = 0; k < 4; ++k)
-            if (_data.weights[i][k] > 0)
-                highest = std::max(highest, static_cast<int>(_data.joints[i][k]));
-    return highest;
 }
 
 void Mesh::AddBlendShape(BlendShape shape) {

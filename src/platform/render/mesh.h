@@ -58,7 +58,7 @@ class Mesh : public Object {
     const std::vector<glm::vec4>& weights() const { return _data.weights; }
     bool skinned() const { return !_data.joints.empty(); }
     // The highest joint index a vertex uses with a weight above 0, or -1.
-    int highestJoint() const;
+    int highestJoint() const { return _highestJoint; }
 
     struct BlendShape {
         std::string name;
@@ -88,6 +88,7 @@ class Mesh : public Object {
   private:
     render::MeshData _data;
     std::vector<BlendShape> _blendShapes;
+    int _highestJoint = -1;  // kept by SetSkinWeights: draws check it every frame
     render::MeshId _mesh{};
     render::Device* _device = nullptr;
     std::weak_ptr<const void> _deviceLifetime;

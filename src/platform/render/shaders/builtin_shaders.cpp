@@ -42,9 +42,13 @@ void main() {
     vec4 local = vec4(position, 1.0);
     vec3 n = normal;
 #ifdef SKINNED
-    vec4 r0 = vec4(0.0), r1 = vec4(0.0), r2 = vec4(0.0);
-    for (int k = 0; k < 4; ++k) {
-        int j = clamp(int(joints[k]), 0, 63) * 3;
+    int j = clamp(int(joints.x), 0, 63) * 3;
+    vec4 r0 = weights.x * _JointRows[j], r1 = weights.x * _JointRows[j + 1],
+         r2 = weights.x * _JointRows[j + 2];
+    // Most vertices have one or two joints: the rest costs nothing then.
+    for (int k = 1; k < 4; ++k) {
+        if (weights[k] <= 0.0) continue;
+        j = clamp(int(joints[k]), 0, 63) * 3;
         r0 += weights[k] * _JointRows[j];
         r1 += weights[k] * _JointRows[j + 1];
         r2 += weights[k] * _JointRows[j + 2];
