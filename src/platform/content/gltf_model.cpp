@@ -107,6 +107,18 @@ std::string_view JsonPart(const std::vector<unsigned char>& bytes, bool binary) 
 
 }  // namespace
 
+namespace {
+
+// Who holds at most so many of `what`, for the message of a limit.
+std::string Holder(const std::string& what) {
+    if (what == "keys") return "the animations of a file hold";
+    if (what == "inverse bind matrices") return "a skin holds";
+    if (what == "values") return "a channel holds";
+    return "a mesh holds";
+}
+
+}  // namespace
+
 std::string Accessor(int index) {
     return "accessor " + std::to_string(index);
 }
@@ -120,8 +132,8 @@ bool Locate(const tinygltf::Model& m, int index, uint64_t elementSize, uint64_t 
     const tinygltf::Accessor& a = m.accessors[size_t(index)];
     if (a.count > limit - used)
         return error = Accessor(index) + " has " + std::to_string(a.count) +
-                       " elements: a mesh holds at most " + std::to_string(limit) + " " + what +
-                       (used ? " in all (" + std::to_string(limit - used) + " left)" : ""),
+                       " elements: " + Holder(what) + " at most " + std::to_string(limit) + " " +
+                       what + (used ? " in all (" + std::to_string(limit - used) + " left)" : ""),
                false;
     if (a.sparse.isSparse) return error = Accessor(index) + " is sparse (not supported)", false;
     out.count = a.count;

@@ -1,9 +1,9 @@
 // The content tests' fixture and behaviours (no tests of its own).
 #include <unistd.h>
 
+#include "common/gltf_fixtures.h"
 #include "content_fixture.h"
 #include "platform/core/type_registry.h"
-#include "support/gltf_fixtures.h"
 
 namespace contenttest {
 
@@ -116,7 +116,7 @@ std::string ContentTest::AssetProblemsOf(const std::string& relative) {
 }
 
 std::string Base64(const std::string& bytes) {
-    return vztest::Base64(bytes);
+    return slopetools::Base64(bytes);
 }
 
 std::string PlaceOf(const std::string& text, const std::string& anchor) {

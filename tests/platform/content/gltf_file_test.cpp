@@ -5,13 +5,13 @@
 
 #include <cmath>
 
+#include "common/gltf_fixtures.h"
 #include "content_fixture.h"
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
 #include "platform/render/skin.h"
 #include "platform/render/skinned_mesh_renderer.h"
-#include "support/gltf_fixtures.h"
 #include "support/vec_expect.h"
 
 using namespace engine;
@@ -46,7 +46,7 @@ glm::vec3 Skinned(const std::vector<glm::vec4>& rows, const Mesh& mesh, size_t v
 }  // namespace
 
 TEST_F(ContentTest, ASkinnedFileBecomesAMeshASkinAndClipsInTheEnginesFrame) {
-    Write("strip.gltf", vztest::SkinnedStripGltf());
+    Write("strip.gltf", slopetools::SkinnedStripGltf());
     content::AssetLibrary& assets = loader->assets();
     std::vector<content::Problem> problems;
     Object* file = assets.Load("strip.gltf", problems, [](const std::string& why) {
@@ -104,7 +104,7 @@ TEST_F(ContentTest, ASkinnedFileBecomesAMeshASkinAndClipsInTheEnginesFrame) {
 }
 
 TEST_F(ContentTest, NodeChannelsOfEveryInterpolationPoseTheNodeAsTheFileSays) {
-    Write("box.gltf", vztest::NodeChannelsGltf());
+    Write("box.gltf", slopetools::NodeChannelsGltf());
     Write("box.controller.json", R"({"layers": [{"name": "Base", "states": [
         {"name": "move", "clip": {"asset": "box.gltf#move"}},
         {"name": "spin", "clip": {"asset": "box.gltf#spin"}}]}]})");
@@ -147,7 +147,7 @@ TEST_F(ContentTest, NodeChannelsOfEveryInterpolationPoseTheNodeAsTheFileSays) {
 }
 
 TEST_F(ContentTest, ASceneBendsTheStripWhereTheMathSaysAndItsBoundsFollow) {
-    Write("strip.gltf", vztest::SkinnedStripGltf());
+    Write("strip.gltf", slopetools::SkinnedStripGltf());
     Write("strip.controller.json", STRIP_CONTROLLER);
     Write("scene.json", STRIP_SCENE);
     auto roots = loader->LoadScene("scene.json");
@@ -198,7 +198,7 @@ TEST_F(ContentTest, ASceneBendsTheStripWhereTheMathSaysAndItsBoundsFollow) {
 }
 
 TEST_F(ContentTest, AMorphedQuadBlendsItsTargetByTheFilesWeightsAndTheBehavioursOwn) {
-    Write("quad.gltf", vztest::MorphedQuadGltf());
+    Write("quad.gltf", slopetools::MorphedQuadGltf());
     Write("quad.controller.json", R"({"layers": [{"name": "Base", "states": [
         {"name": "blink", "clip": {"asset": "quad.gltf#blink"}}]}]})");
     Write("scene.json", R"({"nodes": [{"name": "Cat", "components": [
@@ -234,10 +234,20 @@ TEST_F(ContentTest, AMorphedQuadBlendsItsTargetByTheFilesWeightsAndTheBehaviours
 }
 
 TEST_F(ContentTest, GltfPartsThatCannotBeUsedAreRefusedWithTheFileAndReason) {
-    Write("strip.gltf", vztest::SkinnedStripGltf());
-    Write("many.gltf", vztest::SkinnedStripGltf(65));
-    Write("bare.gltf", vztest::SkinnedStripGltf(2, false));
+    Write("strip.gltf", slopetools::SkinnedStripGltf());
+    Write("many.gltf", slopetools::SkinnedStripGltf(65));
+    Write("bare.gltf", slopetools::SkinnedStripGltf(2, false));
     Write("move.clip.json", R"({"length": 1})");
+    // The strip with one fault written into its text.
+    auto spoilt = [](const std::string& from, const std::string& to) {
+        std::string text = slopetools::SkinnedStripGltf();
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    Write("cycle.gltf", spoilt(R"({"name": "Tip",)", R"({"name": "Tip", "children": [1],)"));
+    Write("joint.gltf", spoilt(R"("joints": [1, 2])", R"("joints": [1, 9])"));
+    Write("short.gltf", spoilt(R"("interpolation": "STEP")", R"("interpolation": "CUBICSPLINE")"));
     struct Case {
         const char* name;
         std::string clip;  // the controller state's clip reference
@@ -252,6 +262,14 @@ TEST_F(ContentTest, GltfPartsThatCannotBeUsedAreRefusedWithTheFileAndReason) {
          Shown("bare.gltf") +
              ": mesh 'StripMesh' of node 'Strip', skinned by skin 'Rig': the mesh has no joints "
              "and weights (JOINTS_0, WEIGHTS_0)"},
+        {"a node its own ancestor", R"({"asset": "cycle.gltf#bend"})",
+         Shown("cycle.gltf") + ": node 1 is its own ancestor"},
+        {"a joint that is no node", R"({"asset": "joint.gltf#bend"})",
+         Shown("joint.gltf") + ": skin 'Rig': joint node 9 does not exist (the file has 3 nodes)"},
+        {"a CUBICSPLINE output without its tangents", R"({"asset": "short.gltf#bend"})",
+         Shown("short.gltf") +
+             ": animation 'slide': channel 0: output accessor 8 has 2 elements for 2 keys (6 "
+             "expected)"},
         {"a name after another kind of file", R"({"asset": "move.clip.json#x"})",
          "asset 'move.clip.json': '#' names a part of a glTF file only"},
     };

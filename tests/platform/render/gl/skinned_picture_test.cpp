@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/gltf_fixtures.h"
 #include "platform/content/content_root.h"
 #include "platform/content/gltf_file.h"
 #include "platform/render/camera.h"
@@ -14,7 +15,6 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/shaders/builtin_shaders.h"
 #include "platform/render/skinned_mesh_renderer.h"
-#include "support/gltf_fixtures.h"
 
 using namespace engine;
 
@@ -78,7 +78,7 @@ class SkinnedPictureTest : public vztest::GlRenderTest {
 };
 
 TEST_F(SkinnedPictureTest, TheStripBendsWhereItsJointsPutIt) {
-    Read(vztest::SkinnedStripGltf());
+    Read(slopetools::SkinnedStripGltf());
     Node* figure = world->CreateNode("Figure");
     figure->SetLocalPosition({0, -1, 0});
     Show(figure, 0, 0);
@@ -100,7 +100,7 @@ TEST_F(SkinnedPictureTest, TheStripBendsWhereItsJointsPutIt) {
 }
 
 TEST_F(SkinnedPictureTest, TheQuadRisesByItsMorphWeight) {
-    Read(vztest::MorphedQuadGltf());
+    Read(slopetools::MorphedQuadGltf());
     auto* r = Show(world->CreateNode("Cat"), 0, -1);
     struct Case {
         float weight;

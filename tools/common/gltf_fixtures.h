@@ -1,14 +1,14 @@
 #pragma once
-// glTF files made at test time: a builder that lays accessors' data into one
-// buffer (embedded as a data URI) and the small fixtures the glTF tests share,
-// each with what its content should become in the engine's frame written
-// beside it. Coordinates below are glTF's (right-handed); the engine sees x
-// negated.
+// Small glTF files made from code: a builder that lays accessors' data into
+// one buffer (embedded as a data URI) and the fixtures the glTF tests share
+// (and make_gltf_seeds writes as the glTF fuzz target's seeds), each with what
+// its content should become in the engine's frame written beside it. Coordinates below are glTF's
+// (right-handed); the engine sees x negated.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace vztest {
+namespace slopetools {
 
 // Standard base64 with padding, for data URIs.
 std::string Base64(const std::string& bytes);
@@ -51,4 +51,4 @@ std::string MorphedQuadGltf();
 // (rotation LINEAR none -> 180 degrees about +x over 1 s, through 90 at 0.5 s).
 std::string NodeChannelsGltf();
 
-}  // namespace vztest
+}  // namespace slopetools

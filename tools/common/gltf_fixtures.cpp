@@ -1,9 +1,9 @@
-#include "support/gltf_fixtures.h"
+#include "common/gltf_fixtures.h"
 
 #include <cmath>
 #include <cstring>
 
-namespace vztest {
+namespace slopetools {
 
 std::string Base64(const std::string& bytes) {
     static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -188,4 +188,4 @@ std::string NodeChannelsGltf() {
            "channels": [{"sampler": 0, "target": {"node": 0, "path": "rotation"}}]}])");
 }
 
-}  // namespace vztest
+}  // namespace slopetools
