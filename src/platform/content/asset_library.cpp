@@ -222,8 +222,10 @@ void AssetLibrary::Rollback() {
     for (const std::string& p : _addedPaths) _byPath.erase(p);
     for (const std::string& p : _addedPrimitives) _primitives.erase(p);
     // Newest first: a material goes before the shader it was made with.
-    for (auto it = _added.rbegin(); it != _added.rend(); ++it)
+    for (auto it = _added.rbegin(); it != _added.rend(); ++it) {
+        _parts.erase(*it);
         if (Object* o = _world.Resolve(*it)) _world.Destroy(o);
+    }
     _added.clear();
     _addedPaths.clear();
     _addedPrimitives.clear();

@@ -11,6 +11,7 @@
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shadow_map.h"
+#include "platform/render/skinned_mesh_renderer.h"
 
 namespace engine {
 
@@ -141,6 +142,12 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
         Mesh* mesh = renderer->MeshToDraw(call.jointRows);
         // A renderer with nothing to draw shows nothing, as in the editor.
         if (!mesh || !material || !material->shader) return;
+        // A skinned mesh can move far from its node: its posed bounds decide.
+        if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer);
+            skinned && !background && OutsideView(skinned->WorldBounds(), vp)) {
+            ++_stats.culledSkinned;
+            return;
+        }
         call.mesh = mesh->DeviceMesh(_device);
         call.material = material;
         call.objectToWorld = renderer->node()->localToWorldMatrix();

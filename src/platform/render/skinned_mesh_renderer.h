@@ -14,7 +14,8 @@
 //    worked out again only when a weight or the mesh changes.
 //  - Bounds: WorldBounds() is a box around the posed, morphed mesh in world
 //    space, from each joint's box of the vertices it moves, placed by the
-//    joint: it follows the pose without visiting the vertices each frame.
+//    joint: it follows the pose without visiting the vertices each frame. The
+//    frame renderer skips the renderer while the box lies outside the view.
 // Without a skin it draws its (morphed) mesh rigidly, like a MeshRenderer.
 #include <vector>
 

@@ -12,6 +12,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/render/skin.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "platform/timeline/timeline_asset.h"
 #include "support/vec_expect.h"
 
 using namespace engine;
@@ -284,4 +285,23 @@ TEST_F(ContentTest, GltfPartsThatCannotBeUsedAreRefusedWithTheFileAndReason) {
                                 controller + R"("}}}]}]})");
         EXPECT_THAT(ProblemsOf("scene.json"), HasSubstr(c.expected));
     }
+}
+
+TEST_F(ContentTest, ATimelinesAnimationClipNamesAGltfAnimationTheSameWay) {
+    Write("strip.gltf", slopetools::SkinnedStripGltf());
+    Write("t.timeline.json", R"({"tracks": [{"name": "Arm", "kind": "animation", "clips": [
+        {"start": 0, "duration": 1, "clip": {"asset": "strip.gltf#slide"}}]}]})");
+    std::vector<content::Problem> problems;
+    auto reason = [](const std::string& why) {
+        content::Problem p;
+        p.reason = why;
+        return p;
+    };
+    auto* timeline =
+        dynamic_cast<TimelineAsset*>(loader->assets().Load("t.timeline.json", problems, reason));
+    ASSERT_TRUE(problems.empty()) << content::ContentError(problems).what();
+    ASSERT_NE(timeline, nullptr);
+    const AnimationClip* clip = timeline->tracks.at(0).clips.at(0).animation.get();
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(loader->assets().PathOf(clip), "strip.gltf#slide");
 }

@@ -30,7 +30,7 @@ class SkinnedRendererTest : public vztest::RecordingRenderTest {
     Material* lit = Material::Create(render::BuiltinShader("Engine/Lit"), "lit");
 
     // A unit quad whose top two vertices follow joint 1 ("Arm/Hand", 1 up
-    // from "Arm"), the bottom two joint 0 ("Arm").
+    // from "Arm"), the bottom two joint 0 ("Arm"), 5 ahead of the camera.
     SkinnedMeshRenderer* AddQuad(const std::string& name) {
         Mesh* mesh = Mesh::Quad();
         std::vector<glm::vec4> joints, weights;
@@ -45,6 +45,7 @@ class SkinnedRendererTest : public vztest::RecordingRenderTest {
                         {"Arm/Hand", glm::translate(glm::mat4(1.0f), glm::vec3(0, -1, 0))}};
         skin->restPose = {{"Arm", glm::vec3(0.0f)}, {"Arm/Hand", glm::vec3(0, 1, 0)}};
         Node* n = world.CreateNode(name);
+        n->SetLocalPosition({0, 0, 5});  // in front of the camera
         auto* r = world.AddComponent<SkinnedMeshRenderer>(n);
         r->mesh = mesh;
         r->skin = skin;
@@ -69,7 +70,7 @@ TEST_F(SkinnedRendererTest, ThePaletteOfThePoseReachesTheSceneAndTheShadowDraws)
     rigid->mesh = Mesh::Quad();
     rigid->sharedMaterial = lit;
     world.CreateNode("Sun")->AddComponent<Light>()->shadows = true;
-    arm->node()->SetLocalPosition({5, 0, 0});
+    arm->node()->SetLocalPosition({1, 0, 5});
     arm->node()->Find("Arm/Hand")->SetLocalPosition({0, 3, 0});  // the hand raised 2 more
     device.ClearCommands();
     world.Step(1.0 / 30);
@@ -89,11 +90,43 @@ TEST_F(SkinnedRendererTest, ThePaletteOfThePoseReachesTheSceneAndTheShadowDraws)
         // draw's objectToWorld): up by 2. Its third row's w is the y shift.
         EXPECT_NEAR(skinned.jointRows[3 + 1].w, 2.0f, 1e-5f);
         EXPECT_NEAR(skinned.jointRows[0].w, 0.0f, 1e-5f);
-        EXPECT_NEAR(skinned.objectToWorld[3].x, 5.0f, 1e-5f);
+        EXPECT_NEAR(skinned.objectToWorld[3].x, 1.0f, 1e-5f);
     }
     // The bounds follow the raised hand: the top edge at 0.5 + 2 above the node.
     const Bounds b = arm->WorldBounds();
-    vztest::ExpectVecNear(b.center + 0.5f * b.size, {5.5f, 2.5f, 0}, "bounds' top corner");
+    vztest::ExpectVecNear(b.center + 0.5f * b.size, {1.5f, 2.5f, 5}, "bounds' top corner");
+}
+
+TEST_F(SkinnedRendererTest, TheViewKeepsOrSkipsASkinnedMeshByWhereItsPoseIsNotItsNode) {
+    // The camera at the origin looks along +z with a 60 degree field of view.
+    SkinnedMeshRenderer* arm = AddQuad("Figure");
+    struct Case {
+        const char* name;
+        glm::vec3 node, hand;  // the renderer's node, and its hand joint's place below it
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"in front", {0, 0, 5}, {0, 1, 0}, true},
+        {"behind the camera", {0, 0, -5}, {0, 1, 0}, false},
+        // The node is behind, the hand (and the top of the quad) reaches far ahead.
+        {"reaching into the view", {0, 0, -5}, {0, 1, 10}, true},
+        // The top half pulled far aside: the bottom half still shows.
+        {"half pulled aside", {0, 0, 5}, {50, 1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        arm->node()->SetLocalPosition(c.node);
+        arm->node()->Find("Arm/Hand")->SetLocalPosition(c.hand);
+        device.ClearCommands();
+        world.Step(1.0 / 30);
+        EXPECT_EQ(Draws(false).size(), c.drawn ? 1u : 0u);
+        EXPECT_EQ(frames.lastFrame().culledSkinned, c.drawn ? 0 : 1);
+    }
+    // Both joints moved aside: nothing of the quad is left in the view.
+    arm->node()->SetLocalPosition({0, 0, 5});
+    arm->node()->Find("Arm")->SetLocalPosition({50, 0, 0});
+    world.Step(1.0 / 30);
+    EXPECT_EQ(frames.lastFrame().culledSkinned, 1);
 }
 
 TEST_F(SkinnedRendererTest, ADrawThatCannotBeSkinnedIsLoggedAndTheFrameGoesOn) {
