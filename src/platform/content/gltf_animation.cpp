@@ -111,7 +111,8 @@ AnimationClip* ReadGltfAnimationAt(const tinygltf::Model& m, int index, const Gl
                            "' (LINEAR, STEP or CUBICSPLINE)",
                    nullptr;
         std::vector<float> times, values;
-        if (!ReadNumbers(m, s.input, 1, limits::MAX_ANIMATION_KEYS, keysUsed, "keys", times, error))
+        if (!ReadNumbers(m, s.input, 1, limits::MAX_ANIMATION_VALUES, keysUsed, "values", times,
+                         error))
             return error = where + error, nullptr;
         keysUsed += times.size();
         size_t per = property == "rotation" ? 4 : 3;
@@ -138,8 +139,16 @@ AnimationClip* ReadGltfAnimationAt(const tinygltf::Model& m, int index, const Gl
                            std::to_string(times.size()) + " keys (" + std::to_string(expected) +
                            " expected)",
                    nullptr;
+        if (expected > limits::MAX_ANIMATION_VALUES - keysUsed)
+            return error = where + "output " + Accessor(s.output) + " has " +
+                           std::to_string(expected) +
+                           " values: the animations of a file hold at most " +
+                           std::to_string(limits::MAX_ANIMATION_VALUES) + " values in all (" +
+                           std::to_string(limits::MAX_ANIMATION_VALUES - keysUsed) + " left)",
+                   nullptr;
         if (!ReadNumbers(m, s.output, components, expected, 0, "values", values, error))
             return error = where + error, nullptr;
+        keysUsed += expected;
         if (times.empty()) continue;
         auto [it, added] = curveOf.emplace(ch.target_node, curves.size());
         if (added) {

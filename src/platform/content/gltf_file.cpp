@@ -1,6 +1,7 @@
 #include "platform/content/gltf_file.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/anim/animation_clip.h"
 #include "platform/content/gltf_model.h"
@@ -43,6 +44,31 @@ bool Read(const tinygltf::Model& m, const std::string& name, GltfFile& out, std:
         return error = "the file has " + std::to_string(m.meshes.size()) +
                        " meshes: a glTF file holds at most " +
                        std::to_string(limits::MAX_GLTF_MESHES),
+               false;
+    // What the meshes ask for in all, from their accessors' counts, before
+    // any of it is allocated.
+    uint64_t vertices = 0, moved = 0;
+    auto add = [](uint64_t& sum, uint64_t n) { sum = n > UINT64_MAX - sum ? UINT64_MAX : sum + n; };
+    for (const tinygltf::Mesh& mesh : m.meshes)
+        for (const tinygltf::Primitive& prim : mesh.primitives) {
+            auto pos = prim.attributes.find("POSITION");
+            if (pos == prim.attributes.end() || pos->second < 0 ||
+                size_t(pos->second) >= m.accessors.size())
+                continue;  // the mesh's reader says what is wrong with it
+            const uint64_t count = m.accessors[size_t(pos->second)].count;
+            if (count > limits::MAX_MESH_VERTICES) continue;  // and this, with the mesh's limit
+            add(vertices, count);
+            for (size_t t = 0; t < prim.targets.size(); ++t) add(moved, count);
+        }
+    if (vertices > limits::MAX_GLTF_VERTICES)
+        return error = "the file's meshes have " + std::to_string(vertices) +
+                       " vertices in all: a glTF file holds at most " +
+                       std::to_string(limits::MAX_GLTF_VERTICES),
+               false;
+    if (moved > limits::MAX_MORPH_VERTICES)
+        return error = "the file's morph targets move " + std::to_string(moved) +
+                       " vertices in all: a glTF file's morph targets move at most " +
+                       std::to_string(limits::MAX_MORPH_VERTICES),
                false;
     GltfNodeTree tree;
     if (!ReadGltfNodeTree(m, tree, error)) return false;

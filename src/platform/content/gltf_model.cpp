@@ -111,9 +111,8 @@ namespace {
 
 // Who holds at most so many of `what`, for the message of a limit.
 std::string Holder(const std::string& what) {
-    if (what == "keys") return "the animations of a file hold";
+    if (what == "values") return "the animations of a file hold";
     if (what == "inverse bind matrices") return "a skin holds";
-    if (what == "values") return "a channel holds";
     return "a mesh holds";
 }
 

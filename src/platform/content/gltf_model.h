@@ -81,7 +81,8 @@ void GltfRestPlacement(const tinygltf::Node& node, glm::vec3& position, glm::qua
 Skin* ReadGltfSkinAt(const tinygltf::Model& m, int skin, const GltfNodeTree& tree,
                      const std::string& name, std::string& error);
 
-// `keysUsed` counts the keys of the file's animations read so far.
+// `keysUsed` counts the values of the file's animations read so far
+// (limits::MAX_ANIMATION_VALUES).
 AnimationClip* ReadGltfAnimationAt(const tinygltf::Model& m, int animation,
                                    const GltfNodeTree& tree, const std::string& name,
                                    uint64_t& keysUsed, std::string& error);
