@@ -97,12 +97,15 @@ void SkinnedMeshRenderer::UpdateMorph(Mesh* m) {
     if (copy && _morphedFrom == m->id() && _morphedRevision == m->shapeRevision() &&
         _morphedWeights == weights)
         return;
-    if (!copy || _morphedFrom != m->id()) {
+    if (!copy || _morphedFrom != m->id() || copy->subMeshCount() > m->subMeshCount()) {
         if (copy) world()->Destroy(copy);
         copy = Mesh::Create(m->name + " (Morphed)");
+        _morphed = copy;
+    }
+    if (copy->subMeshCount() != m->subMeshCount() || _morphedRevision != m->shapeRevision()) {
+        // A new copy, or the mesh's triangles changed: take them (again).
         for (int s = 0; s < m->subMeshCount(); ++s) copy->SetIndices(m->GetIndices(s), s);
         copy->SetUVs(m->uv());
-        _morphed = copy;
     }
     std::vector<glm::vec3> positions = m->vertices(), normals = m->normals();
     for (int i = 0; i < count; ++i) {
