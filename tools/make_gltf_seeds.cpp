@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, std::string> files[] = {
         {"skinned_strip.gltf", slopetools::SkinnedStripGltf()},
         {"morphed_quad.gltf", slopetools::MorphedQuadGltf()},
+        {"morphed_quad_sparse.gltf", slopetools::MorphedQuadGltf(true)},
         {"node_channels.gltf", slopetools::NodeChannelsGltf()},
     };
     for (const auto& [name, text] : files) {

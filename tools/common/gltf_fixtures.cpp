@@ -32,12 +32,32 @@ int Components(const std::string& type) {
 
 }  // namespace
 
-int GltfBuilder::Add(const std::string& bytes, int componentType, size_t count,
-                     const std::string& type) {
+int GltfBuilder::View(const std::string& bytes) {
     while (_buffer.size() % 4 != 0) _buffer += '\0';
     _views.push_back(R"({"buffer": 0, "byteOffset": )" + std::to_string(_buffer.size()) +
                      R"(, "byteLength": )" + std::to_string(bytes.size()) + "}");
     _buffer += bytes;
+    return int(_views.size() - 1);
+}
+
+int GltfBuilder::SparseFloats(size_t count, const std::string& type,
+                              const std::vector<uint16_t>& indices,
+                              const std::vector<float>& values) {
+    const int at =
+        View(std::string(reinterpret_cast<const char*>(indices.data()), indices.size() * 2));
+    const int with =
+        View(std::string(reinterpret_cast<const char*>(values.data()), values.size() * 4));
+    _accessors.push_back(
+        R"({"componentType": 5126, "count": )" + std::to_string(count) + R"(, "type": ")" + type +
+        R"(", "sparse": {"count": )" + std::to_string(indices.size()) +
+        R"(, "indices": {"bufferView": )" + std::to_string(at) +
+        R"(, "componentType": 5123}, "values": {"bufferView": )" + std::to_string(with) + "}}}");
+    return int(_accessors.size() - 1);
+}
+
+int GltfBuilder::Add(const std::string& bytes, int componentType, size_t count,
+                     const std::string& type) {
+    View(bytes);
     _accessors.push_back(R"({"bufferView": )" + std::to_string(_views.size() - 1) +
                          R"(, "componentType": )" + std::to_string(componentType) +
                          R"(, "count": )" + std::to_string(count) + R"(, "type": ")" + type +
@@ -134,13 +154,14 @@ std::string SkinnedStripGltf(int jointCount, bool weighted) {
            "channels": [{"sampler": 0, "target": {"node": 1, "path": "translation"}}]}])");
 }
 
-std::string MorphedQuadGltf() {
+std::string MorphedQuadGltf(bool sparseTarget) {
     GltfBuilder b;
     const int pos =
         b.Floats({-0.5f, -0.5f, 0, 0.5f, -0.5f, 0, -0.5f, 0.5f, 0, 0.5f, 0.5f, 0}, "VEC3");
     const int nor = b.Floats({0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1}, "VEC3");
     const int idx = b.Shorts({0, 1, 2, 1, 3, 2}, "SCALAR");
-    const int raise = b.Floats({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}, "VEC3");
+    const int raise = sparseTarget ? b.SparseFloats(4, "VEC3", {2, 3}, {0, 1, 0, 0, 1, 0})
+                                   : b.Floats({0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}, "VEC3");
     const int tilt = b.Floats({1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0}, "VEC3");
     const int times = b.Floats({0, 1}, "SCALAR");
     // CUBICSPLINE: in-tangent, value, out-tangent per key.

@@ -19,12 +19,17 @@ class GltfBuilder {
     int Floats(const std::vector<float>& values, const std::string& type);
     // An accessor of unsigned shorts (indices as "SCALAR", joints as "VEC4").
     int Shorts(const std::vector<uint16_t>& values, const std::string& type);
+    // A sparse accessor of `count` float elements, zeros but for the elements
+    // at `indices` (unsigned shorts), which take `values`.
+    int SparseFloats(size_t count, const std::string& type, const std::vector<uint16_t>& indices,
+                     const std::vector<float>& values);
     // The whole file: `members` are the JSON members after the buffer, its
     // views and the accessors (`"nodes": [...], "meshes": [...]`).
     std::string File(const std::string& members) const;
 
   private:
     int Add(const std::string& bytes, int componentType, size_t count, const std::string& type);
+    int View(const std::string& bytes);
     std::string _buffer;
     std::vector<std::string> _views, _accessors;
 };
@@ -43,7 +48,9 @@ std::string SkinnedStripGltf(int jointCount = 2, bool weighted = true);
 // target "Raise" that lifts the top two vertices by (0, 1, 0) and tilts every
 // normal by (1, 0, 0); the mesh's default weight is 0.25. Animation "blink"
 // drives the weight 0 -> 1 over 1 s along CUBICSPLINE, with tangents 0.
-std::string MorphedQuadGltf();
+// `sparseTarget` writes the target's positions as a sparse accessor (the two
+// top vertices only), as some exporters do.
+std::string MorphedQuadGltf(bool sparseTarget = false);
 
 // Node "Box" (a unit triangle mesh) with two animations: "move" (translation
 // LINEAR (0,0,0) -> (2,0,0) over 2 s; rotation STEP none -> 90 degrees about

@@ -234,6 +234,41 @@ TEST_F(ContentTest, AMorphedQuadBlendsItsTargetByTheFilesWeightsAndTheBehaviours
     EXPECT_THROW(renderer->SetBlendShapeWeight(1, 1.0f), OutOfRangeError);
 }
 
+TEST_F(ContentTest, ASparseMorphTargetReadsAsItsDenseTwinAndAFaultySparsePartIsRefused) {
+    Write("dense.gltf", slopetools::MorphedQuadGltf());
+    const std::string sparse = slopetools::MorphedQuadGltf(true);
+    Write("sparse.gltf", sparse);
+    auto spoilt = [&](const std::string& from, const std::string& to) {
+        std::string text = sparse;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return text.replace(at, from.size(), to);
+    };
+    Write("more.gltf", spoilt(R"("sparse": {"count": 2)", R"("sparse": {"count": 5)"));
+    Write("past.gltf", spoilt(R"("sparse": {"count": 2)", R"("sparse": {"count": 3)"));
+    auto shape = [&](const std::string& file) -> std::vector<glm::vec3> {
+        std::vector<content::Problem> problems;
+        auto* mesh =
+            dynamic_cast<Mesh*>(loader->assets().Load(file, problems, [](const std::string& w) {
+                content::Problem p;
+                p.reason = w;
+                return p;
+            }));
+        EXPECT_TRUE(problems.empty()) << content::ContentError(problems).what();
+        if (!mesh || mesh->blendShapeCount() != 1) return {};
+        return mesh->blendShapes()[0].deltaPositions;
+    };
+    const std::vector<glm::vec3> dense = shape("dense.gltf");
+    ASSERT_EQ(dense.size(), 4u);
+    EXPECT_EQ(shape("sparse.gltf"), dense);
+    EXPECT_THAT(AssetProblemsOf("more.gltf"),
+                HasSubstr(Shown("more.gltf") + ": mesh 'QuadMesh': accessor 3's sparse part has 5 "
+                                               "elements, for an accessor of 4"));
+    EXPECT_THAT(AssetProblemsOf("past.gltf"),
+                HasSubstr(Shown("past.gltf") + ": mesh 'QuadMesh': accessor 3's sparse indices "
+                                               "read past their buffer view"));
+}
+
 TEST_F(ContentTest, GltfPartsThatCannotBeUsedAreRefusedWithTheFileAndReason) {
     Write("strip.gltf", slopetools::SkinnedStripGltf());
     Write("many.gltf", slopetools::SkinnedStripGltf(65));
