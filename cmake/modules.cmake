@@ -135,7 +135,7 @@ vuz_module(vuz_content DIRS platform/content
   PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json vuz_opencv
           vuz_openexr ZLIB::ZLIB
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
-                   asset_references.h)
+                   asset_references.h gltf_model.h)
 
 vuz_module(vuz_effects DIRS effects PUBLIC vuz_core PRIVATE vuz_render BEHAVIOUR)
 include(${CMAKE_SOURCE_DIR}/cmake/embed_shaders.cmake)

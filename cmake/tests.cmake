@@ -17,7 +17,7 @@ list(REMOVE_DUPLICATES VUZ_TEST_DIRS)
 if(VUZ_TEST_SUPPORT)
   add_library(vuz_test_support STATIC ${VUZ_TEST_SUPPORT})
   target_link_libraries(vuz_test_support PUBLIC vuz_modules vuz_render_gl vuz_render_recording
-    vuz_ar_replay vuz_content vuz_opencv GTest::gtest GTest::gmock)
+    vuz_ar_replay vuz_content vuz_opencv vuz_tool_common GTest::gtest GTest::gmock)
   target_compile_definitions(vuz_test_support PUBLIC VUZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_include_directories(vuz_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   vuz_warnings(vuz_test_support)

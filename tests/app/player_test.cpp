@@ -6,6 +6,7 @@
 
 #include "app/player_fixture.h"
 #include "platform/media/media_probe.h"
+#include "common/gltf_fixtures.h"
 
 namespace {
 
@@ -166,6 +167,32 @@ TEST_F(PlayerTest, RefusedContentStopsBeforeAnythingRuns) {
     EXPECT_EQ(session.code, 1) << session.err;
     EXPECT_THAT(session.err, HasSubstr("unknown target 'nobody'"));
     EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(PlayerTest, CheckNamesTheGltfFileAndWhyItsAnimationOrSkinCannotBeUsed) {
+    const fs::path root = tmp / "content";
+    Write(root / "scenes.json", R"({"scenes": {"Main": "main.json"}})");
+    Write(root / "strip.gltf", slopetools::SkinnedStripGltf());
+    Write(root / "many.gltf", slopetools::SkinnedStripGltf(65));
+    Write(root / "bare.gltf", slopetools::SkinnedStripGltf(2, false));
+    const std::string controller = R"({"layers": [{"name": "Base", "states": [
+        {"name": "a", "clip": {"asset": "strip.gltf#wave"}},
+        {"name": "b", "clip": {"asset": "many.gltf#bend"}}]}]})";
+    Write(root / "c.controller.json", controller);
+    Write(root / "main.json", R"({"nodes": [{"name": "A", "components": [
+        {"class": "Animator", "fields": {"controller": {"asset": "c.controller.json"}}},
+        {"class": "SkinnedMeshRenderer", "fields": {"mesh": {"asset": "bare.gltf#Strip"}}}]}]})");
+    const Outcome check = Vuruz("check " + Quote(root.string()));
+    EXPECT_EQ(check.code, 1);
+    EXPECT_THAT(check.out, HasSubstr(root.string() + "/c.controller.json:" +
+                                     PlaceOf(controller, "\"strip.gltf#wave") +
+                                     ": asset 'strip.gltf': no animation 'wave' (animations: "
+                                     "bend, slide)"));
+    EXPECT_THAT(check.out, HasSubstr(root.string() + "/many.gltf: skin 'Rig': the skin has 65 "
+                                                     "joints: a skin holds at most 64"));
+    EXPECT_THAT(check.out,
+                HasSubstr(root.string() + "/bare.gltf: mesh 'StripMesh' of node 'Strip', skinned "
+                                          "by skin 'Rig': the mesh has no joints and weights"));
 }
 
 TEST_F(PlayerTest, CheckPrintsEveryProblemAndExitsByTheResult) {

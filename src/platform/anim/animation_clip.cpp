@@ -3,16 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/render/skinned_mesh_renderer.h"
+
 namespace engine {
 
 void Vec3Key::Describe(FieldVisitor& v) {
     v.Field("time", time);
     v.Field("value", value);
+    v.Field("interpolation", interpolation);
+    v.Field("inTangent", inTangent);
+    v.Field("outTangent", outTangent);
 }
 
 void QuatKey::Describe(FieldVisitor& v) {
     v.Field("time", time);
     v.Field("value", value);
+    v.Field("interpolation", interpolation);
+    v.Field("inTangent", inTangent);
+    v.Field("outTangent", outTangent);
+}
+
+void WeightsKey::Describe(FieldVisitor& v) {
+    v.Field("time", time);
+    v.Field("value", value);
+    v.Field("interpolation", interpolation);
+    v.Field("inTangent", inTangent);
+    v.Field("outTangent", outTangent);
 }
 
 void BoolKey::Describe(FieldVisitor& v) {
@@ -27,6 +43,7 @@ void TransformCurve::Describe(FieldVisitor& v) {
     v.Field("eulerRotation", eulerRotation);
     v.Field("scale", scale);
     v.Field("active", active);
+    v.Field("weights", weights);
 }
 
 void AnimationClip::Describe(FieldVisitor& v) {
@@ -63,6 +80,15 @@ void Bracket(const std::vector<Key>& keys, float time, const Key*& a, const Key*
     }
 }
 
+// The cubic Hermite spline from p0 to p1 at fraction f of a span of `span`
+// seconds, the tangents m0, m1 in value per second.
+template <class V>
+V Hermite(const V& p0, const V& m0, const V& p1, const V& m1, float f, float span) {
+    const float f2 = f * f, f3 = f2 * f;
+    return (2 * f3 - 3 * f2 + 1) * p0 + (f3 - 2 * f2 + f) * span * m0 + (-2 * f3 + 3 * f2) * p1 +
+           (f3 - f2) * span * m1;
+}
+
 template <class Key>
 void CheckOrder(const AnimationClip& clip, const TransformCurve& c, const CheckedList<Key>& keys,
                 const char* property) {
@@ -86,6 +112,14 @@ glm::vec3 AnimationClip::Sample(const CheckedList<Vec3Key>& keys, float time) {
     const Vec3Key *a, *b;
     float f;
     Bracket(keys.items(), time, a, b, f);
+    switch (a == b ? Interpolation::Step : a->interpolation) {
+        case Interpolation::Step:
+            return a->value;
+        case Interpolation::Cubic:
+            return Hermite(a->value, a->outTangent, b->value, b->inTangent, f, b->time - a->time);
+        case Interpolation::Linear:
+            break;
+    }
     return glm::mix(a->value, b->value, f);
 }
 
@@ -94,8 +128,42 @@ glm::quat AnimationClip::Sample(const CheckedList<QuatKey>& keys, float time) {
     const QuatKey *a, *b;
     float f;
     Bracket(keys.items(), time, a, b, f);
-    if (a == b) return glm::normalize(a->value);
+    switch (a == b ? Interpolation::Step : a->interpolation) {
+        case Interpolation::Step:
+            return glm::normalize(a->value);
+        case Interpolation::Cubic: {
+            const glm::vec4 p0(a->value.x, a->value.y, a->value.z, a->value.w);
+            const glm::vec4 p1(b->value.x, b->value.y, b->value.z, b->value.w);
+            const glm::vec4 q = Hermite(p0, a->outTangent, p1, b->inTangent, f, b->time - a->time);
+            if (glm::dot(q, q) <= 0.0f) return glm::normalize(a->value);
+            return glm::normalize(glm::quat(q.w, q.x, q.y, q.z));
+        }
+        case Interpolation::Linear:
+            break;
+    }
     return glm::normalize(glm::slerp(glm::normalize(a->value), glm::normalize(b->value), f));
+}
+
+std::vector<float> AnimationClip::Sample(const CheckedList<WeightsKey>& keys, float time) {
+    if (keys.empty()) return {};
+    const WeightsKey *a, *b;
+    float f;
+    Bracket(keys.items(), time, a, b, f);
+    const std::vector<float>& p0 = a->value.items();
+    std::vector<float> out = p0;
+    const Interpolation how = a == b ? Interpolation::Step : a->interpolation;
+    if (how == Interpolation::Step) return out;
+    const std::vector<float>& p1 = b->value.items();
+    const float span = b->time - a->time;
+    // A tangent list that is missing (or short) counts as zeros.
+    auto at = [](const CheckedList<float>& l, size_t i) {
+        return i < l.size() ? l.items()[i] : 0.0f;
+    };
+    for (size_t i = 0; i < out.size() && i < p1.size(); ++i)
+        out[i] = how == Interpolation::Cubic
+                     ? Hermite(p0[i], at(a->outTangent, i), p1[i], at(b->inTangent, i), f, span)
+                     : p0[i] + (p1[i] - p0[i]) * f;
+    return out;
 }
 
 bool AnimationClip::Sample(const CheckedList<BoolKey>& keys, float time) {
@@ -114,6 +182,14 @@ void AnimationClip::Validate() const {
         CheckOrder(*this, c, c.eulerRotation, "eulerRotation");
         CheckOrder(*this, c, c.scale, "scale");
         CheckOrder(*this, c, c.active, "active");
+        CheckOrder(*this, c, c.weights, "weights");
+        for (size_t i = 1; i < c.weights.size(); ++i)
+            if (c.weights.items()[i].value.size() != c.weights.items()[0].value.size())
+                throw EngineError("animation clip '" + name + "', curve '" + c.path +
+                                  "', weights key " + std::to_string(i) + ": " +
+                                  std::to_string(c.weights.items()[i].value.size()) +
+                                  " weights where the first key has " +
+                                  std::to_string(c.weights.items()[0].value.size()));
     }
 }
 
@@ -126,6 +202,9 @@ void AnimationClip::Apply(Node* root, float time) const {
         if (!c.eulerRotation.empty())
             n->SetLocalRotation(math::Euler(Sample(c.eulerRotation, time)));
         if (!c.scale.empty()) n->SetLocalScale(Sample(c.scale, time));
+        if (!c.weights.empty())
+            if (auto* r = n->GetComponent<SkinnedMeshRenderer>())
+                r->SetBlendShapeWeights(Sample(c.weights, time));
         // Last, so that a node switched off by its curve still gets its pose.
         if (!c.active.empty()) n->SetActive(Sample(c.active, time));
     }

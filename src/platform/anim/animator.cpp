@@ -131,7 +131,7 @@ void Animator::Apply() {
         double t = ls.time;
         if (len <= 0) {
             t = 0;
-        } else if (clip->loop) {
+        } else if (st.loop()) {
             t = std::fmod(t, len);
             if (t < 0) t += len;
         } else {

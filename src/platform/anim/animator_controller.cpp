@@ -6,6 +6,7 @@ void AnimatorControllerState::Describe(FieldVisitor& v) {
     v.Field("name", name);
     v.Field("clip", clip);
     v.Field("speed", speed);
+    v.Field("wrap", wrap);
 }
 
 float AnimatorControllerState::length() const {
@@ -14,6 +15,7 @@ float AnimatorControllerState::length() const {
 }
 
 bool AnimatorControllerState::loop() const {
+    if (wrap != StateWrap::Clip) return wrap == StateWrap::Loop;
     const AnimationClip* c = clip.get();
     return c && c->loop;
 }

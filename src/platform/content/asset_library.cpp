@@ -6,7 +6,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/content/asset_references.h"
 #include "platform/content/field_reader.h"
-#include "platform/content/gltf_mesh.h"
+#include "platform/content/gltf_file.h"
 #include "platform/content/image_file.h"
 #include "platform/content/json_file.h"
 #include "platform/content/material_file.h"
@@ -138,7 +138,61 @@ std::string AssetLibrary::PathOf(const Object* asset) const {
     if (!asset) return "";
     for (const auto& [path, id] : _byPath)
         if (id == asset->id()) return path;
+    // A part of a glTF file: the file's path, and the part's name unless it is
+    // the first of its kind.
+    for (const auto& [file, parts] : _parts)
+        for (const PartEntry& p : parts) {
+            if (p.id != asset->id()) continue;
+            const std::string path = PathOf(ResolveId(file));
+            if (path.empty()) return "";
+            std::string found;
+            const std::function<bool(Object*)> sameKind = [&](Object* o) {
+                return o && std::string(o->ClassName()) == asset->ClassName();
+            };
+            if (Part(ResolveId(file), "", sameKind, found) == asset || p.names.empty()) return path;
+            return path + "#" + p.names.front();
+        }
     return "";
+}
+
+namespace {
+
+// "AnimationClip" -> "animation", for messages about a glTF file's parts.
+std::string KindWord(const Object* o) {
+    const std::string c = o->ClassName();
+    if (c == "AnimationClip") return "animation";
+    if (c == "Mesh") return "mesh";
+    if (c == "Skin") return "skin";
+    return c;
+}
+
+}  // namespace
+
+Object* AssetLibrary::Part(const Object* asset, const std::string& name,
+                           const std::function<bool(Object*)>& accepts, std::string& reason) const {
+    auto it = asset ? _parts.find(asset->id()) : _parts.end();
+    if (it == _parts.end()) return reason = "'#' names a part of a glTF file only", nullptr;
+    std::vector<std::string> names;
+    std::string kind;
+    for (const PartEntry& p : it->second) {
+        Object* o = ResolveId(p.id);
+        if (!o || !accepts(o)) continue;
+        if (name.empty()) return o;
+        if (std::find(p.names.begin(), p.names.end(), name) != p.names.end()) return o;
+        kind = KindWord(o);
+        names.insert(names.end(), p.names.begin(), p.names.end());
+    }
+    if (kind.empty())
+        return reason =
+                   name.empty()
+                       ? "the file holds no part of the field's kind"
+                       : "the file holds no part of the field's kind, so none named '" + name + "'",
+               nullptr;
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    return reason = "no " + kind + " '" + name + "' (" + kind + "s: " + list + ")", nullptr;
 }
 
 std::string AssetLibrary::PrimitiveNameOf(const Object* asset) const {
@@ -169,8 +223,10 @@ void AssetLibrary::Rollback() {
     for (const std::string& p : _addedPaths) _byPath.erase(p);
     for (const std::string& p : _addedPrimitives) _primitives.erase(p);
     // Newest first: a material goes before the shader it was made with.
-    for (auto it = _added.rbegin(); it != _added.rend(); ++it)
+    for (auto it = _added.rbegin(); it != _added.rend(); ++it) {
+        _parts.erase(*it);
         if (Object* o = _world.Resolve(*it)) _world.Destroy(o);
+    }
     _added.clear();
     _addedPaths.clear();
     _addedPrimitives.clear();
@@ -259,8 +315,18 @@ Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& p
         }
         if (EndsWith(rel, ".gltf") || EndsWith(rel, ".glb")) {
             std::string error;
-            Mesh* m = ReadGltfMesh(_root, path.absolute, name, error);
-            return m ? m : fileProblem(error);
+            GltfFile file;
+            if (!ReadGltfFile(_root, path.absolute, name, file, error)) return fileProblem(error);
+            std::vector<PartEntry> parts;
+            Object* main = nullptr;
+            for (auto* kind : {&file.meshes, &file.skins, &file.animations})
+                for (GltfPart& p : *kind) {
+                    if (!main) main = p.object;
+                    if (p.object != main) Track(p.object);
+                    parts.push_back({p.object->id(), std::move(p.names)});
+                }
+            _parts[main->id()] = std::move(parts);
+            return main;
         }
         if (EndsWith(rel, ".wav")) {
             std::string text, error;

@@ -8,7 +8,10 @@
 //     *.timeline.json    TimelineAsset (timeline_file.h)
 //     *.glsl             Shader (the pass format of render/shader.h)
 //     *.png *.jpg *.jpeg Texture
-//     *.gltf *.glb       Mesh (the first mesh of the file, gltf_mesh.h)
+//     *.gltf *.glb       Mesh, Skin, AnimationClip: every part of the file
+//                        (gltf_file.h); the file's asset is its first mesh
+//                        (else skin, else animation), and Part() finds the
+//                        others by kind and name
 //     *.wav              AudioClip
 //     *.ogg *.mp3 *.flac *.m4a *.opus
 //                        AudioClip (decoded by FFmpeg)
@@ -31,6 +34,7 @@
 // chain that comes back) is refused with the chain of files, and so is a
 // chain deeper than limits::MAX_ASSET_NESTING: either would otherwise recurse
 // without end.
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -77,6 +81,12 @@ class AssetLibrary {
         Object* o = ResolveId(it->second);
         return o && accepts(o) ? o : nullptr;
     }
+    // The part of a glTF file asset (`asset` as Load returned it) that
+    // `accepts` takes, named `name` ("" for the first such part); nullptr with
+    // `reason` set when there is none, or `asset` is not of a glTF file.
+    Object* Part(const Object* asset, const std::string& name,
+                 const std::function<bool(Object*)>& accepts, std::string& reason) const;
+    bool HasParts(const Object* asset) const { return asset && _parts.count(asset->id()); }
     // nullptr for a name that is not a primitive.
     Mesh* Primitive(const std::string& name);
     static const std::vector<std::string>& PrimitiveNames();
@@ -110,8 +120,14 @@ class AssetLibrary {
     std::map<std::string, ObjectId> _byPath;             // relative path -> asset
     std::map<std::string, ObjectId> _primitives;         // name -> mesh
     std::unordered_map<ObjectId, ObjectId> _companions;  // asset -> the other asset of its file
-    std::map<std::string, bool> _failed;                 // paths that failed in this transaction
-    std::vector<ObjectId> _added;                        // made in this transaction
+    struct PartEntry {
+        ObjectId id;
+        std::vector<std::string> names;
+    };
+    std::unordered_map<ObjectId, std::vector<PartEntry>>
+        _parts;                           // a glTF file's asset -> its parts
+    std::map<std::string, bool> _failed;  // paths that failed in this transaction
+    std::vector<ObjectId> _added;         // made in this transaction
     std::vector<std::string> _addedPaths, _addedPrimitives;
     LoadChain _loading;
     int _depth = 0;

@@ -70,9 +70,22 @@ Object* ResolveAssetReference(AssetLibrary& assets, const JsonFile& file, const 
     Object* o = nullptr;
     std::string what;
     if (isAsset) {
-        o = assets.Load(name, problems,
+        // "file.glb#part": a part of a glTF file, of the kind the field takes.
+        const size_t hash = name.find('#');
+        const std::string path = name.substr(0, hash);
+        const std::string part = hash == std::string::npos ? "" : name.substr(hash + 1);
+        o = assets.Load(path, problems,
                         [&](const std::string& reason) { return file.At(at, reason); });
         what = "asset '" + name + "'";
+        const auto accepts = [&](Object* c) { return type.accepts && type.accepts(c); };
+        if (o && (hash != std::string::npos || (assets.HasParts(o) && !accepts(o)))) {
+            std::string reason;
+            o = assets.Part(o, part, accepts, reason);
+            if (!o) {
+                problems.push_back(file.At(at, "asset '" + path + "': " + reason));
+                return nullptr;
+            }
+        }
     } else {
         o = assets.Primitive(name);
         if (!o) {

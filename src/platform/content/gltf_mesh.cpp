@@ -1,275 +1,61 @@
 #include "platform/content/gltf_mesh.h"
 
-#define TINYGLTF_IMPLEMENTATION
-#define TINYGLTF_NO_STB_IMAGE
-#define TINYGLTF_NO_STB_IMAGE_WRITE
-#define TINYGLTF_NO_EXTERNAL_IMAGE
-#include <tiny_gltf.h>
-
 #include <algorithm>
-#include <cstring>
-#include <string_view>
 
-#include "platform/content/content_root.h"
-#include "platform/content/whole_file.h"
+#include "platform/content/gltf_file.h"
+#include "platform/content/gltf_model.h"
 #include "platform/core/content_limits.h"
+#include "platform/core/world.h"
 #include "platform/render/mesh.h"
 
 namespace engine::content {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-bool Inside(const std::string& file, const ContentRoot& root) {
-    std::error_code ec;
-    const fs::path real = fs::weakly_canonical(fs::absolute(file), ec);
-    if (ec) return false;
-    const std::string r = root.directory().generic_string() + "/";
-    return real.generic_string().rfind(r, 0) == 0;
+// glTF's right-handed x is the engine's left-handed -x.
+glm::vec3 Mirrored(const float* p) {
+    return {-p[0], p[1], p[2]};
 }
 
-// A file outside the root "exists", so that reading it fails with the reason
-// rather than tinygltf's "file not found".
-bool Exists(const std::string& file, void* user) {
-    std::error_code ec;
-    return !Inside(file, *static_cast<const ContentRoot*>(user)) || fs::is_regular_file(file, ec);
-}
-
-std::string Expand(const std::string& file, void*) {
-    return file;
-}
-
-bool ReadWhole(std::vector<unsigned char>* out, std::string* err, const std::string& file,
-               void* user) {
-    if (!Inside(file, *static_cast<const ContentRoot*>(user))) {
-        const auto& root = *static_cast<const ContentRoot*>(user);
-        if (err)
-            *err += "buffer '" +
-                    fs::path(file)
-                        .lexically_normal()
-                        .lexically_relative(root.directory())
-                        .generic_string() +
-                    "' lies outside the content root\n";
-        return false;
-    }
-    std::string text, why;
-    if (!ReadTextFile(file, text, why)) {
-        if (err) *err += "buffer '" + fs::path(file).filename().string() + "': " + why + "\n";
-        return false;
-    }
-    out->assign(text.begin(), text.end());
-    return true;
-}
-
-bool WriteNever(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
-    if (err) *err += "content loading never writes files\n";
-    return false;
-}
-
-bool SkipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int,
-               const unsigned char*, int, void*) {
-    return true;
-}
-
-// The deepest nesting of arrays and objects in JSON text. tinygltf turns
-// parts of the file ("extras") into values of its own recursively, so a deep
-// nesting would overflow the stack before it could be refused.
-int JsonDepth(std::string_view json) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < json.size(); ++i) {
-        const char c = json[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-// The JSON text of a .gltf file, or the JSON chunk of a .glb file.
-std::string_view JsonPart(const std::vector<unsigned char>& bytes, bool binary) {
-    const auto* text = reinterpret_cast<const char*>(bytes.data());
-    if (!binary) return {text, bytes.size()};
-    if (bytes.size() < 20) return {};
-    uint32_t length;
-    std::memcpy(&length, bytes.data() + 12, 4);
-    return {text + 20, std::min<size_t>(length, bytes.size() - 20)};
-}
-
-std::string Accessor(int index) {
-    return "accessor " + std::to_string(index);
-}
-
-// Where an accessor's elements lie: `count` elements of `elementSize` bytes,
-// `stride` apart from `data` (nullptr: no buffer view, all zeros). Every
-// index and size the file gives is checked, in 64-bit arithmetic that cannot
-// wrap, before anything is read or allocated; the mesh holds at most `limit`
-// elements (`what`: vertices or indices), `used` of them taken already.
-struct Elements {
-    const unsigned char* data = nullptr;
-    uint64_t stride = 0, count = 0;
-};
-
-bool Locate(const tinygltf::Model& m, int index, uint64_t elementSize, uint64_t limit,
-            uint64_t used, const char* what, Elements& out, std::string& error) {
-    if (index < 0 || size_t(index) >= m.accessors.size())
-        return error = Accessor(index) + " does not exist (the file has " +
-                       std::to_string(m.accessors.size()) + ")",
-               false;
-    const tinygltf::Accessor& a = m.accessors[size_t(index)];
-    if (a.count > limit - used)
-        return error = Accessor(index) + " has " + std::to_string(a.count) +
-                       " elements: a mesh holds at most " + std::to_string(limit) + " " + what +
-                       (used ? " in all (" + std::to_string(limit - used) + " left)" : ""),
-               false;
-    if (a.sparse.isSparse) return error = Accessor(index) + " is sparse (not supported)", false;
-    out.count = a.count;
-    out.stride = elementSize;
-    if (a.bufferView < 0) return true;
-    if (size_t(a.bufferView) >= m.bufferViews.size())
-        return error = Accessor(index) + " names buffer view " + std::to_string(a.bufferView) +
-                       ", which does not exist (the file has " +
-                       std::to_string(m.bufferViews.size()) + ")",
-               false;
-    const tinygltf::BufferView& v = m.bufferViews[size_t(a.bufferView)];
-    const std::string view = "buffer view " + std::to_string(a.bufferView);
-    if (v.buffer < 0 || size_t(v.buffer) >= m.buffers.size())
-        return error = view + " names buffer " + std::to_string(v.buffer) +
-                       ", which does not exist (the file has " + std::to_string(m.buffers.size()) +
-                       ")",
-               false;
-    const uint64_t size = m.buffers[size_t(v.buffer)].data.size();
-    if (v.byteOffset > size || v.byteLength > size - v.byteOffset)
-        return error = view + " (bytes " + std::to_string(v.byteOffset) + " + " +
-                       std::to_string(v.byteLength) + ") lies outside its buffer of " +
-                       std::to_string(size) + " bytes",
-               false;
-    if (v.byteStride != 0) out.stride = v.byteStride;
-    if (out.stride < elementSize)
-        return error = view + " has a stride of " + std::to_string(out.stride) +
-                       " bytes, less than the " + std::to_string(elementSize) + " of " +
-                       Accessor(index) + "'s elements",
-               false;
-    // The last element ends at byteOffset + stride × (count − 1) + elementSize.
-    uint64_t span = 0;
-    const bool fits = a.count == 0 ||
-                      (!__builtin_mul_overflow(out.stride, a.count - 1, &span) &&
-                       !__builtin_add_overflow(span, elementSize, &span) &&
-                       !__builtin_add_overflow(span, a.byteOffset, &span) && span <= v.byteLength);
-    if (!fits) return error = Accessor(index) + " reads past its buffer view", false;
-    out.data = m.buffers[size_t(v.buffer)].data.data() + v.byteOffset + a.byteOffset;
-    return true;
-}
-
-// The elements of an accessor as floats (`components` each), or false.
-bool ReadFloats(const tinygltf::Model& m, int index, int components, uint64_t usedVertices,
-                std::vector<float>& out, std::string& error) {
-    if (index >= 0 && size_t(index) < m.accessors.size()) {
-        const tinygltf::Accessor& a = m.accessors[size_t(index)];
-        if (a.componentType != TINYGLTF_COMPONENT_TYPE_FLOAT)
-            return error = Accessor(index) + " is not of floats", false;
-        if (tinygltf::GetNumComponentsInType(uint32_t(a.type)) != components)
-            return error = Accessor(index) + " has the wrong number of components", false;
-    }
-    const uint64_t size = uint64_t(components) * 4;
-    Elements e;
-    if (!Locate(m, index, size, limits::MAX_MESH_VERTICES, usedVertices, "vertices", e, error))
-        return false;
-    out.assign(e.count * uint64_t(components), 0.0f);  // no view: all zeros, as glTF says
-    if (e.data)
-        for (uint64_t i = 0; i < e.count; ++i)
-            std::memcpy(&out[i * uint64_t(components)], e.data + e.stride * i, size);
-    return true;
-}
-
-bool ReadIndices(const tinygltf::Model& m, int index, uint64_t usedIndices,
-                 std::vector<uint32_t>& out, std::string& error) {
-    if (index < 0 || size_t(index) >= m.accessors.size())
-        return error = "index " + Accessor(index) + " does not exist (the file has " +
-                       std::to_string(m.accessors.size()) + ")",
-               false;
-    const tinygltf::Accessor& a = m.accessors[size_t(index)];
-    uint64_t size = 0;
-    switch (a.componentType) {
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE:
-            size = 1;
-            break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT:
-            size = 2;
-            break;
-        case TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT:
-            size = 4;
-            break;
-        default:
-            return error = "index " + Accessor(index) + " is not of unsigned integers", false;
-    }
-    if (a.bufferView < 0) return error = "index " + Accessor(index) + " has no data", false;
-    Elements e;
-    if (!Locate(m, index, size, limits::MAX_MESH_INDICES, usedIndices, "indices", e, error))
-        return false;
-    out.resize(e.count);
-    for (uint64_t i = 0; i < e.count; ++i) {
-        const unsigned char* p = e.data + e.stride * i;
-        uint32_t value = 0;
-        if (size == 1) value = p[0];
-        if (size == 2) {
-            uint16_t s;
-            std::memcpy(&s, p, 2);
-            value = s;
-        }
-        if (size == 4) std::memcpy(&value, p, 4);
-        out[i] = value;
-    }
-    return true;
+// The names of a mesh's morph targets, where the file gives them (Blender
+// writes them to the mesh's extras as "targetNames").
+std::string TargetName(const tinygltf::Mesh& mesh, size_t t) {
+    const tinygltf::Value& names =
+        mesh.extras.Has("targetNames") ? mesh.extras.Get("targetNames") : tinygltf::Value();
+    if (names.IsArray() && t < names.ArrayLen() && names.Get(int(t)).IsString())
+        return names.Get(int(t)).Get<std::string>();
+    return "target " + std::to_string(t);
 }
 
 }  // namespace
 
-Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::string& name,
-                   std::string& error) {
-    tinygltf::TinyGLTF loader;
-    loader.SetImageLoader(&SkipImage, nullptr);
-    loader.SetFsCallbacks(
-        {&Exists, &Expand, &ReadWhole, &WriteNever, const_cast<ContentRoot*>(&root)});
-    tinygltf::Model model;
-    std::string err, warn;
-    std::string text;
-    if (!ReadTextFile(path, text, error)) return nullptr;
-    const std::vector<unsigned char> bytes(text.begin(), text.end());
-    const std::string base = path.parent_path().string();
-    const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
-    if (JsonDepth(JsonPart(bytes, binary)) > limits::MAX_JSON_DEPTH)
-        return error = "values are nested more than " + std::to_string(limits::MAX_JSON_DEPTH) +
-                       " deep",
-               nullptr;
-    const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(),
-                                                         unsigned(bytes.size()), base)
-                           : loader.LoadASCIIFromString(&model, &err, &warn,
-                                                        reinterpret_cast<const char*>(bytes.data()),
-                                                        unsigned(bytes.size()), base);
-    if (!ok) {
-        while (!err.empty() && err.back() == '\n') err.pop_back();
-        return error =
-                   "not a usable glTF file: " + (err.empty() ? std::string("unknown reason") : err),
-               nullptr;
-    }
-    if (model.meshes.empty()) return error = "the glTF file holds no mesh", nullptr;
+Mesh* ReadGltfMeshAt(const tinygltf::Model& model, int meshIndex, const std::string& name,
+                     std::string& error) {
+    const tinygltf::Mesh& source = model.meshes[size_t(meshIndex)];
     std::vector<glm::vec3> positions, normals;
     std::vector<glm::vec2> uvs;
+    std::vector<glm::vec4> joints, weights;
     std::vector<std::vector<uint32_t>> submeshes;
+    size_t targetCount = 0;
+    bool first = true, skinned = false;
+    for (const tinygltf::Primitive& prim : source.primitives)
+        if (prim.mode == TINYGLTF_MODE_TRIANGLES || prim.mode == -1) {
+            if (first) targetCount = prim.targets.size();
+            skinned = skinned || prim.attributes.count("JOINTS_0");
+            if (prim.targets.size() != targetCount)
+                return error = "the primitives of a mesh have different numbers of morph targets",
+                       nullptr;
+            first = false;
+        }
+    if (targetCount > limits::MAX_MORPH_TARGETS)
+        return error = "a mesh has " + std::to_string(targetCount) +
+                       " morph targets: a mesh holds at most " +
+                       std::to_string(limits::MAX_MORPH_TARGETS),
+               nullptr;
+    std::vector<Mesh::BlendShape> shapes(targetCount);
     bool allNormals = true, allUvs = true;
     uint64_t indices = 0;
-    for (const tinygltf::Primitive& prim : model.meshes[0].primitives) {
+    for (const tinygltf::Primitive& prim : source.primitives) {
         if (prim.mode != TINYGLTF_MODE_TRIANGLES && prim.mode != -1) continue;
         auto pos = prim.attributes.find("POSITION");
         if (pos == prim.attributes.end()) return error = "a primitive has no POSITION", nullptr;
@@ -281,17 +67,65 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
         auto tex = prim.attributes.find("TEXCOORD_0");
         if (nor != prim.attributes.end() && !ReadFloats(model, nor->second, 3, used, n, error))
             return nullptr;
-        if (tex != prim.attributes.end() && !ReadFloats(model, tex->second, 2, used, t, error))
+        if (tex != prim.attributes.end() &&
+            !ReadNumbers(model, tex->second, 2, limits::MAX_MESH_VERTICES, used, "vertices", t,
+                         error))
             return nullptr;
         allNormals = allNormals && n.size() == count * 3;
         allUvs = allUvs && t.size() == count * 2;
         for (size_t i = 0; i < count; ++i) {
-            positions.emplace_back(-p[i * 3], p[i * 3 + 1], p[i * 3 + 2]);
-            normals.push_back(n.size() == count * 3
-                                  ? glm::vec3(-n[i * 3], n[i * 3 + 1], n[i * 3 + 2])
-                                  : glm::vec3(0.0f));
+            positions.push_back(Mirrored(&p[i * 3]));
+            normals.push_back(n.size() == count * 3 ? Mirrored(&n[i * 3]) : glm::vec3(0.0f));
             uvs.push_back(t.size() == count * 2 ? glm::vec2(t[i * 2], 1.0f - t[i * 2 + 1])
                                                 : glm::vec2(0.0f));
+        }
+        if (skinned) {
+            auto j = prim.attributes.find("JOINTS_0");
+            auto w = prim.attributes.find("WEIGHTS_0");
+            if (j == prim.attributes.end() || w == prim.attributes.end())
+                return error = "a skinned mesh's primitive has no JOINTS_0 and WEIGHTS_0", nullptr;
+            std::vector<float> jv, wv;
+            if (!ReadNumbers(model, j->second, 4, limits::MAX_MESH_VERTICES, used, "vertices", jv,
+                             error) ||
+                !ReadNumbers(model, w->second, 4, limits::MAX_MESH_VERTICES, used, "vertices", wv,
+                             error))
+                return nullptr;
+            if (jv.size() != count * 4 || wv.size() != count * 4)
+                return error =
+                           "a primitive's JOINTS_0 or WEIGHTS_0 has another count than its "
+                           "POSITION",
+                       nullptr;
+            for (size_t i = 0; i < count; ++i) {
+                glm::vec4 jw(jv[i * 4], jv[i * 4 + 1], jv[i * 4 + 2], jv[i * 4 + 3]);
+                glm::vec4 ww(wv[i * 4], wv[i * 4 + 1], wv[i * 4 + 2], wv[i * 4 + 3]);
+                for (int k = 0; k < 4; ++k)
+                    if (!(ww[k] > 0)) ww[k] = 0, jw[k] = 0;  // no weight: no joint, no NaN
+                const float sum = ww.x + ww.y + ww.z + ww.w;
+                if (sum > 0)
+                    ww /= sum;
+                else
+                    ww = glm::vec4(1, 0, 0, 0), jw = glm::vec4(0.0f);
+                joints.push_back(jw);
+                weights.push_back(ww);
+            }
+        }
+        for (size_t s = 0; s < targetCount; ++s) {
+            const auto& target = prim.targets[s];
+            std::vector<float> dp, dn;
+            auto tp = target.find("POSITION");
+            auto tn = target.find("NORMAL");
+            if (tp != target.end() && !ReadFloats(model, tp->second, 3, used, dp, error))
+                return nullptr;
+            if (tn != target.end() && !ReadFloats(model, tn->second, 3, used, dn, error))
+                return nullptr;
+            if ((!dp.empty() && dp.size() != count * 3) || (!dn.empty() && dn.size() != count * 3))
+                return error = "a morph target has another count than its primitive's POSITION",
+                       nullptr;
+            Mesh::BlendShape& shape = shapes[s];
+            for (size_t i = 0; i < count; ++i) {
+                shape.deltaPositions.push_back(dp.empty() ? glm::vec3(0.0f) : Mirrored(&dp[i * 3]));
+                shape.deltaNormals.push_back(dn.empty() ? glm::vec3(0.0f) : Mirrored(&dn[i * 3]));
+            }
         }
         std::vector<uint32_t> idx;
         if (prim.indices >= 0) {
@@ -314,17 +148,41 @@ Mesh* ReadGltfMesh(const ContentRoot& root, const fs::path& path, const std::str
         }
         submeshes.push_back(std::move(idx));
     }
-    if (submeshes.empty()) return error = "the first mesh has no triangle primitive", nullptr;
+    if (submeshes.empty()) return error = "the mesh has no triangle primitive", nullptr;
     if (!allNormals) normals.clear();
     if (!allUvs) uvs.clear();
+    Mesh* mesh = nullptr;
     try {
-        Mesh* mesh = Mesh::FromArrays(name, std::move(positions), std::move(normals),
-                                      std::move(uvs), std::move(submeshes));
+        mesh = Mesh::FromArrays(name, std::move(positions), std::move(normals), std::move(uvs),
+                                std::move(submeshes));
         if (!allNormals) mesh->RecalculateNormals();
+        if (skinned) mesh->SetSkinWeights(std::move(joints), std::move(weights));
+        for (size_t s = 0; s < shapes.size(); ++s) {
+            shapes[s].name = TargetName(source, s);
+            mesh->AddBlendShape(std::move(shapes[s]));
+        }
+        for (size_t s = 0; s < targetCount; ++s)
+            mesh->defaultBlendShapeWeights.push_back(
+                s < source.weights.size() ? static_cast<float>(source.weights[s]) : 0.0f);
         return mesh;
     } catch (const std::exception& e) {
+        if (mesh) World::Require().Destroy(mesh);
         return error = e.what(), nullptr;
     }
+}
+
+Mesh* ReadGltfMesh(const ContentRoot& root, const std::filesystem::path& path,
+                   const std::string& name, std::string& error) {
+    GltfFile file;
+    if (!ReadGltfFile(root, path, name, file, error)) return nullptr;
+    if (file.meshes.empty()) {
+        file.DestroyAll();
+        return error = "the glTF file holds no mesh", nullptr;
+    }
+    Object* first = file.meshes.front().object;
+    file.meshes.front().object = nullptr;
+    file.DestroyAll();
+    return static_cast<Mesh*>(first);
 }
 
 }  // namespace engine::content

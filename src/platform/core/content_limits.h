@@ -19,6 +19,19 @@ inline constexpr int MAX_JSON_DEPTH = 512;
 inline constexpr uint64_t MAX_MESH_VERTICES = 2'000'000;
 inline constexpr uint64_t MAX_MESH_INDICES = 6'000'000;
 
+// A glTF file: its meshes; the vertices of all its meshes together; a mesh's
+// morph targets; the vertices its morph targets move (a vertex once per
+// target), all meshes together; the values of all its animations together (a
+// key's value and each of its tangents count one each, a weights value one per
+// morph target). A skin's joints are held to the palette a draw takes
+// (render::MAX_PALETTE_JOINTS, 64). So a file of many meshes cannot ask for
+// more than a few hundred megabytes in all.
+inline constexpr uint64_t MAX_GLTF_MESHES = 256;
+inline constexpr uint64_t MAX_GLTF_VERTICES = 4'000'000;
+inline constexpr uint64_t MAX_MORPH_TARGETS = 32;
+inline constexpr uint64_t MAX_MORPH_VERTICES = 4'000'000;
+inline constexpr uint64_t MAX_ANIMATION_VALUES = 4'000'000;
+
 // A picture file (PNG or JPEG): each side, and width × height, read from its
 // header before it is decoded. A texture made from it is the same size.
 inline constexpr uint32_t MAX_PICTURE_SIDE = 8192;

@@ -30,12 +30,26 @@ enum class BlendMode {
 
 // Vertex data of one mesh as the device receives it. Arrays shorter than
 // `positions` are padded with zeros; every submesh has its own index list.
+// A skinned mesh also has, for every vertex, up to 4 joints (indices into its
+// skin's joints, as floats) and their weights; a mesh without them has both
+// empty.
 struct MeshData {
     std::vector<glm::vec3> positions;
     std::vector<glm::vec3> normals;
     std::vector<glm::vec2> uvs;
     std::vector<std::vector<uint32_t>> submeshes;
+    std::vector<glm::vec4> joints;
+    std::vector<glm::vec4> weights;
 };
+
+// A skinned draw's palette: for each joint, the top three rows of the affine
+// matrix that takes a vertex from the mesh's bind pose to its posed place in
+// the mesh's own space (the draw's objectToWorld then places it in the world).
+// The engine's mesh vertex shader blends a vertex's (up to 4) joints with it
+// when the draw is compiled with SKINNED_KEYWORD.
+inline constexpr int MAX_PALETTE_JOINTS = 64;
+inline constexpr const char* SKINNED_KEYWORD = "SKINNED";
+inline constexpr const char* JOINT_PALETTE_UNIFORM = "_JointRows";
 
 // One mesh draw through a material pass.
 struct DrawCall {
@@ -58,6 +72,9 @@ struct DrawCall {
     // A shadow map's caster draw: the pass is compiled with SHADOW_CASTER_KEYWORD
     // defined, so that it writes its packed light-space depth (shadow_map.h).
     bool shadowCaster = false;
+    // A skinned draw: 3 rows a joint, at most MAX_PALETTE_JOINTS joints
+    // ("_JointRows"); empty for a rigid draw. The mesh must carry joints.
+    const std::vector<glm::vec4>* jointRows = nullptr;
 };
 
 inline constexpr const char* SHADOW_CASTER_KEYWORD = "SHADOW_CASTER";

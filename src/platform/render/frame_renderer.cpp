@@ -11,6 +11,7 @@
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shadow_map.h"
+#include "platform/render/skinned_mesh_renderer.h"
 
 namespace engine {
 
@@ -136,12 +137,18 @@ void FrameRenderer::DrawScene(Camera* camera) {
 
 void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background) {
     _world.Guard(renderer, "Render", [&] {
-        Mesh* mesh = renderer->mesh.get();
         Material* material = renderer->sharedMaterial.get();
+        render::DrawCall call;
+        Mesh* mesh = renderer->MeshToDraw(call.jointRows);
         // A renderer with nothing to draw shows nothing, as in the editor; so
         // does one whose picture has not come yet.
         if (!mesh || !material || !material->shader || !material->HasRequiredTextures()) return;
-        render::DrawCall call;
+        // A skinned mesh can move far from its node: its posed bounds decide.
+        if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer);
+            skinned && !background && OutsideView(skinned->WorldBounds(), vp)) {
+            ++_stats.culledSkinned;
+            return;
+        }
         call.mesh = mesh->DeviceMesh(_device);
         call.material = material;
         call.objectToWorld = renderer->node()->localToWorldMatrix();

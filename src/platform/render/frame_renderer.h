@@ -5,7 +5,8 @@
 // Each frame: draw the casters into the first light's shadow map when it has
 // shadows on (shadow_map.h); clear the scene target with the main camera's background colour;
 // draw any MeshRenderer on a node named "BackgroundPlane" first, without depth,
-// then every other active MeshRenderer and the indirect draws queued during
+// then every other active MeshRenderer (a SkinnedMeshRenderer only when its
+// posed bounds reach into the view) and the indirect draws queued during
 // the frame, all from the main camera; run the camera image pass chain (the
 // behaviours on the camera's node that want it, enabled, in component order,
 // each from one picture into the next) after the scene drawers (particles);
@@ -76,6 +77,7 @@ class FrameRenderer {
         int meshDraws = 0;
         int indirectDraws = 0;
         int culledIndirect = 0;
+        int culledSkinned = 0;  // skinned renderers whose posed bounds lie outside the view
         int shadowCasters = 0;  // caster draws into the shadow map
         int imagePasses = 0;
         bool postProcessed = false;

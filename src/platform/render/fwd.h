@@ -6,6 +6,8 @@ class TypeRegistry;
 class Camera;
 class Light;
 class MeshRenderer;
+class SkinnedMeshRenderer;
+class Skin;
 class PostProcessing;
 class Material;
 class Mesh;

@@ -1,5 +1,6 @@
 #include "platform/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/world.h"
@@ -167,6 +168,37 @@ void Mesh::SetIndices(std::vector<uint32_t> indices, int submesh) {
         _data.submeshes[static_cast<size_t>(submesh)] = std::move(indices);
     _dirty = true;
     ++_shapeRevision;
+}
+
+void Mesh::SetSkinWeights(std::vector<glm::vec4> joints, std::vector<glm::vec4> weights) {
+    const size_t n = _data.positions.size();
+    if (joints.size() != weights.size() || (!joints.empty() && joints.size() != n))
+        throw EngineError("Mesh '" + name + "': " + std::to_string(joints.size()) + " joints and " +
+                          std::to_string(weights.size()) + " weights for " + std::to_string(n) +
+                          " vertices");
+    for (const glm::vec4& j : joints)
+        for (int k = 0; k < 4; ++k)
+            if (!(j[k] >= 0) || j[k] != std::floor(j[k]))
+                throw EngineError("Mesh '" + name + "': a joint index of " + std::to_string(j[k]) +
+                                  " is not a whole number from 0");
+    _highestJoint = -1;
+    for (size_t i = 0; i < joints.size(); ++i)
+        for (int k = 0; k < 4; ++k)
+            if (weights[i][k] > 0) _highestJoint = std::max(_highestJoint, int(joints[i][k]));
+    _data.joints = std::move(joints);
+    _data.weights = std::move(weights);
+    _dirty = true;
+}
+
+void Mesh::AddBlendShape(BlendShape shape) {
+    const size_t n = _data.positions.size();
+    if (shape.deltaPositions.size() != n ||
+        (!shape.deltaNormals.empty() && shape.deltaNormals.size() != n))
+        throw EngineError("Mesh '" + name + "': blend shape '" + shape.name + "' has " +
+                          std::to_string(shape.deltaPositions.size()) + " positions and " +
+                          std::to_string(shape.deltaNormals.size()) + " normals for " +
+                          std::to_string(n) + " vertices");
+    _blendShapes.push_back(std::move(shape));
 }
 
 const std::vector<uint32_t>& Mesh::GetIndices(int submesh) const {

@@ -1,7 +1,9 @@
 #pragma once
 // A mesh: vertex positions, normals and texture coordinates, with triangle
-// indices in one or more submeshes. Uploaded to the device on its first draw
-// and again after any change, so meshes can be made without a device.
+// indices in one or more submeshes; a skinned mesh also has each vertex's
+// joints and weights, and a mesh may have morph targets (blend shapes:
+// offsets of the positions and normals, added in proportion to a weight each). Uploaded to the
+// device on its first draw and again after any change, so meshes can be made without a device.
 #include <string>
 #include <vector>
 
@@ -47,6 +49,30 @@ class Mesh : public Object {
     // Throw OutOfRangeError for a submesh that does not exist.
     const std::vector<uint32_t>& GetIndices(int submesh) const;
     int GetIndexCount(int submesh) const;
+    // Skinning: up to 4 joints a vertex (indices into a skin's joints) and
+    // their weights, one entry per vertex each; empty lists make the mesh rigid
+    // again. Throws EngineError naming the mesh when a list's length is not
+    // the vertex count or a joint index is negative or not whole.
+    void SetSkinWeights(std::vector<glm::vec4> joints, std::vector<glm::vec4> weights);
+    const std::vector<glm::vec4>& joints() const { return _data.joints; }
+    const std::vector<glm::vec4>& weights() const { return _data.weights; }
+    bool skinned() const { return !_data.joints.empty(); }
+    // The highest joint index a vertex uses with a weight above 0, or -1.
+    int highestJoint() const { return _highestJoint; }
+
+    struct BlendShape {
+        std::string name;
+        std::vector<glm::vec3> deltaPositions;  // one per vertex
+        std::vector<glm::vec3> deltaNormals;    // one per vertex, or empty
+    };
+    // Throws EngineError naming the mesh when a list's length is not the
+    // vertex count.
+    void AddBlendShape(BlendShape shape);
+    const std::vector<BlendShape>& blendShapes() const { return _blendShapes; }
+    int blendShapeCount() const { return static_cast<int>(_blendShapes.size()); }
+    // The weights the mesh's file gives its blend shapes (missing ones: 0).
+    std::vector<float> defaultBlendShapeWeights;
+
     // Normals from the triangles (area-weighted face normals per vertex).
     void RecalculateNormals();
     // Throws EngineError naming the mesh when an index is outside the vertices.
@@ -61,6 +87,8 @@ class Mesh : public Object {
 
   private:
     render::MeshData _data;
+    std::vector<BlendShape> _blendShapes;
+    int _highestJoint = -1;  // kept by SetSkinWeights: draws check it every frame
     render::MeshId _mesh{};
     render::Device* _device = nullptr;
     std::weak_ptr<const void> _deviceLifetime;

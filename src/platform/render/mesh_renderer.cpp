@@ -25,6 +25,11 @@ void MeshRenderer::SetMaterial(Material* m) {
     sharedMaterial = m;
 }
 
+Mesh* MeshRenderer::MeshToDraw(const std::vector<glm::vec4>*& jointRows) {
+    jointRows = nullptr;
+    return mesh.get();
+}
+
 void MeshRenderer::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("mesh", mesh);

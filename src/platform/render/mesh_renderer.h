@@ -5,6 +5,8 @@
 // `sharedMaterial`, so writes through either reach what is drawn. A material
 // that reads a vertex animation ("_PositionTex", a float texture) must have
 // been baked for the mesh's vertices: a scene file where it is not is refused.
+#include <vector>
+
 #include "platform/core/authored_check.h"
 #include "platform/core/engine.h"
 
@@ -34,6 +36,11 @@ class MeshRenderer : public Behaviour, public AuthoredCheck {
 
     void Describe(FieldVisitor& v) override;
     std::vector<AuthoredFieldProblem> CheckAuthored() const override;
+
+    // What a draw of this renderer draws: its mesh, and for a skinned one
+    // (SkinnedMeshRenderer) the mesh as morphed and the joint palette of the
+    // pose in `jointRows` (else nullptr). Throws when the draw cannot be made.
+    virtual Mesh* MeshToDraw(const std::vector<glm::vec4>*& jointRows);
 
   private:
     Ref<Material> _own;

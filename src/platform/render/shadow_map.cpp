@@ -77,9 +77,16 @@ int ShadowMap::Render(const Light* light, const Camera& camera,
     call.shadowCaster = true;
     call.receiveShadows = false;
     for (MeshRenderer* r : renderers) {
-        Mesh* mesh = r->mesh.get();
         Material* material = r->sharedMaterial.get();
-        if (!r->castShadows || !mesh || !material || !material->shader) continue;
+        if (!r->castShadows || !material || !material->shader) continue;
+        Mesh* mesh = nullptr;
+        // A renderer the scene pass will refuse (and log) casts nothing.
+        try {
+            mesh = r->MeshToDraw(call.jointRows);
+        } catch (const EngineError&) {
+            continue;
+        }
+        if (!mesh) continue;
         call.mesh = mesh->DeviceMesh(_device);
         call.objectToWorld = r->node()->localToWorldMatrix();
         call.layer = 0;
@@ -90,6 +97,7 @@ int ShadowMap::Render(const Light* light, const Camera& camera,
         }
     }
     call.objectToWorld = glm::mat4(1.0f);
+    call.jointRows = nullptr;
     for (const IndirectDraw& d : indirect) {
         Mesh* mesh = d.mesh.get();
         Material* material = d.material.get();

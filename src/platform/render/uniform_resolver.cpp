@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/render/device.h"
 #include "platform/render/material.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
@@ -25,6 +26,7 @@ UniformRole UniformRoleOf(const std::string& name, bool sampler2D) {
     if (sampler2D) return UniformRole::Sampler;
     if (name == "_ObjectToWorld") return UniformRole::ObjectToWorld;
     if (name == "_MatrixVP") return UniformRole::MatrixVP;
+    if (name == JOINT_PALETTE_UNIFORM) return UniformRole::JointRows;
     if (EndsWith(name, TEXEL_SIZE_SUFFIX)) return UniformRole::TexelSize;
     return UniformRole::Value;
 }
@@ -98,6 +100,12 @@ UniformValue UniformResolver::Resolve(const std::string& name, UniformRole role,
     switch (role) {
         case UniformRole::Value:
             return ResolveValue(name, in);
+        case UniformRole::JointRows:
+            v.isInt = true;
+            v.integer = in.jointRows ? static_cast<int>(in.jointRows->size() / 3) : 0;
+            v.vector.x = static_cast<float>(v.integer);
+            v.origin = in.jointRows ? UniformValue::Origin::Draw : UniformValue::Origin::Nothing;
+            return v;
         case UniformRole::Sampler:
             v.texture = TextureFor(name, in);
             v.origin = textureOrigin(name, v.texture);

@@ -11,6 +11,8 @@
 //     that name, else the device's global texture (SetGlobalTexture), else
 //     none (the device binds a white picture);
 //   - "_ReceiveShadows": 1 when the draw receives shadows, else 0;
+//   - "_JointRows": a skinned draw's joint palette (the back end sets the
+//     array from UniformInputs::jointRows; the value tells the joint count);
 //   - "<tex>_TexelSize": (1/w, 1/h, w, h) of the texture the sampler "<tex>"
 //     reads, (1, 1, 1, 1) without one;
 //   - any other: the material's float, int or vector of that name, else the
@@ -22,6 +24,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/render/handle.h"
 
@@ -34,7 +37,7 @@ namespace engine::render {
 // The sampler a material copy binds its source to.
 inline constexpr const char* COPY_SOURCE_UNIFORM = "_MainTex";
 
-enum class UniformRole { Value, Sampler, TexelSize, ObjectToWorld, MatrixVP };
+enum class UniformRole { Value, Sampler, TexelSize, ObjectToWorld, MatrixVP, JointRows };
 
 // The role of a declared uniform, from its name and whether its type is sampler2D.
 UniformRole UniformRoleOf(const std::string& name, bool sampler2D);
@@ -66,6 +69,7 @@ struct UniformInputs {
     const glm::mat4* objectToWorld = nullptr;
     const glm::mat4* matrixVP = nullptr;
     bool receiveShadows = true;
+    const std::vector<glm::vec4>* jointRows = nullptr;  // a skinned draw's palette
 };
 
 class UniformResolver {

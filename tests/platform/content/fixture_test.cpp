@@ -1,6 +1,7 @@
 // The content tests' fixture and behaviours (no tests of its own).
 #include <unistd.h>
 
+#include "common/gltf_fixtures.h"
 #include "content_fixture.h"
 #include "platform/core/type_registry.h"
 
@@ -115,18 +116,7 @@ std::string ContentTest::AssetProblemsOf(const std::string& relative) {
 }
 
 std::string Base64(const std::string& bytes) {
-    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
-        if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-        if (i + 2 < bytes.size()) n |= uint8_t(bytes[i + 2]);
-        out += digits[(n >> 18) & 63];
-        out += digits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
+    return slopetools::Base64(bytes);
 }
 
 std::string PlaceOf(const std::string& text, const std::string& anchor) {

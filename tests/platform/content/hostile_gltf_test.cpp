@@ -147,3 +147,48 @@ TEST_F(ContentTest, AGltfFileOverTheFileSizeLimitIsNotRead) {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, AGltfFileAskingForTooMuchInAllIsRefusedBeforeItIsAllocated) {
+    // Accessors without a buffer view are zeros: cheap to write, costly to hold.
+    auto zeros = [](const char* type, uint64_t count) {
+        return R"({"componentType": 5126, "type": ")" + std::string(type) + R"(", "count": )" +
+               std::to_string(count) + "}";
+    };
+    auto mesh = [](int position, const std::string& targets) {
+        return R"({"primitives": [{"attributes": {"POSITION": )" + std::to_string(position) + "}" +
+               targets + "}]}";
+    };
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"meshes that each fit but not together",
+         R"({"asset": {"version": "2.0"}, "accessors": [)" + zeros("VEC3", 1'500'000) +
+             R"(], "meshes": [)" + mesh(0, "") + "," + mesh(0, "") + "," + mesh(0, "") + "]}",
+         "the file's meshes have 4500000 vertices in all: a glTF file holds at most 4000000"},
+        {"morph targets that move too many vertices",
+         R"({"asset": {"version": "2.0"}, "accessors": [)" + zeros("VEC3", 1'000'000) +
+             R"(], "meshes": [)" +
+             mesh(0, R"(, "targets": [{"POSITION": 0}, {"POSITION": 0}, {"POSITION": 0},
+                                    {"POSITION": 0}, {"POSITION": 0}])") +
+             "]}",
+         "the file's morph targets move 5000000 vertices in all: a glTF file's morph targets "
+         "move at most 4000000"},
+        {"an animation of too many keys",
+         R"({"asset": {"version": "2.0"}, "accessors": [)" + zeros("SCALAR", 5'000'000) + "," +
+             zeros("VEC3", 5'000'000) + R"(], "nodes": [{"name": "N"}],
+             "animations": [{"name": "long", "samplers": [{"input": 0, "output": 1}],
+               "channels": [{"sampler": 0, "target": {"node": 0, "path": "translation"}}]}]})",
+         "animation 'long': channel 0: accessor 0 has 5000000 elements: the animations of a file "
+         "hold at most 4000000 values"},
+    };
+    int serial = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "much" + std::to_string(++serial) + ".gltf";
+        Write(path, c.file);
+        EXPECT_THAT(AssetProblemsOf(path), HasSubstr(Shown(path) + ": " + c.expected));
+    }
+}

@@ -2,7 +2,9 @@
 // the World holds, what a clone holds, and what a reload of the description holds.
 #include <gmock/gmock.h>
 
+#include "common/gltf_fixtures.h"
 #include "content_fixture.h"
+#include "platform/anim/animator_controller.h"
 #include "platform/content/scene_writer.h"
 
 using namespace engine;
@@ -99,3 +101,42 @@ TEST_F(ContentTest, ACloneDescribesLikeItsTemplate) {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, AGltfPartDescribesItselfByTheFileAndItsName) {
+    Write("strip.gltf", slopetools::SkinnedStripGltf());
+    Write("c.controller.json", R"({"layers": [{"name": "Base", "states": [
+        {"name": "slide", "clip": {"asset": "strip.gltf#slide"}}]}]})");
+    Write("scene.json", R"({"nodes": [{"name": "Figure", "components": [
+        {"class": "Animator", "fields": {"controller": {"asset": "c.controller.json"}}},
+        {"class": "SkinnedMeshRenderer", "fields": {
+          "mesh": {"asset": "strip.gltf#Strip"}, "skin": {"asset": "strip.gltf#Rig"}}}]}]})");
+    content::SceneWriter writer(loader.get());
+    const Json first = writer.WriteScene(loader->LoadScene("scene.json"));
+    // The first part of its kind is the file; the skeleton made on waking is
+    // described with the scene's own nodes.
+    const Json& fields = first["nodes"][0]["components"][1]["fields"];
+    EXPECT_EQ(fields["mesh"], (Json{{"asset", "strip.gltf"}}));
+    EXPECT_EQ(fields["skin"], (Json{{"asset", "strip.gltf"}}));
+    EXPECT_EQ(first["nodes"][0]["children"][0]["name"], "Root");
+
+    Write("again.json", first.dump(2));
+    Scene* again = world.CreateScene("Again");
+    const auto roots = loader->LoadScene("again.json", *again);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0]->Find("Root/Tip")->parent()->childCount(), 1);  // not made twice
+    const Json second = writer.WriteScene(roots);
+    std::string where;
+    EXPECT_TRUE(Near(first, second, "", where)) << where;
+    std::vector<content::Problem> problems;
+    const auto* slide =
+        loader->assets().Load("c.controller.json", problems, [](const std::string& w) {
+            content::Problem p;
+            p.reason = w;
+            return p;
+        });
+    ASSERT_NE(slide, nullptr);
+    const auto* controller = dynamic_cast<const AnimatorController*>(slide);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(loader->assets().PathOf(controller->layers[0].states[0].clip.get()),
+              "strip.gltf#slide");
+}

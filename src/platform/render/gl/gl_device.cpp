@@ -419,6 +419,13 @@ void GlDevice::ApplyUniforms(const GlProgram& program, const UniformInputs& inpu
             case UniformRole::MatrixVP:
                 glUniformMatrix4fv(u.location, 1, GL_FALSE, &v.matrix[0][0]);
                 continue;
+            case UniformRole::JointRows:
+                if (inputs.jointRows && !inputs.jointRows->empty())
+                    glUniform4fv(u.location,
+                                 static_cast<GLsizei>(std::min<size_t>(
+                                     inputs.jointRows->size(), size_t(MAX_PALETTE_JOINTS) * 3)),
+                                 &(*inputs.jointRows)[0][0]);
+                continue;
             case UniformRole::TexelSize:
             case UniformRole::Value:
                 break;
@@ -537,6 +544,20 @@ void GlDevice::ExchangeStorage(TextureId a, TextureId b) {
 
 void GlDevice::FillMesh(Mesh& mesh, const MeshData& data) {
     const size_t n = data.positions.size();
+    // A skinned mesh's joints and weights go in a second buffer, so that a
+    // rigid mesh's vertices stay 32 bytes.
+    if (!data.joints.empty()) {
+        std::vector<glm::vec4> skin(n * 2, glm::vec4(0.0f));
+        for (size_t i = 0; i < n; ++i) {
+            if (i < data.joints.size()) skin[i * 2] = data.joints[i];
+            if (i < data.weights.size()) skin[i * 2 + 1] = data.weights[i];
+        }
+        mesh.skinned = true;
+        glGenBuffers(1, &mesh.skin);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.skin);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(glm::vec4)),
+                     skin.data(), GL_STATIC_DRAW);
+    }
     std::vector<float> interleaved(n * 8, 0.0f);
     for (size_t i = 0; i < n; ++i) {
         float* v = &interleaved[i * 8];
@@ -562,6 +583,13 @@ void GlDevice::FillMesh(Mesh& mesh, const MeshData& data) {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
         glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(24));
+        if (mesh.skin) {
+            glBindBuffer(GL_ARRAY_BUFFER, mesh.skin);
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(0));
+            glEnableVertexAttribArray(4);
+            glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(16));
+        }
         glGenBuffers(1, &s.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
@@ -578,6 +606,7 @@ void GlDevice::FreeMesh(Mesh& mesh) {
         glDeleteBuffers(1, &s.indices);
     }
     glDeleteBuffers(1, &mesh.vertices);
+    if (mesh.skin) glDeleteBuffers(1, &mesh.skin);
     mesh = Mesh{};
 }
 
@@ -620,6 +649,15 @@ bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
                                     "' has no shader");
     _keywordScratch.assign(call.material->keywords().begin(), call.material->keywords().end());
     if (call.shadowCaster) _keywordScratch.push_back(SHADOW_CASTER_KEYWORD);
+    if (call.jointRows) {
+        if (!it->second.skinned)
+            throw EngineError("GL device, draw: a skinned draw of a mesh without joints");
+        if (call.jointRows->size() > size_t(MAX_PALETTE_JOINTS) * 3)
+            throw OutOfRangeError("GL device, draw: a palette of " +
+                                  std::to_string(call.jointRows->size() / 3) + " joints; at most " +
+                                  std::to_string(MAX_PALETTE_JOINTS));
+        _keywordScratch.push_back(SKINNED_KEYWORD);
+    }
     const GlProgram* program = Program(*shader, call.pass, _keywordScratch, true, true);
     if (!program) return false;
     _deferred.BeforeWrite(target.colour, false);
@@ -634,7 +672,7 @@ bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
     SetBlend(call.blend);
     glUseProgram(program->id);
     ApplyUniforms(*program, UniformInputs{call.material, TextureId{}, &call.objectToWorld,
-                                          &call.matrixVP, call.receiveShadows});
+                                          &call.matrixVP, call.receiveShadows, call.jointRows});
     glBindVertexArray(sub->vao);
     return true;
 }

@@ -69,6 +69,8 @@ class GlDevice : public Device {
     };
     struct Mesh {
         GLuint vertices = 0;
+        GLuint skin = 0;  // joints and weights, interleaved; 0 for a rigid mesh
+        bool skinned = false;
         std::vector<Submesh> submeshes;
     };
     struct Buffer {

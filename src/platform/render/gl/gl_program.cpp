@@ -49,6 +49,8 @@ GlProgram LinkProgram(const std::string& vertex, const std::string& fragment,
     glBindAttribLocation(p.id, 0, "position");
     glBindAttribLocation(p.id, 1, "normal");
     glBindAttribLocation(p.id, 2, "texcoord");
+    glBindAttribLocation(p.id, 3, "joints");
+    glBindAttribLocation(p.id, 4, "weights");
     glLinkProgram(p.id);
     glDeleteShader(vs);
     glDeleteShader(fs);

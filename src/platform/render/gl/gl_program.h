@@ -24,7 +24,8 @@ struct GlProgram {
 };
 
 // Compiles and links; throws EngineError starting with `label` and holding
-// the driver's log. Attributes are bound to 0 position, 1 normal, 2 texcoord.
+// the driver's log. Attributes are bound to 0 position, 1 normal, 2 texcoord,
+// 3 joints, 4 weights.
 GlProgram LinkProgram(const std::string& vertex, const std::string& fragment,
                       const std::string& label);
 

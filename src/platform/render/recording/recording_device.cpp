@@ -271,17 +271,23 @@ void RecordingDevice::Copy(TextureId source, TargetId destination, const Materia
 MeshId RecordingDevice::CreateMesh(const MeshData& data) {
     const MeshId id{_next++};
     _meshes[id] = static_cast<int>(data.submeshes.size());
+    if (!data.joints.empty()) _skinnedMeshes.insert(id);
     Record(Kind::CreateMesh).mesh = id;
     return id;
 }
 
 void RecordingDevice::UpdateMesh(MeshId mesh, const MeshData& data) {
     _meshes[mesh] = static_cast<int>(data.submeshes.size());
+    if (data.joints.empty())
+        _skinnedMeshes.erase(mesh);
+    else
+        _skinnedMeshes.insert(mesh);
     Record(Kind::UpdateMesh).mesh = mesh;
 }
 
 void RecordingDevice::DestroyMesh(MeshId mesh) {
     _meshes.erase(mesh);
+    _skinnedMeshes.erase(mesh);
     Record(Kind::DestroyMesh).mesh = mesh;
 }
 
@@ -293,12 +299,22 @@ void RecordingDevice::DrawMesh(const DrawCall& call) {
     c.instanceCount = call.instanceCount;
     c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     c.shadowCaster = call.shadowCaster;
+    if (call.jointRows) {
+        if (!_skinnedMeshes.count(call.mesh))
+            throw EngineError("recording device, draw: a skinned draw of a mesh without joints");
+        if (call.jointRows->size() > size_t(MAX_PALETTE_JOINTS) * 3)
+            throw OutOfRangeError("recording device, draw: a palette of " +
+                                  std::to_string(call.jointRows->size() / 3) + " joints; at most " +
+                                  std::to_string(MAX_PALETTE_JOINTS));
+        if (recordCommands) c.jointRows = *call.jointRows;
+    }
     Snapshot(c,
              UniformInputs{call.material, TextureId{}, &call.objectToWorld, &call.matrixVP,
-                           call.receiveShadows},
+                           call.receiveShadows, call.jointRows},
              call.pass, true);
-    // The variant the device compiles for a caster draw.
+    // The variant the device compiles for a caster draw, a skinned draw.
     if (call.shadowCaster && recordCommands) c.keywords.push_back(SHADOW_CASTER_KEYWORD);
+    if (call.jointRows && recordCommands) c.keywords.push_back(SKINNED_KEYWORD);
 }
 
 BufferId RecordingDevice::CreateBuffer(int bytes, bool) {

@@ -20,6 +20,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/device.h"
@@ -50,6 +51,7 @@ struct RecordedCommand {
     bool castShadows = true, receiveShadows = true;  // draws
     int layer = 0;                                   // draws
     bool shadowCaster = false;                       // draws: a shadow map's caster
+    std::vector<glm::vec4> jointRows;                // draws: a skinned draw's palette
     Color colour;                                    // Clear
     std::string name;  // SetGlobalVector, SetGlobalFloat, SetGlobalTexture
     // Material snapshot ("_MainTex" is the copy's source).
@@ -126,6 +128,7 @@ class RecordingDevice : public Device {
     std::unordered_map<TextureId, Plane> _planeTextures;
     std::unordered_map<BufferId, std::vector<uint32_t>> _buffers;
     std::unordered_map<MeshId, int> _meshes;  // submesh counts
+    std::unordered_set<MeshId> _skinnedMeshes;
     UniformResolver _uniforms{[this](TextureId id) { return TextureSize(id); }};
     std::deque<Image> _queuedPixels;
     Image _takenPixels;                      // what the last TakePixels handed out

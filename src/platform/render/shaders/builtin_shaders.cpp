@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/device.h"
 #include "platform/render/shader.h"
 
 namespace engine::render {
@@ -18,6 +19,11 @@ void main() {
 }
 )";
 
+static_assert(MAX_PALETTE_JOINTS == 64, "MESH_VERTEX declares 64 joints (192 rows)");
+
+// SKINNED: each vertex blends the rows of its (up to 4) joints' matrices by
+// their weights (render::DrawCall::jointRows, 3 rows a joint) and is moved by
+// the blend before _ObjectToWorld places it.
 const char* const MESH_VERTEX = R"(
 in vec3 position;
 in vec3 normal;
@@ -27,10 +33,32 @@ uniform mat4 _MatrixVP;
 out vec2 uv;
 out vec3 worldNormal;
 out vec3 worldPosition;
+#ifdef SKINNED
+in vec4 joints;
+in vec4 weights;
+uniform vec4 _JointRows[192];
+#endif
 void main() {
-    vec4 world = _ObjectToWorld * vec4(position, 1.0);
+    vec4 local = vec4(position, 1.0);
+    vec3 n = normal;
+#ifdef SKINNED
+    int j = clamp(int(joints.x), 0, 63) * 3;
+    vec4 r0 = weights.x * _JointRows[j], r1 = weights.x * _JointRows[j + 1],
+         r2 = weights.x * _JointRows[j + 2];
+    // Most vertices have one or two joints: the rest costs nothing then.
+    for (int k = 1; k < 4; ++k) {
+        if (weights[k] <= 0.0) continue;
+        j = clamp(int(joints[k]), 0, 63) * 3;
+        r0 += weights[k] * _JointRows[j];
+        r1 += weights[k] * _JointRows[j + 1];
+        r2 += weights[k] * _JointRows[j + 2];
+    }
+    local = vec4(dot(r0, local), dot(r1, local), dot(r2, local), 1.0);
+    n = vec3(dot(r0.xyz, n), dot(r1.xyz, n), dot(r2.xyz, n));
+#endif
+    vec4 world = _ObjectToWorld * local;
     worldPosition = world.xyz;
-    worldNormal = mat3(_ObjectToWorld) * normal;
+    worldNormal = mat3(_ObjectToWorld) * n;
     uv = texcoord;
     gl_Position = _MatrixVP * world;
 }
