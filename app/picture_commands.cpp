@@ -4,52 +4,61 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <optional>
 
 #include "exit_codes.h"
 #include "platform/ar/opencv/picture_rating.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
+#include "platform/ar/opencv/target_picture.h"
 #include "platform/ar/opencv/tracker_error.h"
 
 namespace vuruz {
 
 namespace {
 
-// The picture in grey, or the exit code of why not (printed).
-std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, int& code) {
+// Whether the named file is there, else the exit code (printed): a name
+// that leads nowhere is a usage error; anything else there is content.
+bool Exists(const char* command, const std::string& file, int& code) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        std::cerr << "vuruz " << command << ": no such picture '" << file << "'\n";
-        code = EXIT_USAGE;
-        return std::nullopt;
-    }
-    cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
-    if (gray.empty()) {
-        std::cerr << file << ": cannot read the picture (not a PNG or JPEG picture)\n";
+    if (std::filesystem::exists(file, ec)) return true;
+    std::cerr << "vuruz " << command << ": no such picture '" << file << "'\n";
+    code = EXIT_USAGE;
+    return false;
+}
+
+// The picture in grey (as the tracker reads pictures), or the exit code of
+// why not (printed).
+std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, int& code) {
+    if (!Exists(command, file, code)) return std::nullopt;
+    try {
+        return engine::ar::GreyPicture(file);
+    } catch (const engine::ar::TrackerError& e) {
+        std::cerr << e.what() << "\n";
         code = EXIT_CONTENT;
         return std::nullopt;
     }
-    return gray;
 }
 
 }  // namespace
 
 int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     int code = EXIT_OK;
-    const std::optional<cv::Mat> target = ReadGrey("locate", targetFile, code);
-    if (!target) return code;
+    if (!Exists("locate", targetFile, code)) return code;
     const std::optional<cv::Mat> photo = ReadGrey("locate", photoFile, code);
     if (!photo) return code;
     const auto start = std::chrono::steady_clock::now();
     engine::ar::TargetDatabase database;
+    cv::Mat target;
     try {
-        database.Add("target", *target, 1.0f, targetFile);
+        // The target is taken as the tracker takes a scene's: readable, large
+        // enough and rated trackable.
+        target = engine::ar::TrackablePicture({"target", targetFile, 1.0f, {}});
     } catch (const engine::ar::TrackerError& e) {
         std::cerr << e.what() << "\n";
         return EXIT_CONTENT;
     }
+    database.Add("target", target, 1.0f);
     database.Build();
     const std::vector<engine::ar::Detection> found =
         engine::ar::PlanarDetector(database).Detect(*photo);
@@ -61,7 +70,7 @@ int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     if (!found.empty()) {
         const engine::ar::Detection& d = found.front();
         nlohmann::json corners = nlohmann::json::array(), h = nlohmann::json::array();
-        for (const cv::Point2f& c : engine::ar::ProjectCorners(d.homography, target->size()))
+        for (const cv::Point2f& c : engine::ar::ProjectCorners(d.homography, target.size()))
             corners.push_back({c.x, c.y});
         cv::Mat hn = d.homography / d.homography.at<double>(2, 2);
         for (int i = 0; i < 9; ++i) h.push_back(hn.at<double>(i / 3, i % 3));

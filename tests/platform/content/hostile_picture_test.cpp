@@ -59,7 +59,12 @@ TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
         {"noframe.jpg", std::string("\xFF\xD8\xFF\xD9", 4),
          "damaged JPEG file: no frame header before its image data"},
         {"lying.png", Encoded(".bmp"), "not a PNG or JPEG file"},
-        {"cut.jpg", Encoded(".jpg").substr(0, 200), "cannot decode the picture"},
+        // Cut inside the picture data: the libraries' own words, in our error.
+        {"cut.jpg", Encoded(".jpg").substr(0, 200),
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cutdata.png", Encoded(".png").substr(0, 50), "damaged PNG file: "},
+        // A DICOM file named as a PNG: no other decoder is ever asked.
+        {"dicom.png", std::string(128, '\0') + "DICM", "not a PNG or JPEG file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
