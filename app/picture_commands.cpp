@@ -17,20 +17,16 @@ namespace vuruz {
 
 namespace {
 
-// Whether the named file is there, else the exit code (printed): a name
-// that leads nowhere is a usage error; anything else there is content.
-bool Exists(const char* command, const std::string& file, int& code) {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return true;
-    std::cerr << "vuruz " << command << ": no such picture '" << file << "'\n";
-    code = EXIT_USAGE;
-    return false;
-}
-
 // The picture in grey (as the tracker reads pictures), or the exit code of
-// why not (printed).
+// why not (printed): a name that leads nowhere is a usage error, anything
+// else there that is no picture it can take is content.
 std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, int& code) {
-    if (!Exists(command, file, code)) return std::nullopt;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        std::cerr << "vuruz " << command << ": no such picture '" << file << "'\n";
+        code = EXIT_USAGE;
+        return std::nullopt;
+    }
     try {
         return engine::ar::GreyPicture(file);
     } catch (const engine::ar::TrackerError& e) {
@@ -44,21 +40,20 @@ std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, in
 
 int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     int code = EXIT_OK;
-    if (!Exists("locate", targetFile, code)) return code;
+    const std::optional<cv::Mat> target = ReadGrey("locate", targetFile, code);
+    if (!target) return code;
     const std::optional<cv::Mat> photo = ReadGrey("locate", photoFile, code);
     if (!photo) return code;
     const auto start = std::chrono::steady_clock::now();
     engine::ar::TargetDatabase database;
-    cv::Mat target;
     try {
-        // The target is taken as the tracker takes a scene's: readable, large
-        // enough and rated trackable.
-        target = engine::ar::TrackablePicture({"target", targetFile, 1.0f, {}});
+        // The target is taken as the tracker takes a scene's.
+        engine::ar::RequireTrackable(*target, "target 'target'", targetFile);
     } catch (const engine::ar::TrackerError& e) {
         std::cerr << e.what() << "\n";
         return EXIT_CONTENT;
     }
-    database.Add("target", target, 1.0f);
+    database.Add("target", *target, 1.0f);
     database.Build();
     const std::vector<engine::ar::Detection> found =
         engine::ar::PlanarDetector(database).Detect(*photo);
@@ -70,7 +65,7 @@ int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     if (!found.empty()) {
         const engine::ar::Detection& d = found.front();
         nlohmann::json corners = nlohmann::json::array(), h = nlohmann::json::array();
-        for (const cv::Point2f& c : engine::ar::ProjectCorners(d.homography, target.size()))
+        for (const cv::Point2f& c : engine::ar::ProjectCorners(d.homography, target->size()))
             corners.push_back({c.x, c.y});
         cv::Mat hn = d.homography / d.homography.at<double>(2, 2);
         for (int i = 0; i < 9; ++i) h.push_back(hn.at<double>(i / 3, i % 3));

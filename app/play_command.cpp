@@ -113,6 +113,11 @@ int RunPlay(const PlayOptions& o) {
     std::unique_ptr<CameraFeed> feed;
     if (session && !session->camera.empty()) {
         feed = CameraFeed::Open(session->cameraPath, error);
+        // The tracker refuses frames too small to look in here, not frame by frame.
+        if (const std::string small =
+                feed && o.track ? ar::PictureSizeFault(feed->width(), feed->height()) : "";
+            !small.empty())
+            feed.reset(), error = "camera video " + session->cameraPath + ": " + small;
         if (!feed) {
             std::cerr << session->file << ": " << error << "\n";
             return EXIT_CONTENT;
@@ -152,6 +157,10 @@ int RunPlay(const PlayOptions& o) {
             if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(run.picture());
             return pictureAspect;
         });
+        // A tracked run's targets are checked as the scene loads, as `check`
+        // checks them; a replayed run needs no picture.
+        std::optional<SceneTargetCheck> targetCheck;
+        if (o.track) targetCheck.emplace(world, where->root);
         try {
             run.Load();
             if (session && o.track) {

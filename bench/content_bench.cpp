@@ -1,13 +1,17 @@
 // Cost of checking a scene file as `vuruz check` does (read, build in the
 // template store, resolve references, roll back), by root node count: plain
 // roots, and roots whose image target binds its found event to a component
-// of the first root by path.
+// of the first root by path. And reading a picture (the slope's first, a
+// 1024x1024 PNG) through content's reader, against OpenCV's decoder of the
+// same bytes as a yardstick.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 
 #include "platform/content/content_loader.h"
+#include "platform/content/image_file.h"
 #include "platform/core/world.h"
 #include "platform/render/recording/recording_device.h"
 
@@ -63,5 +67,29 @@ BENCHMARK(BM_CheckBoundRoots)
     ->Iterations(2);
 
 }  // namespace
+
+const fs::path PICTURE = fs::path(VUZ_SOURCE_DIR) / "examples/slope/targets/slope01.png";
+
+void BM_ReadPicture(benchmark::State& state) {
+    engine::Image image;
+    std::string error;
+    for (auto _ : state) {
+        if (!engine::content::ReadImageFile(PICTURE, image, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+}
+BENCHMARK(BM_ReadPicture)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvDecodePicture(benchmark::State& state) {
+    std::ifstream in(PICTURE, std::ios::binary);
+    const std::vector<uchar> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        const cv::Mat m = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        benchmark::DoNotOptimize(m.data);
+    }
+}
+BENCHMARK(BM_OpenCvDecodePicture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
+#include "platform/media/ffmpeg/ffmpeg_video_decoder.h"
+#include "platform/media/video_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -62,6 +65,10 @@ struct CameraCapture::Stream {
 
     bool Convert(Image& picture, std::string& error) {
         const int w = frame->width, h = frame->height;
+        if (std::string fault = FrameSizeFault(w, h); !fault.empty()) {
+            av_frame_unref(frame);
+            return error = fault, false;
+        }
         sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_RGBA,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return error = "cannot convert the camera's pictures", false;
@@ -123,22 +130,32 @@ std::unique_ptr<CameraCapture> CameraCapture::Open(const std::string& url,
         return fail("busy: another program is using it");
     }
     if (r < 0) return fail("cannot be opened (" + ErrorText(r) + ")");
-    if ((r = avformat_find_stream_info(s.format, nullptr)) < 0)
-        return fail("its picture format cannot be read (" + ErrorText(r) + ")");
+    // Held to the picture limits from the first probe on, as video files are.
+    std::vector<AVDictionary*> probing(s.format->nb_streams, nullptr);
+    for (AVDictionary*& d : probing) engine::ffmpeg::LimitFrames(d);
+    r = avformat_find_stream_info(s.format, probing.data());
+    for (AVDictionary*& d : probing) av_dict_free(&d);
+    if (r < 0) return fail("its picture format cannot be read (" + ErrorText(r) + ")");
     r = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (r < 0) return fail("it gives no pictures");
     s.index = r;
     const AVStream* stream = s.format->streams[s.index];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) return fail("its pictures are in a format this FFmpeg cannot decode");
+    if (std::string fault = FrameSizeFault(stream->codecpar->width, stream->codecpar->height);
+        stream->codecpar->width > 0 && !fault.empty())
+        return fail(fault);
     s.codec = avcodec_alloc_context3(decoder);
     s.packet = av_packet_alloc();
     s.frame = av_frame_alloc();
     s.rgba = av_frame_alloc();
     if (!s.codec || !s.packet || !s.frame || !s.rgba) return fail("out of memory");
     avcodec_parameters_to_context(s.codec, stream->codecpar);
-    if ((r = avcodec_open2(s.codec, decoder, nullptr)) < 0)
-        return fail("its pictures cannot be decoded (" + ErrorText(r) + ")");
+    AVDictionary* limited = nullptr;
+    engine::ffmpeg::LimitFrames(limited);
+    r = avcodec_open2(s.codec, decoder, &limited);
+    av_dict_free(&limited);
+    if (r < 0) return fail("its pictures cannot be decoded (" + ErrorText(r) + ")");
     AVRational rate = stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) c->_frameRate = av_q2d(rate);

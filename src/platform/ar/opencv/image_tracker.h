@@ -41,6 +41,9 @@ struct TrackerTarget {
     std::string picture;      // the file (read when `image` is empty), for messages too
     float physicalWidth = 0;  // metres
     Image image;              // the picture itself, when it does not come from a file
+    // Why the authored path of the picture is refused (it leaves the content
+    // root), when it is; the tracker then refuses the target with it.
+    std::string pictureFault;
 };
 
 struct TargetObservation {

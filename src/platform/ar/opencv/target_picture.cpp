@@ -59,18 +59,22 @@ cv::Mat TrackablePicture(const TrackerTarget& t) {
         gray = Grey(t.image);
     } else if (t.picture.empty()) {
         throw TrackerError(target + ": no picture to track (set its picture field)");
+    } else if (!t.pictureFault.empty()) {
+        throw TrackerError(target + ": picture '" + t.picture + "': " + t.pictureFault);
     } else {
         gray = GreyPicture(t.picture, target);
     }
-    const PictureRating rating = RatePicture(gray);
-    if (rating.score < MIN_TRACKABLE_SCORE) {
-        std::string why;
-        for (const std::string& r : rating.reasons) why += (why.empty() ? "" : "; ") + r;
-        throw TrackerError(source + ": the picture of " + target +
-                           " is too plain to track (score " + std::to_string(rating.score) +
-                           " of 100: " + why + ")");
-    }
+    RequireTrackable(gray, target, source);
     return gray;
+}
+
+void RequireTrackable(const cv::Mat& gray, const std::string& target, const std::string& source) {
+    const PictureRating rating = RatePicture(gray);
+    if (rating.score >= MIN_TRACKABLE_SCORE) return;
+    std::string why;
+    for (const std::string& r : rating.reasons) why += (why.empty() ? "" : "; ") + r;
+    throw TrackerError(source + ": the picture of " + target + " is too plain to track (score " +
+                       std::to_string(rating.score) + " of 100: " + why + ")");
 }
 
 std::string TargetFault(const TrackerTarget& target) {

@@ -21,6 +21,10 @@ cv::Mat GreyPicture(const std::string& file, const std::string& what = "");
 // width more than 0. Throws TrackerError naming the target, the file and why.
 cv::Mat TrackablePicture(const TrackerTarget& target);
 
+// Throws TrackerError ("SOURCE: the picture of TARGET is too plain to track
+// (score S of 100: reasons)") when `gray` rates below MIN_TRACKABLE_SCORE.
+void RequireTrackable(const cv::Mat& gray, const std::string& target, const std::string& source);
+
 // The picture in grey (an RGBA image).
 cv::Mat Grey(const Image& image);
 

@@ -7,12 +7,18 @@
 #include "platform/media/video_decoder.h"
 
 struct AVCodecContext;
+struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct SwsContext;
 
 namespace engine::ffmpeg {
+
+// Sets a decoder's "max_pixels" to the picture limits (every decoder of
+// frames, the camera's too, opens with it): a frame past them is refused
+// before its buffer is allocated.
+void LimitFrames(AVDictionary*& options);
 
 class FfmpegVideoDecoder : public VideoDecoder {
   public:
