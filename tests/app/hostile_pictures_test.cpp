@@ -217,8 +217,11 @@ TEST_F(HostilePictures, ACameraOfTheWrongSizeIsRefusedAtOpen) {
     };
     const std::vector<Case> cases{
         {2, 2, "a picture of 2 × 2 pixels: the tracker needs at least 64 pixels a side", true},
-        {640, 32, "a picture of 640 × 32 pixels: the tracker needs at least 64", true},
-        {8200, 64, "frames of 8200 × 64 pixels: a video frame is at most 8192 pixels a side",
+        {640, 32, "a picture of 640 × 32 pixels: the tracker needs at least 64 pixels a side",
+         true},
+        {8200, 64,
+         "frames of 8200 × 64 pixels: a video frame is at most 8192 pixels a side and 16777216 "
+         "pixels in all",
          false},
     };
     for (const Case& c : cases) {
@@ -242,6 +245,11 @@ TEST_F(HostilePictures, ACameraOfTheWrongSizeIsRefusedAtOpen) {
                                            video.string() + ": " + c.reason));
         EXPECT_EQ(std::count(tracked.err.begin(), tracked.err.end(), '\n'), 1) << tracked.err;
         ExpectOnlyOurWords(tracked);
+        // Live on the same video: refused before a window opens.
+        const Outcome live = Vuruz("live " + Quote(scene.string()) + " --video " +
+                                   Quote(video.string()) + " --seconds 0.2");
+        EXPECT_EQ(live.code, 1) << live.err;
+        EXPECT_EQ(live.err, "vuruz live: camera video " + video.string() + ": " + c.reason + "\n");
         // Replayed, a small camera is only a picture; one past the limits is refused all the same.
         const Outcome replayed = Vuruz(play);
         EXPECT_EQ(replayed.code, c.tracked ? 0 : 1) << replayed.err;
@@ -257,6 +265,28 @@ TEST_F(HostilePictures, ACameraOfTheWrongSizeIsRefusedAtOpen) {
     EXPECT_THAT(still.err, HasSubstr("camera picture " + (root / "still.png").string() +
                                      ": not a PNG or JPEG file"));
     ExpectOnlyOurWords(still);
+}
+
+// `live` loads its scene as a tracked run does: a target fault is refused in
+// `check`'s words before the first frame (in a window of its own display).
+TEST_F(HostilePictures, LiveRefusesATargetFaultAsCheckDoes) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/bootstrap installs it)";
+    Write(root / "targets/dicom.png", std::string(128, '\0') + "DICM");
+    for (const char* width : {"0.5", "-1"}) {
+        SCOPED_TRACE(width);
+        const fs::path file = Scene("targets/dicom.png", width);
+        const Outcome check = Vuruz("check " + Quote(file.string()));
+        ASSERT_EQ(check.code, 1);
+        const Outcome live = Vuruz("live " + Quote(file.string()) + " --video " +
+                                       Quote(Shown("cam.mp4")) + " --size 64x64 --seconds 0.2",
+                                   "xvfb-run -a -s '-screen 0 640x640x24'");
+        if (live.code == 3 && live.err.find("cannot open a window") != std::string::npos)
+            GTEST_SKIP() << "Xvfb did not start: " << live.err;
+        EXPECT_EQ(live.code, 1) << live.err;
+        EXPECT_THAT(live.err, HasSubstr(check.out));
+        ExpectOnlyOurWords(live);
+    }
 }
 
 }  // namespace
