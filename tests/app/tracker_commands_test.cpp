@@ -116,14 +116,15 @@ double Figure(const std::string& out, const std::string& name) {
     return std::stod(m[1]);
 }
 
-// The tracker's hard cases, written by the content tool into the build
-// folder and evaluated against their truth. Short clips (and the stretch
-// without a picture at 320x240, 150 frames), so that they stay quick.
+// The tracker's hard cases, written by the content tool into the test's own
+// folder (two tests write the small case at other lengths, side by side) and
+// evaluated against their truth. Short clips (and the stretch without a
+// picture at 320x240, 150 frames), so that they stay quick.
 class HardCases : public TrackerCommands {
   protected:
     std::string Evaluate(const std::string& name, const std::string& options,
                          const std::string& evaluateOptions = "") {
-        const fs::path out = Player().parent_path() / "hard_cases" / "tests";
+        const fs::path out = tmp / "hard_cases";
         const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
         const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
                                          Quote(out.string()) + " --case " + name + " " + options);
