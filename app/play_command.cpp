@@ -114,10 +114,13 @@ int RunPlay(const PlayOptions& o) {
     if (session && !session->camera.empty()) {
         feed = CameraFeed::Open(session->cameraPath, error);
         // The tracker refuses frames too small to look in here, not frame by frame.
-        if (const std::string small =
-                feed && o.track ? ar::PictureSizeFault(feed->width(), feed->height()) : "";
-            !small.empty())
-            feed.reset(), error = "camera video " + session->cameraPath + ": " + small;
+        if (feed && o.track)
+            if (std::string small = ar::PictureSizeFault(feed->width(), feed->height());
+                !small.empty()) {
+                error = std::string("camera ") + (feed->luma() ? "video " : "picture ") +
+                        session->cameraPath + ": " + small;
+                feed.reset();
+            }
         if (!feed) {
             std::cerr << session->file << ": " << error << "\n";
             return EXIT_CONTENT;

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <mutex>
 #include <utility>
-#include <vector>
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
 #include "platform/media/ffmpeg/ffmpeg_video_decoder.h"
@@ -131,11 +130,8 @@ std::unique_ptr<CameraCapture> CameraCapture::Open(const std::string& url,
     }
     if (r < 0) return fail("cannot be opened (" + ErrorText(r) + ")");
     // Held to the picture limits from the first probe on, as video files are.
-    std::vector<AVDictionary*> probing(s.format->nb_streams, nullptr);
-    for (AVDictionary*& d : probing) engine::ffmpeg::LimitFrames(d);
-    r = avformat_find_stream_info(s.format, probing.data());
-    for (AVDictionary*& d : probing) av_dict_free(&d);
-    if (r < 0) return fail("its picture format cannot be read (" + ErrorText(r) + ")");
+    if ((r = engine::ffmpeg::ProbeWithinLimits(s.format)) < 0)
+        return fail("its picture format cannot be read (" + ErrorText(r) + ")");
     r = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (r < 0) return fail("it gives no pictures");
     s.index = r;
@@ -151,11 +147,8 @@ std::unique_ptr<CameraCapture> CameraCapture::Open(const std::string& url,
     s.rgba = av_frame_alloc();
     if (!s.codec || !s.packet || !s.frame || !s.rgba) return fail("out of memory");
     avcodec_parameters_to_context(s.codec, stream->codecpar);
-    AVDictionary* limited = nullptr;
-    engine::ffmpeg::LimitFrames(limited);
-    r = avcodec_open2(s.codec, decoder, &limited);
-    av_dict_free(&limited);
-    if (r < 0) return fail("its pictures cannot be decoded (" + ErrorText(r) + ")");
+    if ((r = engine::ffmpeg::OpenWithinLimits(s.codec, decoder)) < 0)
+        return fail("its pictures cannot be decoded (" + ErrorText(r) + ")");
     AVRational rate = stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
     if (rate.num > 0 && rate.den > 0) c->_frameRate = av_q2d(rate);

@@ -84,8 +84,8 @@ std::string TargetFault(const TrackerTarget& target);
 class ImageTracker {
   public:
     // Reads and checks every target's picture (TrackerError: the target, the
-    // file and the reason, as TargetFault gives it) and builds the index. `camera` is resolved
-    // against the frames' size on the first frame.
+    // file and the reason, as TargetFault gives it) and builds the index.
+    // `camera` is resolved against the frames' size on the first frame.
     ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera);
     ~ImageTracker();
 

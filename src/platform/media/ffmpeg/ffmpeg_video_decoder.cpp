@@ -57,8 +57,26 @@ void CopyPlane(const uint8_t* rows, int stride, int width, int height, int chann
 
 }  // namespace
 
+namespace {
 void LimitFrames(AVDictionary*& options) {
     av_dict_set_int(&options, "max_pixels", int64_t(content::limits::MAX_PICTURE_PIXELS), 0);
+}
+}  // namespace
+
+int ProbeWithinLimits(AVFormatContext* format) {
+    std::vector<AVDictionary*> probing(format->nb_streams, nullptr);
+    for (AVDictionary*& d : probing) LimitFrames(d);
+    const int r = avformat_find_stream_info(format, probing.data());
+    for (AVDictionary*& d : probing) av_dict_free(&d);
+    return r;
+}
+
+int OpenWithinLimits(AVCodecContext* codec, const AVCodec* decoder) {
+    AVDictionary* limited = nullptr;
+    LimitFrames(limited);
+    const int r = avcodec_open2(codec, decoder, &limited);
+    av_dict_free(&limited);
+    return r;
 }
 
 FfmpegVideoDecoder::FfmpegVideoDecoder(std::string path) : _path(std::move(path)) {
@@ -112,10 +130,7 @@ void FfmpegVideoDecoder::OpenStream() {
     if (r < 0) Fail("not a video file that can be read (" + ErrorText(r) + ")");
     // Probing decodes a few frames: they are held to the picture limits there
     // too, before a frame buffer is allocated for them.
-    std::vector<AVDictionary*> probing(_format->nb_streams, nullptr);
-    for (AVDictionary*& d : probing) LimitFrames(d);
-    r = avformat_find_stream_info(_format, probing.data());
-    for (AVDictionary*& d : probing) av_dict_free(&d);
+    r = ProbeWithinLimits(_format);
     if (r < 0) Fail("its streams cannot be read (" + ErrorText(r) + ")");
     for (unsigned i = 0; i < _format->nb_streams && _stream < 0; ++i) {
         const AVStream* s = _format->streams[i];
@@ -144,10 +159,7 @@ void FfmpegVideoDecoder::OpenStream() {
     if (r < 0) Fail("the video stream's parameters are broken (" + ErrorText(r) + ")");
     _codec->pkt_timebase = stream->time_base;
     _codec->thread_count = 0;  // as many as the machine has
-    AVDictionary* limited = nullptr;
-    LimitFrames(limited);
-    r = avcodec_open2(_codec, decoder, &limited);
-    av_dict_free(&limited);
+    r = OpenWithinLimits(_codec, decoder);
     if (r < 0)
         Fail(std::string("the ") + decoder->name + " decoder refuses the stream (" + ErrorText(r) +
              ")");

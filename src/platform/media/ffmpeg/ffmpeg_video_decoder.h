@@ -6,8 +6,8 @@
 
 #include "platform/media/video_decoder.h"
 
+struct AVCodec;
 struct AVCodecContext;
-struct AVDictionary;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
@@ -15,10 +15,12 @@ struct SwsContext;
 
 namespace engine::ffmpeg {
 
-// Sets a decoder's "max_pixels" to the picture limits (every decoder of
-// frames, the camera's too, opens with it): a frame past them is refused
-// before its buffer is allocated.
-void LimitFrames(AVDictionary*& options);
+// avformat_find_stream_info and avcodec_open2 with the decoders' "max_pixels"
+// at the picture limits (every reader of frames, the camera's too, opens
+// through these): a frame past them is refused before its buffer is
+// allocated, from the first probe on. FFmpeg's return codes.
+int ProbeWithinLimits(AVFormatContext* format);
+int OpenWithinLimits(AVCodecContext* codec, const AVCodec* decoder);
 
 class FfmpegVideoDecoder : public VideoDecoder {
   public:
