@@ -84,7 +84,8 @@ class HostilePictures : public vztest::PlayerTest {
 };
 
 // Every fault of a target's picture or printed width: `check` names it at the
-// field, and `play --track` and `track` refuse the scene with the same line.
+// field, and `play --track`, `track` and `evaluate` refuse the scene with the
+// same line.
 TEST_F(HostilePictures, CheckAndTheTrackedRunsRefuseEveryTargetFaultAlike) {
     fs::create_directories(root / "targets/folder.png");
     Write(root / "targets/empty.png", "");
@@ -135,6 +136,11 @@ TEST_F(HostilePictures, CheckAndTheTrackedRunsRefuseEveryTargetFaultAlike) {
         ExpectOnlyOurWords(track);
         EXPECT_EQ(track.err, problem);
         EXPECT_FALSE(fs::exists(tmp / "tracked.json"));
+
+        const Outcome evaluate = Vuruz("evaluate --scene " + Quote(file.string()) + session);
+        EXPECT_EQ(evaluate.code, 1);
+        ExpectOnlyOurWords(evaluate);
+        EXPECT_EQ(evaluate.err, problem);
 
         const Outcome play = Vuruz("play " + Quote(file.string()) + session +
                                    " --track --size 64x64 --frames " + Quote((tmp / "f").string()));
@@ -235,6 +241,11 @@ TEST_F(HostilePictures, ACameraOfTheWrongSizeIsRefusedAtOpen) {
         EXPECT_EQ(track.code, 1);
         EXPECT_THAT(track.err, HasSubstr(video.string() + ": " + c.reason));
         ExpectOnlyOurWords(track);
+        const Outcome evaluate = Vuruz("evaluate --scene " + Quote(scene.string()) + " --session " +
+                                       Quote((root / "small.json").string()));
+        EXPECT_EQ(evaluate.code, 1);
+        EXPECT_EQ(evaluate.err, (root / "small.json").string() + ": camera video " +
+                                    video.string() + ": " + c.reason + "\n");
         const std::string play = "play " + Quote(scene.string()) + " --session " +
                                  Quote((root / "small.json").string()) +
                                  " --size 64x64 --seconds 0.2";
