@@ -132,6 +132,19 @@ void JpegMessage(j_common_ptr cinfo, int level) {
 }
 
 // As DecodePng; `scratch` holds a row of CMYK.
+// A progressive JPEG sends its picture in about ten scans, each refining the
+// last; a file of thousands (the same scan repeated, which libjpeg only warns
+// of) makes every one a pass over the whole picture and holds the reader for
+// minutes. Past this many the file is refused.
+constexpr int MAX_JPEG_SCANS = 256;
+
+void JpegProgress(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MAX_JPEG_SCANS) return;
+    Failure& f = *reinterpret_cast<JpegErrors*>(cinfo->err)->failure;
+    std::snprintf(f.message, sizeof f.message, "more than %d scans", MAX_JPEG_SCANS);
+    std::longjmp(f.jump, 1);
+}
+
 bool DecodeJpeg(std::span<const uint8_t> bytes, const PictureHeader& header, uint8_t** rows,
                 uint8_t* scratch, Failure& f) {
     jpeg_decompress_struct cinfo;
@@ -140,11 +153,14 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, const PictureHeader& header, uin
     errors.manager.error_exit = JpegFail;
     errors.manager.emit_message = JpegMessage;
     errors.failure = &f;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = JpegProgress;
     if (setjmp(f.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width != header.width || cinfo.image_height != header.height) {

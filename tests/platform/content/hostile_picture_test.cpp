@@ -42,6 +42,19 @@ std::string Encoded(const char* extension) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A progressive JPEG whose last scan is sent again `repeats` more times, as a
+// hostile file does to make each one a pass over the picture.
+std::string RepeatedScans(int repeats) {
+    cv::Mat picture(16, 16, CV_8UC3, cv::Scalar(10, 20, 30));
+    std::vector<uchar> bytes;
+    cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    const std::string jpeg(bytes.begin(), bytes.end());
+    const size_t last = jpeg.rfind("\xFF\xDA"), end = jpeg.rfind("\xFF\xD9");
+    std::string scans;
+    for (int i = 0; i < repeats; ++i) scans += jpeg.substr(last, end - last);
+    return jpeg.substr(0, end) + scans + jpeg.substr(end);
+}
+
 TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
     struct Case {
         const char* path;
@@ -65,6 +78,8 @@ TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
         {"cut.jpg", Encoded(".jpg").substr(0, 200),
          "damaged JPEG file: Premature end of JPEG file"},
         {"cutdata.png", Encoded(".png").substr(0, 50), "damaged PNG file: "},
+        {"rescanned.jpg", RepeatedScans(300), "damaged JPEG file: more than 256 scans"},
+        {"fewscans.jpg", RepeatedScans(20), ""},
         // A DICOM file named as a PNG: no other decoder is ever asked.
         {"dicom.png", std::string(128, '\0') + "DICM", "not a PNG or JPEG file"},
     };
