@@ -3,8 +3,8 @@
 // that reads it. Each ends with exit 1 (content) or 2 (a named file that is
 // not there) and one message of ours naming the file, the place and the
 // reason: no abort, no signal, no runtime exit, no library's own lines. A
-// scene `check` refuses is refused by `play --track` and `track` in the
-// same words, and one it passes they take.
+// scene `check` refuses is refused by `play --track`, `track`, `evaluate`
+// and `live` in the same words, and one it passes they take.
 #include <gmock/gmock.h>
 
 #include <opencv2/imgcodecs.hpp>
@@ -35,7 +35,7 @@ std::string PngHeader(uint32_t side) {
     return b + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
 }
 
-// Lines of words no library of ours may print past us.
+// Nothing but our own words: no library's lines, no signal, no runtime exit.
 void ExpectOnlyOurWords(const Outcome& r) {
     EXPECT_NE(r.code, -1) << "ended by a signal";
     EXPECT_NE(r.code, 3) << r.err;
