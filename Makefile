@@ -25,9 +25,14 @@ test: build
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (float-cast-overflow included, every finding fatal, leak checks on; the one
 # known leak inside the GL driver is named in tests/lsan.supp), in build-debug.
-# A failed test runs once more: LeakSanitizer's own stop-the-world tracer now and
-# then dies at a process's exit on a loaded machine ("Tracer caught signal 11",
-# after the test has passed); a real finding fails both runs.
+# LeakSanitizer's stop-the-world tracer died at some programs' exit ("Tracer
+# caught signal 11", after the test has passed, every run alike for one build
+# and environment): this compiler's sanitizer runtime takes a dynamic TLS block
+# whose address falls on one offset of a page for an old glibc's header and
+# reads a wild length before it. The debug test preset turns that reading off
+# (intercept_tls_get_addr=0 in LSAN_OPTIONS). A failed test still runs once more
+# for the tracer's other rare deaths on a loaded machine; a real finding fails
+# both runs.
 test-asan: bootstrap
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug -j $(JOBS)
