@@ -90,6 +90,9 @@ TEST_F(HostilePictures, CheckAndTheTrackedRunsRefuseEveryTargetFaultAlike) {
     fs::create_directories(root / "targets/folder.png");
     Write(root / "targets/empty.png", "");
     Write(root / "targets/cut.png", Png(vztest::SlopePicture(3)).substr(0, 3000));
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", vztest::SlopePicture(4), jpeg);
+    Write(root / "targets/cut.jpg", std::string(jpeg.begin(), jpeg.begin() + 4000));
     Write(root / "targets/one.png", Png(cv::Mat(1, 1, CV_8UC3, cv::Scalar(0, 0, 0))));
     Write(root / "targets/flat.png", Png(cv::Mat(256, 256, CV_8UC3, cv::Scalar(128, 128, 128))));
     Write(root / "targets/huge.png", PngHeader(16000));
@@ -106,6 +109,8 @@ TEST_F(HostilePictures, CheckAndTheTrackedRunsRefuseEveryTargetFaultAlike) {
         {"targets/video.png", "0.5", "\"targets/", target + "not a PNG or JPEG file"},
         {"targets/empty.png", "0.5", "\"targets/", target + "not a PNG or JPEG file"},
         {"targets/cut.png", "0.5", "\"targets/", target + "damaged PNG file: "},
+        {"targets/cut.jpg", "0.5", "\"targets/",
+         target + "damaged JPEG file: Premature end of JPEG file"},
         {"targets/one.png", "0.5", "\"targets/",
          target + "a picture of 1 × 1 pixels: the tracker needs at least 64 pixels a side"},
         {"targets/flat.png", "0.5", "\"targets/", "the picture of target 'print' is too plain"},
