@@ -28,10 +28,12 @@ test: build
 # A failed test runs once more: LeakSanitizer's own stop-the-world tracer now and
 # then dies at a process's exit on a loaded machine ("Tracer caught signal 11",
 # after the test has passed); a real finding fails both runs. The tests run
-# with ASAN_OPTIONS=intercept_tls_get_addr=0 (CMakePresets.json): eglTerminate
-# unloads Mesa's driver, whose dynamic thread-local blocks the sanitizer would
-# otherwise still list and scan at exit; depending on where memory lands, that
-# stale range crashed the tracer on every run of a player process.
+# with intercept_tls_get_addr=0 (ASAN_OPTIONS and LSAN_OPTIONS, CMakePresets.json):
+# eglTerminate unloads Mesa's driver, whose dynamic thread-local blocks the
+# sanitizer would otherwise still list and scan at exit, and this compiler's
+# runtime misreads a dynamic TLS block that falls on one offset of a page;
+# depending on where memory lands, either crashed the tracer on every run of a
+# program.
 test-asan: bootstrap
 	@cmake --preset debug >/dev/null
 	@cmake --build --preset debug -j $(JOBS)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/content/image_file.h"
 #include "platform/media/media_error.h"
 
 namespace vuruz {
@@ -13,16 +14,19 @@ std::unique_ptr<CameraFeed> CameraFeed::Open(const std::filesystem::path& file,
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
     const bool still = ext == ".png" || ext == ".jpg" || ext == ".jpeg";
     std::unique_ptr<CameraFeed> feed(new CameraFeed());
+    if (still) {
+        // Through the one picture reader, held to the picture limits.
+        if (!engine::content::ReadImageFile(file, feed->_picture, error))
+            return error = "camera picture " + file.string() + ": " + error, nullptr;
+        feed->_description = "still " + file.string() + " (" +
+                             std::to_string(feed->_picture.width) + "x" +
+                             std::to_string(feed->_picture.height) + ")";
+        return feed;
+    }
     try {
         std::unique_ptr<engine::VideoDecoder> decoder = engine::VideoDecoder::Open(file.string());
         const engine::VideoInfo info = decoder->info();
         const std::string size = std::to_string(info.width) + "x" + std::to_string(info.height);
-        if (still) {
-            int64_t number = 0;
-            decoder->Next(&feed->_picture, number);
-            feed->_description = "still " + file.string() + " (" + size + ")";
-            return feed;
-        }
         feed->_fps = info.frameRate;
         feed->_video =
             std::make_unique<engine::PlanarDecodeWorker>(std::move(decoder), info.frameRate);
@@ -34,8 +38,7 @@ std::unique_ptr<CameraFeed> CameraFeed::Open(const std::filesystem::path& file,
                              std::to_string(int(std::lround(info.frameRate))) + " fps, " +
                              std::to_string(info.frameCount) + " frames)";
     } catch (const engine::MediaError& e) {
-        return error = "camera " + std::string(still ? "picture" : "video") + " " + e.what(),
-               nullptr;
+        return error = "camera video " + std::string(e.what()), nullptr;
     }
     return feed;
 }

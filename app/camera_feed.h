@@ -19,8 +19,10 @@ namespace vuruz {
 
 class CameraFeed {
   public:
-    // A video or a PNG/JPEG still (by its extension), read through FFmpeg;
-    // nullptr with `error` set to the file and the reason when it cannot be read.
+    // A video (read through FFmpeg) or a PNG/JPEG still (by its extension,
+    // read by content's picture reader); nullptr with `error` set to the file
+    // and the reason when it cannot be read. Both are held to the picture
+    // limits before anything is decoded.
     static std::unique_ptr<CameraFeed> Open(const std::filesystem::path& file, std::string& error);
     static std::unique_ptr<CameraFeed> Solid(const engine::Color& colour, int width, int height);
 

@@ -11,6 +11,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/recording/recording_device.h"
+#include "scene_targets.h"
 #include "shader_compile.h"
 
 namespace vuruz {
@@ -85,6 +86,9 @@ int RunCheck(const CheckOptions& options) {
             print(job.found);
             continue;
         }
+        // The image targets as a tracked run checks them: `check` refuses
+        // what `play --track` and `live` would.
+        const SceneTargetCheck targets(offline.world, job.root);
         ContentLoader loader(offline.world, job.root);
         const ContentLoader::Inspection compile = [&](std::vector<Problem>& list) {
             CompileContentShaders(loader.assets(), *device, list);

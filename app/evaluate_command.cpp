@@ -93,6 +93,10 @@ int RunEvaluate(const EvaluateOptions& o) {
         ar::Validate(session, ar::DeclaredTargetNames(scene->world()));
         targets = scene->Targets();
         video = VideoDecoder::Open(session.cameraPath);
+        // Frames too small to look in are refused here, not met frame by frame.
+        if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
+            !small.empty())
+            throw MediaError(session.cameraPath, small);
         tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics));
     } catch (const content::ContentError& e) {
         PrintProblems(e.problems());

@@ -129,6 +129,14 @@ int RunLive(const LiveOptions& o) {
             return EXIT_USAGE;
         }
     }
+    // The tracker refuses frames too small to look in here, not frame by frame.
+    if (std::string small = ar::PictureSizeFault(camera->picture().width, camera->picture().height);
+        !small.empty()) {
+        std::cerr << "vuruz live: camera " << (o.video.empty() ? "" : "video ")
+                  << (o.video.empty() ? (o.camera.empty() ? DEFAULT_CAMERA : o.camera) : o.video)
+                  << ": " << small << "\n";
+        return EXIT_CONTENT;
+    }
     // The run's beat: one frame per camera picture.
     const int rate = std::clamp(int(std::lround(camera->frameRate())), 1, 240);
     const int64_t lastFrame =
@@ -201,6 +209,8 @@ int RunLive(const LiveOptions& o) {
             }
         }
         std::optional<TargetWatch> targetWatch;
+        // The scene's targets are checked as it loads, as `check` checks them.
+        const SceneTargetCheck targetCheck(world, where->root);
         try {
             run.Load();
             // The user's doings first, then what the camera sees, as a

@@ -4,34 +4,36 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <optional>
 
 #include "exit_codes.h"
 #include "platform/ar/opencv/picture_rating.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
+#include "platform/ar/opencv/target_picture.h"
 #include "platform/ar/opencv/tracker_error.h"
 
 namespace vuruz {
 
 namespace {
 
-// The picture in grey, or the exit code of why not (printed).
+// The picture in grey (as the tracker reads pictures), or the exit code of
+// why not (printed): a name that leads nowhere is a usage error, anything
+// else there that is no picture it can take is content.
 std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, int& code) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
+    if (!std::filesystem::exists(file, ec)) {
         std::cerr << "vuruz " << command << ": no such picture '" << file << "'\n";
         code = EXIT_USAGE;
         return std::nullopt;
     }
-    cv::Mat gray = cv::imread(file, cv::IMREAD_GRAYSCALE);
-    if (gray.empty()) {
-        std::cerr << file << ": cannot read the picture (not a PNG or JPEG picture)\n";
+    try {
+        return engine::ar::GreyPicture(file);
+    } catch (const engine::ar::TrackerError& e) {
+        std::cerr << e.what() << "\n";
         code = EXIT_CONTENT;
         return std::nullopt;
     }
-    return gray;
 }
 
 }  // namespace
@@ -45,11 +47,13 @@ int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     const auto start = std::chrono::steady_clock::now();
     engine::ar::TargetDatabase database;
     try {
-        database.Add("target", *target, 1.0f, targetFile);
+        // The target is taken as the tracker takes a scene's.
+        engine::ar::RequireTrackable(*target, "target 'target'", targetFile);
     } catch (const engine::ar::TrackerError& e) {
         std::cerr << e.what() << "\n";
         return EXIT_CONTENT;
     }
+    database.Add("target", *target, 1.0f);
     database.Build();
     const std::vector<engine::ar::Detection> found =
         engine::ar::PlanarDetector(database).Detect(*photo);

@@ -113,6 +113,14 @@ int RunPlay(const PlayOptions& o) {
     std::unique_ptr<CameraFeed> feed;
     if (session && !session->camera.empty()) {
         feed = CameraFeed::Open(session->cameraPath, error);
+        // The tracker refuses frames too small to look in here, not frame by frame.
+        if (feed && o.track)
+            if (std::string small = ar::PictureSizeFault(feed->width(), feed->height());
+                !small.empty()) {
+                error = std::string("camera ") + (feed->luma() ? "video " : "picture ") +
+                        session->cameraPath + ": " + small;
+                feed.reset();
+            }
         if (!feed) {
             std::cerr << session->file << ": " << error << "\n";
             return EXIT_CONTENT;
@@ -152,6 +160,10 @@ int RunPlay(const PlayOptions& o) {
             if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(run.picture());
             return pictureAspect;
         });
+        // A tracked run's targets are checked as the scene loads, as `check`
+        // checks them; a replayed run needs no picture.
+        std::optional<SceneTargetCheck> targetCheck;
+        if (o.track) targetCheck.emplace(world, where->root);
         try {
             run.Load();
             if (session && o.track) {

@@ -6,18 +6,38 @@
 
 namespace vuruz {
 
+engine::ar::TrackerTarget TrackerTargetOf(const engine::content::ContentRoot& root,
+                                          const std::string& name, const std::string& picture,
+                                          float physicalWidth) {
+    engine::ar::TrackerTarget t;
+    t.name = name;
+    t.physicalWidth = physicalWidth;
+    if (!picture.empty()) {
+        const engine::content::ResolvedPath p = root.Resolve(picture);
+        t.picture = p.ok ? root.Display(p.relative) : picture;
+        if (!p.ok) t.pictureFault = p.reason;
+    }
+    return t;
+}
+
+SceneTargetCheck::SceneTargetCheck(engine::World& world, const std::filesystem::path& root)
+    : _root(root), _loan(world.context().lend<engine::ar::TargetPictureCheck>(*this)) {}
+
+std::string SceneTargetCheck::Fault(const std::string& targetName, const std::string& picture,
+                                    float physicalWidth) const {
+    return engine::ar::TargetFault(TrackerTargetOf(_root, targetName, picture, physicalWidth));
+}
+
 std::vector<engine::ar::TrackerTarget> SceneTrackerTargets(engine::World& world,
                                                            const std::filesystem::path& root) {
     std::vector<engine::ar::TrackerTarget> out;
+    const engine::content::ContentRoot content(root);
     engine::ar::ArSession& session = engine::ar::ArSession::Of(world);
     for (const std::string& name : engine::ar::DeclaredTargetNames(world)) {
         const std::vector<engine::ar::ImageTarget*> found = session.FindTargets(name);
         if (found.empty()) continue;  // only in templates: nothing to look for yet
-        engine::ar::TrackerTarget t;
-        t.name = name;
-        t.picture = found.front()->picture.empty() ? "" : (root / found.front()->picture).string();
-        t.physicalWidth = found.front()->physicalWidth;
-        out.push_back(std::move(t));
+        out.push_back(
+            TrackerTargetOf(content, name, found.front()->picture, found.front()->physicalWidth));
     }
     return out;
 }

@@ -6,9 +6,33 @@
 #include <vector>
 
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/target_picture_check.h"
+#include "platform/content/content_root.h"
+#include "platform/core/registration.h"
 #include "platform/core/world.h"
 
 namespace vuruz {
+
+// A target as the tracker takes it: its picture resolved inside the content
+// root (named as messages name content files); a path that leaves the root
+// or names nothing is kept as authored, for the tracker to refuse.
+engine::ar::TrackerTarget TrackerTargetOf(const engine::content::ContentRoot& root,
+                                          const std::string& name, const std::string& picture,
+                                          float physicalWidth);
+
+// The tracker's target checks (engine::ar::TargetFault) for the scenes of one
+// content root, lent to a World while it lives: its loads then refuse what
+// the tracker would, at the target's field.
+class SceneTargetCheck : public engine::ar::TargetPictureCheck {
+  public:
+    SceneTargetCheck(engine::World& world, const std::filesystem::path& root);
+    std::string Fault(const std::string& targetName, const std::string& picture,
+                      float physicalWidth) const override;
+
+  private:
+    engine::content::ContentRoot _root;
+    engine::Registration _loan;
+};
 
 // One entry per target name, from the first enabled image target of that name
 // (the World needs its AR session and the scene loaded).

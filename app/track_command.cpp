@@ -84,6 +84,10 @@ int RunTrack(const TrackOptions& o) {
         }
         tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given));
         video = VideoDecoder::Open(o.video);
+        // Frames too small to look in are refused here, not met frame by frame.
+        if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
+            !small.empty())
+            throw MediaError(o.video, small);
     } catch (const content::ContentError& e) {
         PrintProblems(e.problems());
         return EXIT_CONTENT;

@@ -9,12 +9,14 @@
 #include "offline_world.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/render/recording/recording_device.h"
+#include "scene_targets.h"
 
 namespace vuruz {
 
 class TrackedScene {
   public:
-    // Throws engine::content::ContentError when the scene cannot be loaded.
+    // Throws engine::content::ContentError when the scene cannot be loaded,
+    // or a target it names cannot be tracked.
     explicit TrackedScene(const ContentLocation& where);
 
     engine::World& world() { return _offline.world; }
@@ -25,6 +27,8 @@ class TrackedScene {
     std::filesystem::path _root;
     engine::render::RecordingDevice _device;
     OfflineWorld _offline{_device};
+    // The targets are checked as the scene loads, as `check` checks them.
+    SceneTargetCheck _targetCheck{_offline.world, _root};
 };
 
 }  // namespace vuruz

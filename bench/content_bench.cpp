@@ -3,14 +3,18 @@
 // roots, and roots whose image target binds its found event to a component
 // of the first root by path. Then a director that binds every track of a
 // timeline of N tracks: checked, and played for a second of frames; both
-// should grow in proportion to N.
+// should grow in proportion to N. And reading a picture (the slope's first, a
+// 1024x1024 PNG) through content's reader, against OpenCV's decoder of the
+// same bytes as a yardstick.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
+#include <opencv2/imgcodecs.hpp>
 
 #include "modules/register_all_types.h"
 #include "platform/content/content_loader.h"
+#include "platform/content/image_file.h"
 #include "platform/core/type_registry.h"
 #include "platform/core/world.h"
 #include "platform/render/recording/recording_device.h"
@@ -145,5 +149,29 @@ void BM_PlayBoundTracks(benchmark::State& state) {
 BENCHMARK(BM_PlayBoundTracks)->Apply(TrackCounts);
 
 }  // namespace
+
+const fs::path PICTURE = fs::path(VUZ_SOURCE_DIR) / "examples/slope/targets/slope01.png";
+
+void BM_ReadPicture(benchmark::State& state) {
+    engine::Image image;
+    std::string error;
+    for (auto _ : state) {
+        if (!engine::content::ReadImageFile(PICTURE, image, error))
+            state.SkipWithError(error.c_str());
+        benchmark::DoNotOptimize(image.rgba.data());
+    }
+}
+BENCHMARK(BM_ReadPicture)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvDecodePicture(benchmark::State& state) {
+    std::ifstream in(PICTURE, std::ios::binary);
+    const std::vector<uchar> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    for (auto _ : state) {
+        const cv::Mat m = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+        benchmark::DoNotOptimize(m.data);
+    }
+}
+BENCHMARK(BM_OpenCvDecodePicture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -3,7 +3,8 @@
 // 100 targets, and following one found picture with optical flow; the
 // finding set against OpenCV's bare ORB on the same frame; and the whole
 // tracker's frame at 640x480 with the slope's six targets, looking and
-// following; and what aligning a find to the picture's pixels adds. All on one core
+// following; what aligning a find to the picture's pixels adds; and checking
+// one target's picture as a scene's load does. All on one core
 // (cv::setNumThreads(1)), as a phone's tracker thread would run.
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ const TargetDatabase& Database(int count) {
         for (int i = 0; i < count; ++i)
             db->Add("t" + std::to_string(i),
                     Grey(i < 6 ? vztest::SlopePicture(i + 1) : vztest::CollagePicture(uint64_t(i))),
-                    0.6f, "");
+                    0.6f);
         db->Build();
     }
     return *db;
@@ -53,6 +54,18 @@ void BM_Detect(benchmark::State& state) {
     state.counters["found"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_Detect)->Arg(6)->Arg(25)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// What a tracked run's load and `vuruz check` spend on one target: its
+// picture read (1024x1024 PNG), checked and rated.
+void BM_TargetCheck(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const TrackerTarget target{
+        "slope01", std::string(VUZ_SOURCE_DIR) + "/examples/slope/targets/slope01.png", 0.6f, {}};
+    for (auto _ : state)
+        if (const std::string fault = TargetFault(target); !fault.empty())
+            state.SkipWithError(fault.c_str());
+}
+BENCHMARK(BM_TargetCheck)->Unit(benchmark::kMillisecond);
 
 void BM_Follow(benchmark::State& state) {
     cv::setNumThreads(1);

@@ -8,6 +8,10 @@ find_package(CLI11 QUIET)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(OpenCV REQUIRED COMPONENTS core imgproc imgcodecs videoio features2d calib3d video)
+# Pictures (platform/content/image_file): decoded by the two libraries directly,
+# so that their messages become our errors and no other codec is ever tried.
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLES REQUIRED IMPORTED_TARGET glesv2)
 # FFmpeg: every video read and written, sound files and resampling.

@@ -13,7 +13,8 @@
 #   vuz_ar               platform/ar                          core
 #   vuz_ar_replay        platform/ar/replay                   ar | core, input, content
 #                                                             (its JSON parser), JSON
-#   vuz_ar_opencv        platform/ar/opencv                   ar, render | core, OpenCV
+#   vuz_ar_opencv        platform/ar/opencv                   ar, render | core, content (its
+#                                                             picture reader), OpenCV
 #                        (the OpenCV pieces' headers are internal)
 #   vuz_capture          platform/capture                     render | media (its FFmpeg
 #                                                             support), FFmpeg, avdevice
@@ -24,8 +25,8 @@
 #   vuz_services         platform/services                    core | anim, ar, input, media,
 #                                                             physics, timeline, ui
 #   vuz_content          platform/content                     core, render | anim, media,
-#                                                             timeline, ui, JSON, OpenCV,
-#                                                             OpenEXR, zlib
+#                                                             timeline, ui, JSON, libpng,
+#                                                             libjpeg, OpenEXR, zlib
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, ui | input
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
@@ -119,8 +120,8 @@ vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
 vuz_module(vuz_ar_replay DIRS platform/ar/replay
   PUBLIC vuz_ar PRIVATE vuz_core vuz_input vuz_content_internals nlohmann_json::nlohmann_json)
 vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
-  PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_opencv
-  INTERNAL_HEADERS orb_features.h picture_rating.h planar_detector.h planar_pose.h
+  PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_content vuz_opencv
+  INTERNAL_HEADERS orb_features.h picture_rating.h planar_detector.h planar_pose.h target_picture.h
                    target_database.h target_track.h)
 vuz_module(vuz_capture DIRS platform/capture
   PUBLIC vuz_render PRIVATE vuz_media_internals vuz_ffmpeg PkgConfig::AVDEVICE)
@@ -132,8 +133,8 @@ vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
   PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline vuz_ui)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
-  PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json vuz_opencv
-          vuz_openexr ZLIB::ZLIB
+  PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json PNG::PNG
+          JPEG::JPEG vuz_openexr ZLIB::ZLIB
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h gltf_model.h)
 

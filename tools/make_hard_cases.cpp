@@ -17,10 +17,10 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "common/picture_file.h"
 #include "common/render_parts.h"
 #include "common/session_entries.h"
 #include "common/slope_targets.h"
@@ -73,8 +73,7 @@ class Painter {
         _focal = float(size.height) * 0.5f / std::tan(glm::radians(FIELD_OF_VIEW) * 0.5f);
         for (int d = 1; d <= 6; ++d) {
             const fs::path file = pictures / (slopetools::TargetName(d) + ".png");
-            cv::Mat m = cv::imread(file.string(), cv::IMREAD_COLOR);
-            if (m.empty()) throw std::runtime_error(file.string() + ": cannot read the picture");
+            cv::Mat m = slopetools::ReadPictureBgr(file);
             _pictures[d] = m;
         }
         // The wall: a grey of some texture, strokes and blobs a detector may

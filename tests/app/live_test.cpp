@@ -13,6 +13,7 @@
 #include "app/player_fixture.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/media/video_decoder.h"
+#include "support/synthetic_pictures.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
 
     // The window showed the scene on the picture: around the picture's place
     // the screenshot differs from the camera picture alone.
-    const cv::Mat window = cv::imread(shot.string());
+    const cv::Mat window = vztest::ReadPicture(shot.string());
     ASSERT_EQ(window.cols, 270);
     ASSERT_EQ(window.rows, 480);
     auto decoder = engine::VideoDecoder::Open(clip);

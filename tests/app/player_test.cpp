@@ -7,6 +7,7 @@
 #include "app/player_fixture.h"
 #include "platform/media/media_probe.h"
 #include "common/gltf_fixtures.h"
+#include "support/synthetic_pictures.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ TEST_F(PlayerTest, PlaysTheHelloExampleFromItsSession) {
     auto frame = [&](int n) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", n);
-        return cv::imread((frames / name).string(), cv::IMREAD_COLOR);
+        return vztest::ReadPicture((frames / name).string());
     };
     const cv::Mat before = frame(20), glitched = frame(32), cube = frame(60), after = frame(115);
     ASSERT_FALSE(before.empty() || glitched.empty() || cube.empty() || after.empty());
@@ -132,7 +133,7 @@ TEST_F(PlayerTest, TheCameraVideoFollowsTheClock) {
     auto colour = [&](int n, int x, int y) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", n);
-        const cv::Mat m = cv::imread((frames / name).string(), cv::IMREAD_COLOR);
+        const cv::Mat m = vztest::ReadPicture((frames / name).string());
         const cv::Vec3b p = m.at<cv::Vec3b>(y, x);
         return std::to_string(p[2] / 64) + "," + std::to_string(p[1] / 64) + "," +
                std::to_string(p[0] / 64);

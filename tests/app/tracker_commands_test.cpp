@@ -169,7 +169,8 @@ TEST_F(HardCases, EvaluatePlotsTheErrorAndShadesWhatIsNotTracked) {
     const fs::path followed = tmp / "followed.png", missed = tmp / "missed.png";
     Evaluate("noise", "--frames 30", "--plot " + Quote(followed.string()));
     Evaluate("small", "--frames 30", "--plot " + Quote(missed.string()));
-    const cv::Mat a = cv::imread(followed.string()), b = cv::imread(missed.string());
+    const cv::Mat a = vztest::ReadPicture(followed.string()),
+                  b = vztest::ReadPicture(missed.string());
     ASSERT_FALSE(a.empty());
     ASSERT_FALSE(b.empty());
     EXPECT_GT(a.cols, a.rows);

@@ -8,6 +8,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "support/synthetic_pictures.h"
+
 namespace {
 
 constexpr int TARGETS = 4;
@@ -15,7 +17,7 @@ constexpr int TARGETS = 4;
 cv::Mat Picture(int target) {
     const std::string path = std::string(VUZ_SOURCE_DIR) + "/examples/containers/targets/" +
                              "ImageTarget" + std::to_string(target) + ".png";
-    cv::Mat gray = cv::imread(path, cv::IMREAD_GRAYSCALE);
+    cv::Mat gray = vztest::ReadPicture(path, cv::COLOR_RGBA2GRAY);
     EXPECT_FALSE(gray.empty()) << path;
     cv::resize(gray, gray, {512, 512}, 0, 0, cv::INTER_AREA);
     return gray;

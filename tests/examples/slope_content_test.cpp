@@ -17,6 +17,7 @@
 #include "slope/slope_controller.h"
 #include "slope/slope_display_reference.h"
 #include "slope_example.h"
+#include "support/synthetic_pictures.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(SlopeExampleTest, EveryAnchorStandsAtADisplayWithItsPictureAndAPlayableSc
         ASSERT_NE(target, nullptr);
         EXPECT_EQ(target->targetName, e.target);
         EXPECT_EQ(anchor->displayReferenceAt, e.display);
-        const cv::Mat picture = cv::imread(
+        const cv::Mat picture = vztest::ReadPicture(
             (vztest::SlopeExample() / "targets" / (target->targetName + ".png")).string());
         EXPECT_EQ(picture.size(), cv::Size(1024, 1024));
 

@@ -13,6 +13,7 @@
 
 #include "platform/render/camera.h"
 #include "slope_example.h"
+#include "support/synthetic_pictures.h"
 
 namespace {
 
@@ -77,8 +78,8 @@ class SlopeWalkTest : public SlopeExampleTest {
         session = LoadSceneWithWalk();
         ASSERT_TRUE(video.open(session.cameraPath)) << session.cameraPath;
         for (const std::string& name : engine::ar::DeclaredTargetNames(*world))
-            pictures[name] =
-                cv::imread((vztest::SlopeExample() / "targets" / (name + ".png")).string());
+            pictures[name] = vztest::ReadPicture(
+                (vztest::SlopeExample() / "targets" / (name + ".png")).string());
     }
 };
 

@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 #include <string>
 
+#include "platform/content/image_file.h"
 #include "platform/render/image.h"
 
 namespace vztest {
@@ -56,10 +57,21 @@ inline engine::Image ToImage(const cv::Mat& bgr) {
     return image;
 }
 
+// A PNG or JPEG file as BGR (COLOR_RGBA2GRAY: grey), read as the program
+// reads pictures; empty when it cannot be read.
+inline cv::Mat ReadPicture(const std::string& path, int conversion = cv::COLOR_RGBA2BGR) {
+    engine::Image image;
+    std::string error;
+    if (!engine::content::ReadImageFile(path, image, error)) return {};
+    cv::Mat out;
+    cv::cvtColor(cv::Mat(image.height, image.width, CV_8UC4, image.rgba.data()), out, conversion);
+    return out;
+}
+
 inline cv::Mat SlopePicture(int display) {
     char name[64];
     std::snprintf(name, sizeof name, "/examples/slope/targets/slope%02d.png", display);
-    return cv::imread(std::string(VUZ_SOURCE_DIR) + name, cv::IMREAD_COLOR);
+    return ReadPicture(std::string(VUZ_SOURCE_DIR) + name);
 }
 
 // `picture` seen under `homography` in a frame of `size` over a plain grey wall

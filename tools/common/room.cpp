@@ -1,10 +1,10 @@
 #include "common/room.h"
 
 #include <algorithm>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "common/picture_file.h"
 #include "common/render_parts.h"
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
@@ -60,8 +60,7 @@ void BuildRoom(engine::World& world, const SlopeSceneFacts& facts, const WalkPat
     engine::Mesh* cube = engine::Mesh::Cube();
     for (const SlopePicture& p : facts.pictures) {
         const std::filesystem::path file = pictures / (p.targetName + ".png");
-        cv::Mat img = cv::imread(file.string(), cv::IMREAD_COLOR);
-        if (img.empty()) throw std::runtime_error(file.string() + ": cannot read the picture");
+        cv::Mat img = slopetools::ReadPictureBgr(file);
         cv::resize(img, img, {512, 512}, 0, 0, cv::INTER_AREA);
         engine::Material* m =
             engine::Material::Create(engine::render::BuiltinShader("Engine/Unlit"));

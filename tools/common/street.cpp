@@ -1,9 +1,9 @@
 #include "common/street.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "common/picture_file.h"
 #include "common/render_parts.h"
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
@@ -100,8 +100,7 @@ void BuildStreet(engine::World& world, const std::filesystem::path& picture,
             WallWindow(world, {x, y, ACROSS_Z}, {1.1f, 1.5f}, 1, glass, frame);
 
     // The printed picture on its board.
-    cv::Mat img = cv::imread(picture.string(), cv::IMREAD_COLOR);
-    if (img.empty()) throw std::runtime_error(picture.string() + ": cannot read the picture");
+    cv::Mat img = slopetools::ReadPictureBgr(picture);
     cv::resize(img, img, {512, 640}, 0, 0, cv::INTER_AREA);
     // A phone camera's softness: the brick joints stop shimmering and the
     // video stays small, while corners and signs keep their features.

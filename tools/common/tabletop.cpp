@@ -1,9 +1,9 @@
 #include "common/tabletop.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
 
+#include "common/picture_file.h"
 #include "common/render_parts.h"
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
@@ -77,8 +77,7 @@ void BuildTabletop(engine::World& world, const std::vector<TablePicture>& pictur
                  {0.05f, TABLE_HEIGHT, 0.05f});
 
     for (const TablePicture& p : pictures) {
-        cv::Mat img = cv::imread(p.file.string(), cv::IMREAD_COLOR);
-        if (img.empty()) throw std::runtime_error(p.file.string() + ": cannot read the picture");
+        cv::Mat img = slopetools::ReadPictureBgr(p.file);
         cv::resize(img, img, {512, 512}, 0, 0, cv::INTER_AREA);
         // A phone camera's softness, as in the other walks.
         cv::GaussianBlur(img, img, {0, 0}, 0.8);

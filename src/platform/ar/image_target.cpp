@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ar/ar_session.h"
+#include "platform/ar/target_picture_check.h"
 #include "platform/core/world.h"
 
 namespace engine::ar {
@@ -68,6 +69,16 @@ void ImageTarget::Describe(FieldVisitor& v) {
     v.Field("physicalWidth", physicalWidth);
     v.Field("onTargetFound", onTargetFound);
     v.Field("onTargetLost", onTargetLost);
+}
+
+std::vector<AuthoredFieldProblem> ImageTarget::CheckAuthored() const {
+    const TargetPictureCheck* check =
+        world() ? world()->context().find<TargetPictureCheck>() : nullptr;
+    if (!check || (picture.empty() && physicalWidth == 0)) return {};
+    std::string fault = check->Fault(targetName, picture, physicalWidth);
+    if (fault.empty()) return {};
+    // The tracker asks for the width first.
+    return {{physicalWidth > 0 ? "picture" : "physicalWidth", std::move(fault)}};
 }
 
 }  // namespace engine::ar

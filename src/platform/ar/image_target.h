@@ -12,11 +12,12 @@
 
 #include "platform/ar/trackable_event_handler.h"
 #include "platform/ar/tracking_status.h"
+#include "platform/core/authored_check.h"
 #include "platform/core/engine.h"
 
 namespace engine::ar {
 
-class ImageTarget : public Behaviour {
+class ImageTarget : public Behaviour, public AuthoredCheck {
     VZ_BEHAVIOUR(ImageTarget)
   public:
     // The picture's name in the tracking database and in session files.
@@ -53,6 +54,11 @@ class ImageTarget : public Behaviour {
     void OnEnable() override;
     void OnDisable() override;
     void Describe(FieldVisitor& v) override;
+    // With a TargetPictureCheck in the World (a run that tracks, or `check`),
+    // a target that names a picture or a printed width is one a tracker will
+    // look for: its faults are the tracker's, at the picture's field or, for
+    // the width, at physicalWidth. A target naming neither is only replayed.
+    std::vector<AuthoredFieldProblem> CheckAuthored() const override;
 
   private:
     struct Registration {

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
+#include "platform/media/ffmpeg/ffmpeg_video_decoder.h"
+#include "platform/media/video_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -62,6 +64,10 @@ struct CameraCapture::Stream {
 
     bool Convert(Image& picture, std::string& error) {
         const int w = frame->width, h = frame->height;
+        if (std::string fault = FrameSizeFault(w, h); !fault.empty()) {
+            av_frame_unref(frame);
+            return error = fault, false;
+        }
         sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_RGBA,
                                    SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!sws) return error = "cannot convert the camera's pictures", false;
@@ -123,7 +129,8 @@ std::unique_ptr<CameraCapture> CameraCapture::Open(const std::string& url,
         return fail("busy: another program is using it");
     }
     if (r < 0) return fail("cannot be opened (" + ErrorText(r) + ")");
-    if ((r = avformat_find_stream_info(s.format, nullptr)) < 0)
+    // Held to the picture limits from the first probe on, as video files are.
+    if ((r = engine::ffmpeg::ProbeWithinLimits(s.format)) < 0)
         return fail("its picture format cannot be read (" + ErrorText(r) + ")");
     r = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (r < 0) return fail("it gives no pictures");
@@ -131,13 +138,16 @@ std::unique_ptr<CameraCapture> CameraCapture::Open(const std::string& url,
     const AVStream* stream = s.format->streams[s.index];
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) return fail("its pictures are in a format this FFmpeg cannot decode");
+    if (std::string fault = FrameSizeFault(stream->codecpar->width, stream->codecpar->height);
+        stream->codecpar->width > 0 && !fault.empty())
+        return fail(fault);
     s.codec = avcodec_alloc_context3(decoder);
     s.packet = av_packet_alloc();
     s.frame = av_frame_alloc();
     s.rgba = av_frame_alloc();
     if (!s.codec || !s.packet || !s.frame || !s.rgba) return fail("out of memory");
     avcodec_parameters_to_context(s.codec, stream->codecpar);
-    if ((r = avcodec_open2(s.codec, decoder, nullptr)) < 0)
+    if ((r = engine::ffmpeg::OpenWithinLimits(s.codec, decoder)) < 0)
         return fail("its pictures cannot be decoded (" + ErrorText(r) + ")");
     AVRational rate = stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;

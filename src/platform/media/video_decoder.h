@@ -22,19 +22,25 @@ struct VideoInfo {
     std::string codec;       // "h264", ...
 };
 
+// Why frames of this size are refused ("frames of W × H pixels: a video frame
+// is at most 8192 pixels a side and 16777216 pixels in all", the picture
+// limits of platform/core/content_limits.h), or "". Every reader of video
+// (the decoder, the live camera) holds frames to it before decoding one.
+std::string FrameSizeFault(int width, int height);
+
 class VideoDecoder {
   public:
     virtual ~VideoDecoder() = default;
     // Opens the file and decodes its first frame, so that a file that cannot be
     // played is refused here: throws MediaError naming the file and the reason
     // (no such file, empty, not a video, no video stream, unsupported codec,
-    // no frame that decodes).
+    // frames past FrameSizeFault's limits, no frame that decodes).
     static std::unique_ptr<VideoDecoder> Open(const std::string& path);
 
     virtual const VideoInfo& info() const = 0;
     // The next frame and its number; false after the last one. With `picture`
     // null the frame is decoded but not converted (skipping ahead). Throws
-    // MediaError when the data breaks.
+    // MediaError when the data breaks (a frame past the size limits too).
     virtual bool Next(Image* picture, int64_t& number) = 0;
     // As Next, with the frame in planes: 4:2:0 frames as they are decoded
     // (I420, or NV12), others resampled to I420; with the colour matrix and

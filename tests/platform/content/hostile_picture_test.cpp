@@ -3,9 +3,11 @@
 // the decoder allocates anything.
 #include <gmock/gmock.h>
 
+#include <array>
 #include <opencv2/imgcodecs.hpp>
 
 #include "content_fixture.h"
+#include "platform/content/image_file.h"
 #include "platform/render/texture.h"
 
 using namespace engine;
@@ -40,6 +42,19 @@ std::string Encoded(const char* extension) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A progressive JPEG whose last scan is sent again `repeats` more times, as a
+// hostile file does to make each one a pass over the picture.
+std::string RepeatedScans(int repeats) {
+    cv::Mat picture(16, 16, CV_8UC3, cv::Scalar(10, 20, 30));
+    std::vector<uchar> bytes;
+    cv::imencode(".jpg", picture, bytes, {cv::IMWRITE_JPEG_PROGRESSIVE, 1});
+    const std::string jpeg(bytes.begin(), bytes.end());
+    const size_t last = jpeg.rfind("\xFF\xDA"), end = jpeg.rfind("\xFF\xD9");
+    std::string scans;
+    for (int i = 0; i < repeats; ++i) scans += jpeg.substr(last, end - last);
+    return jpeg.substr(0, end) + scans + jpeg.substr(end);
+}
+
 TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
     struct Case {
         const char* path;
@@ -59,7 +74,14 @@ TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
         {"noframe.jpg", std::string("\xFF\xD8\xFF\xD9", 4),
          "damaged JPEG file: no frame header before its image data"},
         {"lying.png", Encoded(".bmp"), "not a PNG or JPEG file"},
-        {"cut.jpg", Encoded(".jpg").substr(0, 200), "cannot decode the picture"},
+        // Cut inside the picture data: the libraries' own words, in our error.
+        {"cut.jpg", Encoded(".jpg").substr(0, 200),
+         "damaged JPEG file: Premature end of JPEG file"},
+        {"cutdata.png", Encoded(".png").substr(0, 50), "damaged PNG file: "},
+        {"rescanned.jpg", RepeatedScans(300), "damaged JPEG file: more than 256 scans"},
+        {"fewscans.jpg", RepeatedScans(20), ""},
+        // A DICOM file named as a PNG: no other decoder is ever asked.
+        {"dicom.png", std::string(128, '\0') + "DICM", "not a PNG or JPEG file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -73,3 +95,52 @@ TEST_F(ContentTest, APictureIsCheckedByItsHeaderBeforeItIsDecoded) {
 }
 
 }  // namespace
+
+// Every kind of PNG and JPEG the content uses reads back as the RGBA it
+// holds: grey, colour, with alpha, 16 bits a channel; baseline and
+// progressive JPEG.
+TEST(PictureReader, EveryKindReadsBackAsItsColours) {
+    const cv::Scalar bgr(30, 120, 210);  // RGB 210, 120, 30
+    struct Case {
+        const char* name;
+        cv::Mat picture;
+        std::vector<int> parameters;
+        std::array<int, 4> rgba;
+        int tolerance;  // JPEG is lossy
+    };
+    cv::Mat deep(6, 10, CV_16UC3, cv::Scalar(30 * 257, 120 * 257, 210 * 257));
+    const std::vector<Case> cases{
+        {".png", cv::Mat(6, 10, CV_8UC3, bgr), {}, {210, 120, 30, 255}, 0},
+        {".png", cv::Mat(6, 10, CV_8UC1, cv::Scalar(77)), {}, {77, 77, 77, 255}, 0},
+        {".png",
+         cv::Mat(6, 10, CV_8UC4, cv::Scalar(30, 120, 210, 100)),
+         {},
+         {210, 120, 30, 100},
+         0},
+        {".png", deep, {}, {210, 120, 30, 255}, 0},
+        {".jpg",
+         cv::Mat(16, 16, CV_8UC3, bgr),
+         {cv::IMWRITE_JPEG_QUALITY, 95},
+         {210, 120, 30, 255},
+         4},
+        {".jpg", cv::Mat(16, 16, CV_8UC1, cv::Scalar(77)), {}, {77, 77, 77, 255}, 2},
+        {".jpg",
+         cv::Mat(16, 16, CV_8UC3, bgr),
+         {cv::IMWRITE_JPEG_PROGRESSIVE, 1},
+         {210, 120, 30, 255},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.picture.channels()) +
+                     " channels, depth " + std::to_string(c.picture.depth()));
+        std::vector<uchar> bytes;
+        ASSERT_TRUE(cv::imencode(c.name, c.picture, bytes, c.parameters));
+        Image image;
+        std::string error;
+        ASSERT_TRUE(content::DecodeImage(bytes, image, error)) << error;
+        ASSERT_EQ(image.width, c.picture.cols);
+        ASSERT_EQ(image.height, c.picture.rows);
+        const uint8_t* p = image.at(c.picture.cols / 2, c.picture.rows / 2);
+        for (int k = 0; k < 4; ++k) EXPECT_NEAR(p[k], c.rgba[size_t(k)], c.tolerance) << k;
+    }
+}

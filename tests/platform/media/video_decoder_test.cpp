@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media_files.h"
+#include "platform/media/media_error.h"
 #include "platform/media/numbered_clip.h"
 #include "platform/media/video_decode_worker.h"
 
@@ -114,6 +115,47 @@ TEST(VideoDecoder, SeeksLandOnTheFrameFromTheKeyFrameBeforeIt) {
             ASSERT_TRUE(decoder->Next(&picture, number));
             EXPECT_EQ(number, c.expected + 1);
             EXPECT_EQ(ReadFrameNumber(picture), c.expected + 1);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vztest
+
+namespace vztest {
+namespace {
+
+// A video whose frames are past the picture limits (a side, or the pixels in
+// all) is refused when it is opened, before a frame of it is decoded; one at
+// the limits opens.
+TEST(VideoDecoder, FramesPastThePictureLimitsAreRefusedAtOpen) {
+    struct Case {
+        int width, height;
+        std::string reason;  // "" when it opens
+    };
+    const std::vector<Case> cases{
+        {8200, 64,
+         "frames of 8200 × 64 pixels: a video frame is at most 8192 pixels a side and 16777216 "
+         "pixels in all"},
+        {4098, 4096, "frames of 4098 × 4096 pixels"},
+        {8192, 2048, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(name);
+        engine::NumberedClipOptions o;
+        o.width = c.width;
+        o.height = c.height;
+        o.frameCount = 2;
+        o.preset = "ultrafast";
+        const std::string clip = MediaFiles::Clip(name + ".mp4", o);
+        try {
+            const auto decoder = VideoDecoder::Open(clip);
+            EXPECT_EQ(c.reason, "") << "opened";
+            EXPECT_EQ(decoder->info().width, c.width);
+        } catch (const engine::MediaError& e) {
+            EXPECT_NE(c.reason, "") << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind(clip + ": " + c.reason, 0), 0u) << e.what();
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "platform/ar/opencv/image_tracker.h"
 
 #include <chrono>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/corner_smoother.h"
@@ -9,6 +8,7 @@
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/target_database.h"
+#include "platform/ar/opencv/target_picture.h"
 #include "platform/ar/opencv/target_track.h"
 #include "platform/ar/opencv/tracker_error.h"
 
@@ -24,24 +24,6 @@ namespace {
 constexpr double DRIFT_PIXELS = 0.75;
 // While some picture is followed the detector runs every DETECT_EVERY frames.
 constexpr int DETECT_EVERY = 2;
-
-cv::Mat Grey(const Image& image) {
-    const cv::Mat rgba(image.height, image.width, CV_8UC4, const_cast<uint8_t*>(image.rgba.data()));
-    cv::Mat gray;
-    cv::cvtColor(rgba, gray, cv::COLOR_RGBA2GRAY);
-    return gray;
-}
-
-cv::Mat ReadPicture(const TrackerTarget& t) {
-    if (!t.image.empty()) return Grey(t.image);
-    if (t.picture.empty())
-        throw TrackerError("target '" + t.name + "': no picture to track (set its picture field)");
-    cv::Mat gray = cv::imread(t.picture, cv::IMREAD_GRAYSCALE);
-    if (gray.empty())
-        throw TrackerError(t.picture + ": cannot read the picture of target '" + t.name +
-                           "' (missing, or not a PNG or JPEG picture)");
-    return gray;
-}
 
 double CornerDistance(const Corners& a, const Corners& b) {
     double worst = 0;
@@ -115,11 +97,7 @@ ImageTracker::ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntr
     : _impl(std::make_unique<Impl>()) {
     _impl->given = camera;
     for (const TrackerTarget& t : targets) {
-        if (!(t.physicalWidth > 0))
-            throw TrackerError("target '" + t.name +
-                               "': no printed width (set physicalWidth, in metres)");
-        _impl->database.Add(t.name, ReadPicture(t), t.physicalWidth,
-                            t.image.empty() ? t.picture : t.name);
+        _impl->database.Add(t.name, TrackablePicture(t), t.physicalWidth);
         TargetObservation o;
         o.name = t.name;
         _impl->observations.push_back(o);
@@ -166,6 +144,16 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         previous.release();
     }
     frameSize = gray.size();
+    if (!PictureSizeFault(gray.cols, gray.rows).empty()) {
+        // Nothing can be seen in it: every target is lost as when out of view.
+        for (Target& t : targets)
+            if (t.state == State::Followed) t.state = State::Extended;
+        for (size_t i = 0; i < targets.size(); ++i) Report(i, nullptr, time, deviceTrackerRunning);
+        previous.release();
+        detected = false;
+        ++frame;
+        return;
+    }
     // Follow what was followed.
     bool anyFollowed = false;
     std::vector<bool> followed(targets.size(), false);

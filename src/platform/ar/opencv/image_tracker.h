@@ -41,6 +41,9 @@ struct TrackerTarget {
     std::string picture;      // the file (read when `image` is empty), for messages too
     float physicalWidth = 0;  // metres
     Image image;              // the picture itself, when it does not come from a file
+    // Why the authored path of the picture is refused (it leaves the content
+    // root), when it is; the tracker then refuses the target with it.
+    std::string pictureFault;
 };
 
 struct TargetObservation {
@@ -60,16 +63,35 @@ struct GrayFrame {
     int width = 0, height = 0, stride = 0;  // stride in bytes
 };
 
+// The smallest side of a picture the tracker works with, a target's picture,
+// a photo or a camera frame: ORB finds no corner within 31 pixels of an edge,
+// so a smaller picture holds next to nothing to find or follow.
+inline constexpr int MIN_PICTURE_SIDE = 64;
+
+// Why a picture of this size is below MIN_PICTURE_SIDE ("a picture of 1 × 1
+// pixels: the tracker needs at least 64 pixels a side"), or "".
+std::string PictureSizeFault(int width, int height);
+
+// What ImageTracker's constructor checks of one target, without making a
+// tracker: "" when it can be tracked, else the fault as the tracker words it
+// (the target, the file and the reason): no picture, a picture that cannot be
+// read (missing, a folder, not PNG or JPEG, damaged, past the picture limits),
+// smaller than MIN_PICTURE_SIDE or too plain to track, or no printed width.
+// `vuruz check` and the player's load ask it, so that they refuse what the
+// tracker would.
+std::string TargetFault(const TrackerTarget& target);
+
 class ImageTracker {
   public:
     // Reads and checks every target's picture (TrackerError: the target, the
-    // file and the reason) and builds the index. `camera` is resolved against
-    // the frames' size on the first frame.
+    // file and the reason, as TargetFault gives it) and builds the index.
+    // `camera` is resolved against the frames' size on the first frame.
     ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera);
     ~ImageTracker();
 
     // One camera frame at `time` seconds: every target's observation, in the
-    // order the targets were given.
+    // order the targets were given. A frame smaller than MIN_PICTURE_SIDE shows
+    // nothing (a camera is checked for that when it opens).
     const std::vector<TargetObservation>& Process(const Image& rgba, double time,
                                                   bool deviceTrackerRunning);
     const std::vector<TargetObservation>& Process(const GrayFrame& frame, double time,

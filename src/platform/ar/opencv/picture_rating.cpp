@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/orb_features.h"
 
 namespace engine::ar {
@@ -21,6 +22,11 @@ std::string Format(const char* pattern, double value) {
 
 PictureRating RatePicture(const cv::Mat& gray) {
     PictureRating r;
+    // Too small to bring to the working size (a side could round to nothing).
+    if (std::string small = PictureSizeFault(gray.cols, gray.rows); !small.empty()) {
+        r.reasons.push_back(small);
+        return r;
+    }
     const float scale = float(TARGET_WORKING_SIDE) / float(std::max(gray.cols, gray.rows));
     cv::Mat work;
     cv::resize(gray, work, cv::Size(), scale, scale, cv::INTER_AREA);

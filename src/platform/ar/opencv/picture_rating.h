@@ -16,6 +16,7 @@ struct PictureRating {
     std::vector<std::string> reasons;  // what lowered the score, in words
 };
 
+// A picture smaller than MIN_PICTURE_SIDE scores 0, with its size as the reason.
 PictureRating RatePicture(const cv::Mat& gray);
 
 // Below this a picture is refused as a target: too plain to track.

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/ar/opencv/picture_rating.h"
-#include "platform/ar/opencv/tracker_error.h"
-
 namespace engine::ar {
 
 namespace {
@@ -18,16 +15,7 @@ constexpr int MAX_DISTANCE = 64;  // of 256 bits
 constexpr int INDEX_BRANCHING = 32, INDEX_TREES = 2, INDEX_LEAF = 100, INDEX_CHECKS = 32;
 }  // namespace
 
-void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float widthMetres,
-                         const std::string& source) {
-    const PictureRating rating = RatePicture(gray);
-    if (rating.score < MIN_TRACKABLE_SCORE) {
-        std::string why;
-        for (const std::string& r : rating.reasons) why += (why.empty() ? "" : "; ") + r;
-        throw TrackerError(source + ": the picture of target '" + name +
-                           "' is too plain to track (score " + std::to_string(rating.score) +
-                           " of 100: " + why + ")");
-    }
+void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float widthMetres) {
     TargetPicture t;
     t.name = name;
     t.pixels = gray.size();

@@ -34,10 +34,9 @@ struct FeatureMatch {
 
 class TargetDatabase {
   public:
-    // The picture's features; throws TrackerError (naming `source`) when it
-    // is too plain to track.
-    void Add(const std::string& name, const cv::Mat& gray, float widthMetres,
-             const std::string& source);
+    // The picture's features. The picture is one TrackablePicture gave: at
+    // least MIN_PICTURE_SIDE a side and rated trackable.
+    void Add(const std::string& name, const cv::Mat& gray, float widthMetres);
     // Builds the index; call once after the last Add.
     void Build();
 

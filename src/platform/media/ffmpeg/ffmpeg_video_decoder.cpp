@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <iterator>
 #include <utility>
+#include <vector>
 
+#include "platform/core/content_limits.h"
 #include "platform/media/ffmpeg/ffmpeg_support.h"
 #include "platform/media/media_error.h"
 
@@ -54,6 +56,28 @@ void CopyPlane(const uint8_t* rows, int stride, int width, int height, int chann
 }
 
 }  // namespace
+
+namespace {
+void LimitFrames(AVDictionary*& options) {
+    av_dict_set_int(&options, "max_pixels", int64_t(content::limits::MAX_PICTURE_PIXELS), 0);
+}
+}  // namespace
+
+int ProbeWithinLimits(AVFormatContext* format) {
+    std::vector<AVDictionary*> probing(format->nb_streams, nullptr);
+    for (AVDictionary*& d : probing) LimitFrames(d);
+    const int r = avformat_find_stream_info(format, probing.data());
+    for (AVDictionary*& d : probing) av_dict_free(&d);
+    return r;
+}
+
+int OpenWithinLimits(AVCodecContext* codec, const AVCodec* decoder) {
+    AVDictionary* limited = nullptr;
+    LimitFrames(limited);
+    const int r = avcodec_open2(codec, decoder, &limited);
+    av_dict_free(&limited);
+    return r;
+}
 
 FfmpegVideoDecoder::FfmpegVideoDecoder(std::string path) : _path(std::move(path)) {
     QuietLogging();
@@ -104,7 +128,9 @@ std::string FfmpegVideoDecoder::Broken(int code) const {
 void FfmpegVideoDecoder::OpenStream() {
     int r = avformat_open_input(&_format, _path.c_str(), nullptr, nullptr);
     if (r < 0) Fail("not a video file that can be read (" + ErrorText(r) + ")");
-    r = avformat_find_stream_info(_format, nullptr);
+    // Probing decodes a few frames: they are held to the picture limits there
+    // too, before a frame buffer is allocated for them.
+    r = ProbeWithinLimits(_format);
     if (r < 0) Fail("its streams cannot be read (" + ErrorText(r) + ")");
     for (unsigned i = 0; i < _format->nb_streams && _stream < 0; ++i) {
         const AVStream* s = _format->streams[i];
@@ -122,6 +148,7 @@ void FfmpegVideoDecoder::OpenStream() {
         Fail(std::string("unsupported video codec '") + avcodec_get_name(par->codec_id) + "'");
     }
     if (par->width <= 0 || par->height <= 0) Fail("the video stream has no picture size");
+    if (std::string fault = FrameSizeFault(par->width, par->height); !fault.empty()) Fail(fault);
     AVRational rate = stream->avg_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) rate = stream->r_frame_rate;
     if (rate.num <= 0 || rate.den <= 0) Fail("the video stream has no frame rate");
@@ -132,7 +159,7 @@ void FfmpegVideoDecoder::OpenStream() {
     if (r < 0) Fail("the video stream's parameters are broken (" + ErrorText(r) + ")");
     _codec->pkt_timebase = stream->time_base;
     _codec->thread_count = 0;  // as many as the machine has
-    r = avcodec_open2(_codec, decoder, nullptr);
+    r = OpenWithinLimits(_codec, decoder);
     if (r < 0)
         Fail(std::string("the ") + decoder->name + " decoder refuses the stream (" + ErrorText(r) +
              ")");
@@ -204,7 +231,12 @@ bool FfmpegVideoDecoder::Decode() {
     // out (they decode), then the error is reported.
     for (int failures = 0;;) {
         const int r = avcodec_receive_frame(_codec, _frame);
-        if (r == 0) return ++_decoded, true;
+        if (r == 0) {
+            // A stream may change its size on the way.
+            if (std::string fault = FrameSizeFault(_frame->width, _frame->height); !fault.empty())
+                Fail("frame " + std::to_string(_counted) + ": " + fault);
+            return ++_decoded, true;
+        }
         if (r == AVERROR_EOF) {
             if (_readError < 0) Fail(Broken(std::exchange(_readError, 0)));
             return false;

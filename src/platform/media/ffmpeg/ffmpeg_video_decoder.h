@@ -6,6 +6,7 @@
 
 #include "platform/media/video_decoder.h"
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -13,6 +14,13 @@ struct AVPacket;
 struct SwsContext;
 
 namespace engine::ffmpeg {
+
+// avformat_find_stream_info and avcodec_open2 with the decoders' "max_pixels"
+// at the picture limits (every reader of frames, the camera's too, opens
+// through these): a frame past them is refused before its buffer is
+// allocated, from the first probe on. FFmpeg's return codes.
+int ProbeWithinLimits(AVFormatContext* format);
+int OpenWithinLimits(AVCodecContext* codec, const AVCodec* decoder);
 
 class FfmpegVideoDecoder : public VideoDecoder {
   public:

@@ -1,7 +1,10 @@
 #include "platform/ar/opencv/image_tracker.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/tracker_error.h"
@@ -118,7 +121,25 @@ TEST(ImageTracker, FindsOnlyAPictureLargeEnoughButFollowsItSmaller) {
         EXPECT_EQ(status(side, n), TrackingStatus::Tracked) << side << " px";
 }
 
+// Every fault of a target, as the tracker's constructor and TargetFault (what
+// a scene check asks) word it alike: the target, the file and the reason.
 TEST(ImageTracker, RefusesTargetsItCannotTrack) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vuruz-targets-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder.png");
+    auto file = [&](const std::string& name, const std::string& bytes) {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    };
+    const std::string dicom = file("dicom.png", std::string(128, '\0') + "DICM");
+    const std::string empty = file("empty.png", "");
+    // A PNG header asking for 16000 x 16000 pixels, and nothing after it.
+    const std::string huge = file(
+        "huge.png",
+        std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x3E\x80\0\0\x3E\x80\x08\x06\0\0\0", 29));
+    const engine::Image rich = ToImage(vztest::CollagePicture(7));
+    const engine::Image tiny = ToImage(cv::Mat(1, 1, CV_8UC3, cv::Scalar(0, 0, 0)));
+    const engine::Image flat = ToImage(cv::Mat(256, 256, CV_8UC3, cv::Scalar(128, 128, 128)));
     struct Case {
         TrackerTarget target;
         std::string message;
@@ -126,16 +147,48 @@ TEST(ImageTracker, RefusesTargetsItCannotTrack) {
     const std::vector<Case> cases{
         {{"a", "", 0.5f, {}}, "target 'a': no picture to track"},
         {{"b", "/nonexistent/b.png", 0.5f, {}},
-         "/nonexistent/b.png: cannot read the picture of target 'b'"},
+         "/nonexistent/b.png: cannot read the picture of target 'b': no such file"},
         {{"c", "c.png", 0.0f, {}}, "target 'c': no printed width"},
+        {{"d", "d.png", -1.0f, rich}, "target 'd': a printed width of -1 metres"},
+        {{"e", dicom, 0.5f, {}},
+         dicom + ": cannot read the picture of target 'e': not a PNG or JPEG file"},
+        {{"f", empty, 0.5f, {}}, "of target 'f': not a PNG or JPEG file"},
+        {{"g", (dir / "folder.png").string(), 0.5f, {}}, "of target 'g': is a folder, not a file"},
+        {{"h", huge, 0.5f, {}},
+         "of target 'h': a picture of 16000 × 16000 pixels: a picture is at most 8192"},
+        {{"i", "", 0.5f, tiny},
+         "target 'i': cannot track its picture: a picture of 1 × 1 pixels: the tracker needs at "
+         "least 64 pixels a side"},
+        {{"j", "j.png", 0.5f, flat}, "j.png: the picture of target 'j' is too plain to track"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.name);
+        EXPECT_NE(TargetFault(c.target).find(c.message), std::string::npos)
+            << TargetFault(c.target);
         try {
             ImageTracker({c.target}, CameraIntrinsics{});
             ADD_FAILURE() << "accepted " << c.target.name;
         } catch (const TrackerError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(e.what(), TargetFault(c.target));
         }
+    }
+    EXPECT_EQ(TargetFault({"rich", "", 0.5f, rich}), "");
+    std::filesystem::remove_all(dir);
+}
+
+// A frame smaller than the tracker can look in shows nothing, and loses a
+// followed picture as when it leaves the view.
+TEST(ImageTracker, AFrameTooSmallShowsNothing) {
+    const Clip clip;
+    ImageTracker tracker = clip.Make();
+    EXPECT_EQ(tracker.Process(ToImage(clip.Frame(120, 350, 280, 1)), 0, false)[0].status,
+              TrackingStatus::Detected);
+    for (const cv::Size size : {cv::Size(1, 1), cv::Size(2, 960), cv::Size(540, 63)}) {
+        SCOPED_TRACE(size);
+        const std::vector<TargetObservation>& o = tracker.Process(
+            ToImage(cv::Mat(size, CV_8UC3, cv::Scalar(90, 90, 90))), 1.0 / 30, false);
+        EXPECT_EQ(o[0].status, TrackingStatus::NoPose);
+        EXPECT_FALSE(o[0].pose);
     }
 }
 

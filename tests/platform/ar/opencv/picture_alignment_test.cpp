@@ -15,7 +15,7 @@ struct Scene {
     TargetDatabase database;
     cv::Mat picture = vztest::SlopePicture(5);
     Scene() {
-        database.Add("slope05", vztest::Grey(picture), 0.6f, "");
+        database.Add("slope05", vztest::Grey(picture), 0.6f);
         database.Build();
     }
     const TargetPicture& target() const { return database[0]; }

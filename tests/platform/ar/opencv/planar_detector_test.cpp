@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ar/opencv/planar_pose.h"
+#include "platform/ar/opencv/target_picture.h"
 #include "platform/ar/opencv/tracker_error.h"
 #include "support/synthetic_pictures.h"
 
@@ -28,7 +29,7 @@ TEST_P(LocateOnWarp, CornersWithinTwoPixels) {
     const cv::Mat picture = vztest::SlopePicture(1);
     ASSERT_FALSE(picture.empty());
     TargetDatabase db;
-    db.Add("slope01", Grey(picture), 0.6f, "slope01.png");
+    db.Add("slope01", Grey(picture), 0.6f);
     db.Build();
     const WarpCase& c = GetParam();
     const cv::Matx33d h = vztest::OntoQuad(picture.size(), c.corners);
@@ -53,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PlanarDetector, FindsOnlyThePictureShown) {
     TargetDatabase db;
     for (int d = 1; d <= 6; ++d)
-        db.Add("slope0" + std::to_string(d), Grey(vztest::SlopePicture(d)), 0.6f, "");
+        db.Add("slope0" + std::to_string(d), Grey(vztest::SlopePicture(d)), 0.6f);
     db.Build();
     const cv::Mat picture = vztest::SlopePicture(4);
     const cv::Matx33d h =
@@ -69,12 +70,12 @@ TEST(PlanarDetector, FindsOnlyThePictureShown) {
                     .empty());
 }
 
-TEST(TargetDatabase, RefusesAPlainPicture) {
-    TargetDatabase db;
-    cv::Mat plain(512, 512, CV_8U, cv::Scalar(128));
-    cv::circle(plain, {256, 256}, 60, cv::Scalar(90), cv::FILLED);
+TEST(TargetDatabase, APlainPictureIsRefusedBeforeItIsAdded) {
+    cv::Mat plain(512, 512, CV_8UC3, cv::Scalar(128, 128, 128));
+    cv::circle(plain, {256, 256}, 60, cv::Scalar(90, 90, 90), cv::FILLED);
+    TrackerTarget t{"plain", "plain.png", 0.5f, vztest::ToImage(plain)};
     try {
-        db.Add("plain", plain, 0.5f, "plain.png");
+        TrackablePicture(t);
         FAIL() << "a plain picture was accepted";
     } catch (const TrackerError& e) {
         EXPECT_NE(std::string(e.what()).find(
@@ -82,7 +83,6 @@ TEST(TargetDatabase, RefusesAPlainPicture) {
                   std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(db.size(), 0u);
 }
 
 }  // namespace
