@@ -75,6 +75,9 @@ void NotePassTimes(const render::GlDevice& device, int frames, RunLog& log) {
     log.Note(table + line);
 }
 
+// The step of every frame.
+constexpr double FRAME = 1.0 / FRAMES_PER_SECOND;
+
 int Usage(const std::string& message) {
     std::cerr << "vuruz play: " << message << "\n";
     return EXIT_USAGE;
@@ -170,9 +173,14 @@ int RunPlay(const PlayOptions& o) {
         // The tracker takes the picture first (Events phase): what it took new
         // is still to be uploaded when the frame is drawn.
         bool takenFresh = false;
+        ar::OpenCvTrackingSource* tracking = nullptr;
         run.Draw([&](World& w) {
-            const bool fresh = feed->Advance(w.time().realtimeSinceStartup);
+            const double now = w.time().realtimeSinceStartup;
+            const bool fresh = feed->Advance(now);
             if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(run.picture());
+            // This frame's picture is up: the next frame's tracking runs on the
+            // tracker's thread while this one renders (the loop steps by FRAME).
+            if (tracking) tracking->Begin(now + FRAME, run.ar().deviceTrackerRunning());
             return pictureAspect;
         });
         try {
@@ -187,11 +195,14 @@ int RunPlay(const PlayOptions& o) {
                 ar::SessionReplay::Attach(world, std::move(rest));
                 auto tracker = std::make_unique<ar::ImageTracker>(
                     SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics));
-                run.ar().AddSource(
-                    std::make_unique<ar::OpenCvTrackingSource>(std::move(tracker), [&](double t) {
-                        takenFresh = feed->Advance(t) || takenFresh;
-                        return &feed->TrackingPicture();
-                    }));
+                tracking = static_cast<ar::OpenCvTrackingSource*>(
+                    run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
+                        std::move(tracker),
+                        [&](double t) {
+                            takenFresh = feed->Advance(t) || takenFresh;
+                            return &feed->TrackingPicture();
+                        },
+                        true)));
             } else if (session) {
                 ar::SessionReplay::Attach(world, *session);
             }
@@ -234,7 +245,7 @@ int RunPlay(const PlayOptions& o) {
         double renderSeconds = 0;
         for (int frame = 1; frame <= frameCount; ++frame) {
             const auto stepped = std::chrono::steady_clock::now();
-            world.Step(1.0 / FRAMES_PER_SECOND);
+            world.Step(FRAME);
             renderSeconds += Since(stepped);
             if (std::string problem = feed->TakeProblem(); !problem.empty())
                 log.Note("the camera video ends early: " + problem);
