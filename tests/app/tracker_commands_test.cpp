@@ -123,7 +123,10 @@ class HardCases : public TrackerCommands {
   protected:
     std::string Evaluate(const std::string& name, const std::string& options,
                          const std::string& evaluateOptions = "") {
-        const fs::path out = Player().parent_path() / "hard_cases" / "tests";
+        // A folder per test: two tests may write the same case at once
+        // (ctest runs them in parallel), each with its own length.
+        const fs::path out = Player().parent_path() / "hard_cases" / "tests" /
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
         const std::string tool = Quote((Player().parent_path() / "tools/make_hard_cases").string());
         const vztest::Outcome made = Run(tool + " --content " + Quote(Slope("")) + " --out " +
                                          Quote(out.string()) + " --case " + name + " " + options);
