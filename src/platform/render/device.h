@@ -48,9 +48,6 @@ struct DrawCall {
     TargetId target;
     bool depthTest = true;
     bool depthWrite = true;
-    // Writes the far depth (1) wherever it draws, whatever its own depth and
-    // the depth test: a draw over the whole picture stands for its depth clear.
-    bool depthAtFar = false;
     BlendMode blend = BlendMode::Off;
     int instanceCount = 1;  // direct draws only; indirect draws read theirs from the buffer
     // The scene pass gives receiveShadows to the shader ("_ReceiveShadows");

@@ -2,7 +2,6 @@
 
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
-#include "platform/render/camera_textures.h"
 #include "platform/render/compute_buffer.h"
 #include "platform/render/indirect_args.h"
 #include "platform/render/light.h"
@@ -11,10 +10,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
-#include "platform/render/shader.h"
-#include "platform/render/shaders/builtin_shaders.h"
 #include "platform/render/shadow_map.h"
-#include "platform/render/view_coverage.h"
 
 namespace engine {
 
@@ -96,8 +92,9 @@ void FrameRenderer::Render() {
 
 void FrameRenderer::DrawScene(Camera* camera) {
     RenderTexture* scene = _scene.get();
+    _device.Clear(scene->deviceTarget(), camera ? camera->backgroundColor : Color{0, 0, 0, 1},
+                  true);
     if (!camera) {
-        _device.Clear(scene->deviceTarget(), Color{0, 0, 0, 1}, true);
         _queue.clear();
         return;
     }
@@ -128,13 +125,8 @@ void FrameRenderer::DrawScene(Camera* camera) {
     });
     const glm::mat4 vp =
         camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
-    // The camera picture drawn over the whole view replaces every pixel and,
-    // writing the far depth as it goes, is the scene's clear.
-    const MeshRenderer* covering = BackgroundCoveringView(vp);
-    if (!covering) _device.Clear(scene->deviceTarget(), camera->backgroundColor, true);
-    _stats.cleared = !covering;
-    for (MeshRenderer* r : _background) DrawRenderer(r, vp, true, r == covering);
-    for (MeshRenderer* r : _renderers) DrawRenderer(r, vp, false, false);
+    for (MeshRenderer* r : _background) DrawRenderer(r, vp, true);
+    for (MeshRenderer* r : _renderers) DrawRenderer(r, vp, false);
     DrawQueued(vp);
     for (size_t i = 0; i < _sceneDrawers.size(); ++i) {
         auto drawer = _sceneDrawers[i];
@@ -142,25 +134,7 @@ void FrameRenderer::DrawScene(Camera* camera) {
     }
 }
 
-const MeshRenderer* FrameRenderer::BackgroundCoveringView(const glm::mat4& vp) const {
-    const Shader* picture = render::BuiltinShader(CameraTextures::SHADER);
-    for (MeshRenderer* r : _background) {
-        const Mesh* mesh = r->mesh.get();
-        const Material* material = r->sharedMaterial.get();
-        // Only the engine's own camera picture, which never discards and
-        // always compiles: another shader that failed would leave the last
-        // frame's pixels where the clear colour was.
-        if (!mesh || !material || material->shader.get() != picture || mesh->subMeshCount() != 1)
-            continue;
-        if (render::QuadCoversView(mesh->vertices(), mesh->GetIndices(0),
-                                   vp * r->node()->localToWorldMatrix()))
-            return r;
-    }
-    return nullptr;
-}
-
-void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background,
-                                 bool clears) {
+void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background) {
     _world.Guard(renderer, "Render", [&] {
         Mesh* mesh = renderer->mesh.get();
         Material* material = renderer->sharedMaterial.get();
@@ -174,7 +148,6 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
         call.target = _scene->deviceTarget();
         call.depthTest = !background;
         call.depthWrite = !background && renderer->depthWrite;
-        call.depthAtFar = clears;
         call.castShadows = renderer->castShadows;
         call.receiveShadows = !background && renderer->receiveShadows;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {

@@ -3,9 +3,7 @@
 // screen-sized picture the player reads back (`screen()`).
 //
 // Each frame: draw the casters into the first light's shadow map when it has
-// shadows on (shadow_map.h); clear the scene target with the main camera's background colour
-// (unless the camera picture covers the whole view: its draw, writing the far
-// depth, is the clear);
+// shadows on (shadow_map.h); clear the scene target with the main camera's background colour;
 // draw any MeshRenderer on a node named "BackgroundPlane" first, without depth,
 // then every other active MeshRenderer and the indirect draws queued during
 // the frame, all from the main camera; run the camera image pass chain (the
@@ -81,8 +79,6 @@ class FrameRenderer {
         int shadowCasters = 0;  // caster draws into the shadow map
         int imagePasses = 0;
         bool postProcessed = false;
-        // False when the camera picture covered the view and stood for the clear.
-        bool cleared = true;
     };
     const Stats& lastFrame() const { return _stats; }
 
@@ -93,11 +89,7 @@ class FrameRenderer {
 
   private:
     void DrawScene(Camera* camera);
-    // `clears`: the draw stands for the scene's clear (DrawCall::depthAtFar).
-    void DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background, bool clears);
-    // The background renderer that draws the engine's camera picture over the
-    // whole view (render/view_coverage.h), or nullptr.
-    const MeshRenderer* BackgroundCoveringView(const glm::mat4& vp) const;
+    void DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background);
     void DrawQueued(const glm::mat4& vp);
     // The camera image pass chain and bloom, ending in the screen picture.
     void ImagePasses(Camera* camera);

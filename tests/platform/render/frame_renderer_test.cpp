@@ -5,7 +5,6 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/camera_textures.h"
 #include "platform/render/compute_buffer.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
@@ -14,7 +13,6 @@
 #include "platform/render/post_processing.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
-#include "platform/render/shaders/builtin_shaders.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -86,44 +84,6 @@ TEST_F(FrameRendererTest, BackgroundFirstWithoutDepthThenTheScene) {
     ASSERT_FALSE(clears.empty());
     EXPECT_EQ(clears[0].colour, (Color{0, 0, 1, 1})) << "the camera's background colour";
     EXPECT_EQ(Screen(), "0,0,255,255");
-}
-
-// The engine's camera picture drawn over the whole view is the scene's clear:
-// no clear, and its draw writes the far depth. A picture that leaves some of
-// the view, or another shader (which might fail or discard), and the scene is
-// cleared as before.
-TEST_F(FrameRendererTest, TheCameraPictureOverTheWholeViewIsTheSceneClear) {
-    struct Case {
-        const char* what;
-        float scale;
-        bool cameraPicture;
-        bool cleared;
-    };
-    const Case cases[] = {
-        {"the camera picture over the view", 10, true, false},
-        {"the camera picture inside the view", 0.5f, true, true},
-        {"another shader over the view", 10, false, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        MeshRenderer* plane = Add("BackgroundPlane", "picture");
-        if (c.cameraPicture)
-            plane->sharedMaterial->shader = render::BuiltinShader(CameraTextures::SHADER);
-        plane->node()->SetPosition({0, 0, 2});
-        plane->node()->SetLocalScale({c.scale, c.scale, 1});
-        device.ClearCommands();
-        Frame();
-        const auto draws = device.Commands(Kind::DrawMesh);
-        ASSERT_EQ(draws.size(), 1u);
-        int sceneClears = 0;
-        for (const auto& clear : device.Commands(Kind::Clear))
-            sceneClears += clear.destination == draws[0].destination;
-        EXPECT_EQ(sceneClears, c.cleared ? 1 : 0);
-        EXPECT_EQ(draws[0].depthAtFar, !c.cleared);
-        EXPECT_EQ(renderer.lastFrame().cleared, c.cleared);
-        plane->node()->SetActive(false);
-        world.Destroy(plane->node());
-    }
 }
 
 TEST_F(FrameRendererTest, ImagePassesRunInComponentOrderFromOnePictureToTheNext) {

@@ -627,23 +627,13 @@ bool GlDevice::PrepareMeshDraw(const DrawCall& call, const Target& target, const
     if (!program) return false;
     _deferred.BeforeWrite(target.colour, false);
     BindTarget(target);
-    if (call.depthAtFar && target.depth) {
-        // Every depth maps to the far end and every fragment passes: the
-        // draw writes what a depth clear would.
+    if (call.depthTest && target.depth) {
         glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_ALWAYS);
-        glDepthRangef(1.0f, 1.0f);
-        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LEQUAL);
     } else {
-        if (call.depthTest && target.depth) {
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-        } else {
-            glDisable(GL_DEPTH_TEST);
-        }
-        glDepthRangef(0.0f, 1.0f);
-        glDepthMask(call.depthWrite ? GL_TRUE : GL_FALSE);
+        glDisable(GL_DEPTH_TEST);
     }
+    glDepthMask(call.depthWrite ? GL_TRUE : GL_FALSE);
     SetBlend(call.blend);
     glUseProgram(program->id);
     ApplyUniforms(*program, UniformInputs{call.material, TextureId{}, &call.objectToWorld,

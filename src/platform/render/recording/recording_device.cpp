@@ -290,7 +290,6 @@ void RecordingDevice::DrawMesh(const DrawCall& call) {
     c.mesh = call.mesh, c.submesh = call.submesh, c.pass = call.pass, c.destination = call.target;
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
-    c.depthAtFar = call.depthAtFar;
     c.instanceCount = call.instanceCount;
     c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     c.shadowCaster = call.shadowCaster;
@@ -332,7 +331,6 @@ void RecordingDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int 
     c.mesh = call.mesh, c.submesh = call.submesh, c.pass = call.pass, c.destination = call.target;
     c.objectToWorld = call.objectToWorld, c.matrixVP = call.matrixVP;
     c.depthTest = call.depthTest, c.depthWrite = call.depthWrite, c.blend = call.blend;
-    c.depthAtFar = call.depthAtFar;
     c.buffer = args, c.argsOffset = argsOffset;
     c.castShadows = call.castShadows, c.receiveShadows = call.receiveShadows, c.layer = call.layer;
     c.shadowCaster = call.shadowCaster;

@@ -46,7 +46,7 @@ struct RecordedCommand {
     int argsOffset = 0;
     std::vector<uint32_t> words;  // UpdateBuffer: the data; DrawMeshIndirect: the five arguments
     glm::mat4 objectToWorld{1.0f}, matrixVP{1.0f};
-    bool depthTest = true, depthWrite = true, depthAtFar = false;
+    bool depthTest = true, depthWrite = true;
     bool castShadows = true, receiveShadows = true;  // draws
     int layer = 0;                                   // draws
     bool shadowCaster = false;                       // draws: a shadow map's caster
