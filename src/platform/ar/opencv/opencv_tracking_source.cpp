@@ -1,5 +1,8 @@
 #include "platform/ar/opencv/opencv_tracking_source.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <string>
 #include <utility>
@@ -7,6 +10,11 @@
 #include "platform/core/errors.h"
 
 namespace engine::ar {
+
+namespace {
+// A thread's niceness: 0 is the program's own, 19 the least urgent.
+constexpr int BACKGROUND_NICENESS = 10;
+}  // namespace
 
 OpenCvTrackingSource::OpenCvTrackingSource(std::unique_ptr<ImageTracker> tracker,
                                            FrameSource frames, bool threaded)
@@ -24,6 +32,12 @@ OpenCvTrackingSource::~OpenCvTrackingSource() {
 }
 
 void OpenCvTrackingSource::Work() {
+    // Threaded, the tracker takes what the renderer leaves: the rasterizer's
+    // threads split each pass evenly and the pass waits for the slowest, so a
+    // tracker competing with them at the same priority slows every pass. (On
+    // two cores, paired against a serial run: 0.93 of its wall time so, 1.06
+    // at the same priority.)
+    if (_threaded) setpriority(PRIO_PROCESS, id_t(gettid()), BACKGROUND_NICENESS);
     std::unique_lock lock(_mutex);
     while (true) {
         _changed.wait(lock, [&] { return _stopping || _job; });

@@ -7,7 +7,8 @@
 // A program that knows the next frame's time can hand the tracking one frame
 // ahead (Begin, while this frame is drawn): the next frame's picture and the
 // device tracker's state are taken then, and a threaded source tracks them
-// while this frame renders; the next Deliver waits for it and reports it.
+// while this frame renders, at a lower priority than the renderer's threads;
+// the next Deliver waits for it and reports it.
 // The tracker always runs on the source's own thread, serial or not (a serial
 // source waits for it at once): the video library keeps random state per
 // thread, so the work sees the same state either way, and serial and
