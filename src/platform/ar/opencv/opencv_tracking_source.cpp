@@ -76,8 +76,13 @@ void OpenCvTrackingSource::Join() {
 }
 
 void OpenCvTrackingSource::Begin(double seconds, bool deviceTrackerRunning) {
-    // One frame ahead at most: a tracking begun and never delivered is dropped.
-    Join();
+    // One frame ahead at most: a tracking begun and never delivered is
+    // dropped, with what it threw.
+    {
+        std::unique_lock lock(_mutex);
+        _changed.wait(lock, [&] { return !_job; });
+        _failure = nullptr;
+    }
     _pending = Pending{seconds, deviceTrackerRunning, _frames(seconds)};
     if (_threaded) Start(*_pending);
 }
