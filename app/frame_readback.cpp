@@ -11,10 +11,14 @@ double Since(Clock::time_point start) {
 }
 }  // namespace
 
-bool FrameReadback::Add(engine::render::TargetId target, std::span<const float> sound,
+bool FrameReadback::Add(engine::RenderTexture* frame, std::span<const float> sound,
                         std::string& error) {
     const auto start = Clock::now();
-    _device.QueuePixels(target);
+    if (_planes) {
+        _planes->Draw(frame);
+        frame = _planes->target();
+    }
+    _device.QueuePixels(frame->deviceTarget());
     _readbackSeconds += Since(start);
     std::vector<float> kept;
     if (!_spare.empty()) {
@@ -42,7 +46,8 @@ bool FrameReadback::WriteOldest(std::string& error) {
     }
     _readbackSeconds += Since(start);
     start = Clock::now();
-    const bool written = _sink.Write(rows, _sounds.front(), error);
+    const bool written = _planes ? _sink.WritePlanes(_planes->Planes(rows), _sounds.front(), error)
+                                 : _sink.Write(rows, _sounds.front(), error);
     _handOffSeconds += Since(start);
     _spare.push_back(std::move(_sounds.front()));
     _sounds.pop_front();

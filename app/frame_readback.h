@@ -3,7 +3,9 @@
 // on each read-back: frame k's pixels are read while frame k + 1 renders (the
 // device's queued reads), then go to the sink as they lie in memory. Frames
 // reach the sink in order, each with the sound of its own frame; Flush writes
-// the last ones. Nothing is dropped.
+// the last ones. Nothing is dropped. For a sink that takes planes the frame is
+// turned into them on the device first (engine::EncoderPlanes), and only they
+// are read back.
 #include <deque>
 #include <span>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "frame_sink.h"
 #include "platform/render/device.h"
+#include "platform/render/encoder_planes.h"
+#include "platform/render/render_texture.h"
 
 namespace vuruz {
 
@@ -19,11 +23,13 @@ class FrameReadback {
     // Reads in flight before the oldest is taken.
     static constexpr int DEPTH = 2;
 
-    FrameReadback(engine::render::Device& device, FrameSink& sink) : _device(device), _sink(sink) {}
-    // Queues the target's picture as the frame's commands leave it, with the
+    // `planes`: the conversion for a sink that takes planes (nullptr for RGBA).
+    FrameReadback(engine::render::Device& device, FrameSink& sink, engine::EncoderPlanes* planes)
+        : _device(device), _sink(sink), _planes(planes) {}
+    // Queues the frame's picture as the frame's commands leave it, with the
     // sound heard while it is shown; writes the oldest frame when DEPTH are
     // waiting. False with `error` set when the sink cannot write.
-    bool Add(engine::render::TargetId target, std::span<const float> sound, std::string& error);
+    bool Add(engine::RenderTexture* frame, std::span<const float> sound, std::string& error);
     // Writes every frame still queued.
     bool Flush(std::string& error);
     // The main thread's time in the device's reads, and in handing frames to
@@ -36,6 +42,7 @@ class FrameReadback {
 
     engine::render::Device& _device;
     FrameSink& _sink;
+    engine::EncoderPlanes* _planes;
     std::deque<std::vector<float>> _sounds;  // of the queued frames, oldest first
     std::vector<std::vector<float>> _spare;  // their memory, for the next frames
     double _readbackSeconds = 0, _handOffSeconds = 0;

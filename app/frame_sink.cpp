@@ -15,17 +15,17 @@ namespace {
 
 class Mp4Sink : public FrameSink {
   public:
-    explicit Mp4Sink(std::unique_ptr<engine::Mp4Writer> writer) : _writer(std::move(writer)) {}
+    Mp4Sink(std::unique_ptr<engine::Mp4Writer> writer, bool planes)
+        : _writer(std::move(writer)), _planes(planes) {}
     bool Write(const engine::ImageView& frame, std::span<const float> sound,
                std::string& error) override {
-        try {
-            _writer->WriteFrame(frame);
-            _writer->WriteSound(sound);
-            return true;
-        } catch (const engine::MediaError& e) {
-            return error = e.what(), false;
-        }
+        return Add([&] { _writer->WriteFrame(frame); }, sound, error);
     }
+    bool WritePlanes(const engine::Nv12View& frame, std::span<const float> sound,
+                     std::string& error) override {
+        return Add([&] { _writer->WritePlanes(frame); }, sound, error);
+    }
+    bool takesPlanes() const override { return _planes; }
     double encodeSeconds() const override { return _writer->encodeSeconds(); }
     bool Close(std::string& error) override {
         try {
@@ -37,7 +37,18 @@ class Mp4Sink : public FrameSink {
     }
 
   private:
+    template <class F>
+    bool Add(F&& picture, std::span<const float> sound, std::string& error) {
+        try {
+            picture();
+            _writer->WriteSound(sound);
+            return true;
+        } catch (const engine::MediaError& e) {
+            return error = e.what(), false;
+        }
+    }
     std::unique_ptr<engine::Mp4Writer> _writer;
+    bool _planes;
 };
 
 class PngSink : public FrameSink {
@@ -60,6 +71,9 @@ class PngSink : public FrameSink {
             return error = "cannot write '" + file.string() + "'", false;
         return true;
     }
+    bool WritePlanes(const engine::Nv12View&, std::span<const float>, std::string& error) override {
+        return error = "pictures are written from RGBA frames", false;
+    }
     bool Close(std::string&) override { return true; }
 
   private:
@@ -71,7 +85,7 @@ class PngSink : public FrameSink {
 }  // namespace
 
 std::unique_ptr<FrameSink> FrameSink::Mp4(const fs::path& file, int width, int height, int fps,
-                                          bool sound, const std::string& preset,
+                                          bool sound, const std::string& preset, bool planes,
                                           std::string& error) {
     engine::Mp4Options options;
     options.preset = preset;
@@ -81,8 +95,9 @@ std::unique_ptr<FrameSink> FrameSink::Mp4(const fs::path& file, int width, int h
     options.sound = sound;
     // A run that plays nothing gets no (silent) sound track.
     options.dropSilentSound = true;
+    options.nv12Input = planes;
     try {
-        return std::make_unique<Mp4Sink>(engine::Mp4Writer::Create(file.string(), options));
+        return std::make_unique<Mp4Sink>(engine::Mp4Writer::Create(file.string(), options), planes);
     } catch (const engine::MediaError& e) {
         return error = e.what(), nullptr;
     }

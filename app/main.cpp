@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
     playCmd->add_flag("--track", play.track,
                       "target statuses from the image tracker on the session's camera video, not "
                       "from the session's entries");
+    playCmd->add_flag("--pass-times", play.passTimes,
+                      "wait for the GL device around each pass and print each pass's milliseconds "
+                      "a frame (a slower run, for measuring)");
 
     std::string locateTarget, locatePhoto;
     CLI::App* locateCmd = app.add_subcommand(

@@ -1,5 +1,6 @@
 #include "play_command.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "camera_feed.h"
 #include "exit_codes.h"
@@ -19,6 +21,7 @@
 #include "platform/ar/replay/session_replay.h"
 #include "platform/content/field_reader.h"
 #include "platform/media/audio_runner.h"
+#include "platform/render/encoder_planes.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"
 #include "progress_bar.h"
@@ -52,6 +55,28 @@ const char* PresetOf(const std::string& quality) {
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Each pass's milliseconds a frame, costliest first.
+void NotePassTimes(const render::GlDevice& device, int frames, RunLog& log) {
+    std::vector<render::GlDevice::PassTime> times = device.passTimes();
+    std::sort(times.begin(), times.end(),
+              [](const auto& a, const auto& b) { return a.seconds > b.seconds; });
+    double total = 0;
+    for (const auto& t : times) total += t.seconds;
+    const double perFrame = frames > 0 ? 1000.0 / frames : 0.0;
+    std::string table = "pass times, each pass waited for (ms a frame, calls a frame):";
+    char line[160];
+    for (const auto& t : times) {
+        std::snprintf(line, sizeof line, "\n  %8.2f  %5.1f  %s", t.seconds * perFrame,
+                      frames > 0 ? double(t.calls) / frames : 0.0, t.label.c_str());
+        table += line;
+    }
+    std::snprintf(line, sizeof line, "\n  %8.2f         all passes", total * perFrame);
+    log.Note(table + line);
+}
+
+// The step of every frame.
+constexpr double FRAME = 1.0 / FRAMES_PER_SECOND;
 
 int Usage(const std::string& message) {
     std::cerr << "vuruz play: " << message << "\n";
@@ -144,6 +169,7 @@ int RunPlay(const PlayOptions& o) {
     // ----- the device, the World and its renderer
     std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
     if (!device) return EXIT_RUNTIME;
+    device->TimePasses(o.passTimes);
     int exitCode = EXIT_OK;
     {
         SceneRun run(*where, o.seed, *device, width, height, log,
@@ -155,9 +181,14 @@ int RunPlay(const PlayOptions& o) {
         // The tracker takes the picture first (Events phase): what it took new
         // is still to be uploaded when the frame is drawn.
         bool takenFresh = false;
+        ar::OpenCvTrackingSource* tracking = nullptr;
         run.Draw([&](World& w) {
-            const bool fresh = feed->Advance(w.time().realtimeSinceStartup);
+            const double now = w.time().realtimeSinceStartup;
+            const bool fresh = feed->Advance(now);
             if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(run.picture());
+            // This frame's picture is up: the next frame's tracking runs on the
+            // tracker's thread while this one renders (the loop steps by FRAME).
+            if (tracking) tracking->Begin(now + FRAME, run.ar().deviceTrackerRunning());
             return pictureAspect;
         });
         // A tracked run's targets are checked as the scene loads, as `check`
@@ -176,11 +207,14 @@ int RunPlay(const PlayOptions& o) {
                 ar::SessionReplay::Attach(world, std::move(rest));
                 auto tracker = std::make_unique<ar::ImageTracker>(
                     SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics));
-                run.ar().AddSource(
-                    std::make_unique<ar::OpenCvTrackingSource>(std::move(tracker), [&](double t) {
-                        takenFresh = feed->Advance(t) || takenFresh;
-                        return &feed->TrackingPicture();
-                    }));
+                tracking = static_cast<ar::OpenCvTrackingSource*>(
+                    run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
+                        std::move(tracker),
+                        [&](double t) {
+                            takenFresh = feed->Advance(t) || takenFresh;
+                            return &feed->TrackingPicture();
+                        },
+                        true)));
             } else if (session) {
                 ar::SessionReplay::Attach(world, *session);
             }
@@ -206,7 +240,7 @@ int RunPlay(const PlayOptions& o) {
             if (!made.empty()) log.Note(made);
             if (!o.out.empty())
                 sink = FrameSink::Mp4(target, width, height, int(FRAMES_PER_SECOND), !o.mute,
-                                      preset, error);
+                                      preset, EncoderPlanes::Fits(width, height), error);
             else
                 sink = FrameSink::Pngs(target, error);
         }
@@ -217,18 +251,19 @@ int RunPlay(const PlayOptions& o) {
 
         // Made before the first frame, so that every frame mixes its own sound.
         AudioRunner& audio = AudioRunner::Of(world);
+        std::optional<EncoderPlanes> planes;
+        if (sink && sink->takesPlanes()) planes.emplace(width, height);
         std::optional<FrameReadback> readback;
-        if (sink) readback.emplace(*device, *sink);
+        if (sink) readback.emplace(*device, *sink, planes ? &*planes : nullptr);
         const auto start = std::chrono::steady_clock::now();
         double renderSeconds = 0;
         for (int frame = 1; frame <= frameCount; ++frame) {
             const auto stepped = std::chrono::steady_clock::now();
-            world.Step(1.0 / FRAMES_PER_SECOND);
+            world.Step(FRAME);
             renderSeconds += Since(stepped);
             if (std::string problem = feed->TakeProblem(); !problem.empty())
                 log.Note("the camera video ends early: " + problem);
-            if (readback && !readback->Add(run.renderer().screen()->deviceTarget(),
-                                           audio.mixer().block(), error)) {
+            if (readback && !readback->Add(run.renderer().screen(), audio.mixer().block(), error)) {
                 log.Note(error);
                 exitCode = EXIT_RUNTIME;
                 break;
@@ -270,6 +305,7 @@ int RunPlay(const PlayOptions& o) {
         log.Note(std::string(summary) +
                  (target.empty() ? ", nothing written" : ", written to " + target) + ", " +
                  std::to_string(world.log().ErrorCount()) + " errors logged" + split);
+        if (o.passTimes) NotePassTimes(*device, frameCount, log);
         exitCode = run.NoteFailedPrograms(exitCode);
     }
     return exitCode;

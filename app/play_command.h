@@ -21,6 +21,7 @@ struct PlayOptions {
     std::string backdrop = "#303030";  // camera picture when the session names none
     bool track = false;  // --track: target statuses from the image tracker on the camera video
     std::string quality = "fast";  // --quality: the video encoder's speed against its size
+    bool passTimes = false;        // --pass-times: each GL pass timed alone, printed at the end
 };
 
 inline constexpr double FRAMES_PER_SECOND = 30.0;

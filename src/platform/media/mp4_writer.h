@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/render/image.h"
+#include "platform/render/planar_image.h"
 
 namespace engine {
 
@@ -30,6 +31,9 @@ struct Mp4Options {
     // The index at the front of the file (rewritten when it is closed), so a
     // player can start before it has all of it.
     bool fastStart = false;
+    // The pictures come as NV12 planes (WritePlanes), in the encoder's own
+    // layout: nothing is converted. False: RGBA pictures (WriteFrame).
+    bool nv12Input = false;
 };
 
 class Mp4Writer {
@@ -46,6 +50,10 @@ class Mp4Writer {
     // read-back's bottom-up rows as they lie); read before the call returns.
     // Throws MediaError.
     virtual void WriteFrame(const ImageView& picture) = 0;
+    // The next picture as NV12 planes (BT.601, limited range), of the size
+    // given at creation; only for a writer made with nv12Input. Read before
+    // the call returns. Throws MediaError.
+    virtual void WritePlanes(const Nv12View& picture) = 0;
     // More sound: interleaved left/right samples at SAMPLE_RATE. Ignored
     // without a sound track. Throws MediaError.
     virtual void WriteSound(std::span<const float> stereo) = 0;

@@ -48,17 +48,45 @@ void PipelinedMp4Writer::Copy::Fill(const ImageView& picture) {
     rows = ImageView(picture.width, picture.height, bytes.data(), ptrdiff_t(row));
 }
 
-void PipelinedMp4Writer::WriteFrame(const ImageView& picture) {
+void PipelinedMp4Writer::Copy::Fill(const Nv12View& picture) {
+    const size_t lumaRow = size_t(picture.width);
+    const size_t chromaRow = size_t(PlanarImage::ChromaSize(picture.width)) * 2;
+    const int chromaRows = PlanarImage::ChromaSize(picture.height);
+    const size_t lumaSize = lumaRow * size_t(picture.height);
+    const size_t size = lumaSize + chromaRow * size_t(chromaRows);
+    if (bytes.size() != size + PADDING) bytes.assign(size + PADDING, 0);
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(bytes.data() + lumaRow * size_t(y),
+                    picture.luma + ptrdiff_t(y) * picture.lumaStride, lumaRow);
+    for (int y = 0; y < chromaRows; ++y)
+        std::memcpy(bytes.data() + lumaSize + chromaRow * size_t(y),
+                    picture.chroma + ptrdiff_t(y) * picture.chromaStride, chromaRow);
+    planes = picture;
+    planes.luma = bytes.data(), planes.lumaStride = ptrdiff_t(lumaRow);
+    planes.chroma = bytes.data() + lumaSize, planes.chromaStride = ptrdiff_t(chromaRow);
+}
+
+PipelinedMp4Writer::Item PipelinedMp4Writer::PictureItem(Kind kind) {
     Item item;
-    item.isPicture = true;
-    {
-        std::lock_guard lock(_mutex);
-        RethrowLocked();
-        if (!_spare.empty()) {
-            item.picture = std::move(_spare.back());
-            _spare.pop_back();
-        }
+    item.kind = kind;
+    std::lock_guard lock(_mutex);
+    RethrowLocked();
+    if (!_spare.empty()) {
+        item.picture = std::move(_spare.back());
+        _spare.pop_back();
     }
+    return item;
+}
+
+void PipelinedMp4Writer::WriteFrame(const ImageView& picture) {
+    Item item = PictureItem(Kind::Picture);
+    item.picture.Fill(picture);
+    Push(std::move(item));
+    ++_frames;
+}
+
+void PipelinedMp4Writer::WritePlanes(const Nv12View& picture) {
+    Item item = PictureItem(Kind::Planes);
     item.picture.Fill(picture);
     Push(std::move(item));
     ++_frames;
@@ -82,8 +110,10 @@ void PipelinedMp4Writer::Run() {
             _queue.pop_front();
         }
         try {
-            if (item.isPicture)
+            if (item.kind == Kind::Picture)
                 _inner->WriteFrame(item.picture.rows);
+            else if (item.kind == Kind::Planes)
+                _inner->WritePlanes(item.picture.planes);
             else
                 _inner->WriteSound(item.sound);
         } catch (...) {
@@ -94,7 +124,8 @@ void PipelinedMp4Writer::Run() {
             return;
         }
         std::lock_guard lock(_mutex);
-        if (item.isPicture && _spare.size() < _depth) _spare.push_back(std::move(item.picture));
+        if (item.kind != Kind::Sound && _spare.size() < _depth)
+            _spare.push_back(std::move(item.picture));
         _changed.notify_all();
     }
 }

@@ -3,6 +3,7 @@
 // size and chroma planes at half size in each direction (4:2:0), 8 bits a
 // sample, rows from the top. Shaders turn it into colour (the built-in
 // "Engine/CameraPicture"), so nothing is converted on the CPU.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,17 @@ struct PlanarImage {
     Plane chroma2;           // I420: V; NV12: empty
     bool empty() const { return width == 0 || height == 0; }
     static int ChromaSize(int size) { return (size + 1) / 2; }
+};
+
+// NV12 planes held elsewhere, rows from the top: `width` x `height` luma
+// samples, then ChromaSize(height) rows of ChromaSize(width) U, V pairs.
+struct Nv12View {
+    int width = 0, height = 0;
+    const uint8_t* luma = nullptr;
+    ptrdiff_t lumaStride = 0;  // bytes from one row to the next one down
+    const uint8_t* chroma = nullptr;
+    ptrdiff_t chromaStride = 0;
+    bool empty() const { return width == 0 || height == 0; }
 };
 
 }  // namespace engine

@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "media_files.h"
 #include "platform/media/media_error.h"
@@ -152,6 +155,50 @@ INSTANTIATE_TEST_SUITE_P(
                       SilentTrackCase{"SilentKeptWhenNotAsked", false, false, -1, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// NV12 planes given as a read-back lies (rows with gaps between them) go in
+// as they are: the decoded video has the same samples, within the encoder's
+// loss on smooth content.
+TEST(Mp4Writer, NV12PlanesGoInUnconverted) {
+    constexpr int W = 64, H = 48, STRIDE = 80;
+    const std::string file = (MediaFiles::Dir() / "planes.mp4").string();
+    engine::Mp4Options o;
+    o.width = W, o.height = H, o.sound = false, o.nv12Input = true, o.crf = 0;
+    auto writer = engine::Mp4Writer::Create(file, o);
+    std::vector<uint8_t> luma(size_t(STRIDE) * H), chroma(size_t(STRIDE) * H / 2);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) luma[size_t(y) * STRIDE + x] = uint8_t(16 + 3 * x + y);
+    for (int y = 0; y < H / 2; ++y)
+        for (int x = 0; x < W / 2; ++x) {
+            chroma[size_t(y) * STRIDE + 2 * x] = uint8_t(60 + 4 * y);       // U
+            chroma[size_t(y) * STRIDE + 2 * x + 1] = uint8_t(200 - 2 * x);  // V
+        }
+    for (int f = 0; f < 3; ++f)
+        writer->WritePlanes({W, H, luma.data(), STRIDE, chroma.data(), STRIDE});
+    writer->Close();
+
+    auto video = engine::VideoDecoder::Open(file);
+    engine::PlanarImage decoded;
+    int64_t number = -1;
+    ASSERT_TRUE(video->NextPlanes(&decoded, number));
+    ASSERT_EQ(decoded.width, W);
+    ASSERT_EQ(decoded.height, H);
+    int most = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            most = std::max(
+                most, std::abs(int(decoded.luma.at(x, y)[0]) - int(luma[size_t(y) * STRIDE + x])));
+    const engine::Plane& u = decoded.chroma1;
+    const bool nv12 = decoded.layout == engine::PlaneLayout::Nv12;
+    for (int y = 0; y < H / 2; ++y)
+        for (int x = 0; x < W / 2; ++x) {
+            const int gotU = u.at(x, y)[0];
+            const int gotV = nv12 ? u.at(x, y)[1] : decoded.chroma2.at(x, y)[0];
+            most = std::max(most, std::abs(gotU - chroma[size_t(y) * STRIDE + 2 * x]));
+            most = std::max(most, std::abs(gotV - chroma[size_t(y) * STRIDE + 2 * x + 1]));
+        }
+    EXPECT_LE(most, 1) << "lossless encoding keeps every sample";
+}
+
 TEST(Mp4Writer, RefusesWhatItCannotWriteNamingTheFile) {
     const std::string file = (MediaFiles::Dir() / "sized.mp4").string();
     engine::Mp4Options o;
@@ -163,6 +210,13 @@ TEST(Mp4Writer, RefusesWhatItCannotWriteNamingTheFile) {
     EXPECT_THAT([&] { writer->Close(); },       // ... and reported by the next call
                 testing::ThrowsMessage<engine::MediaError>(
                     HasSubstr(file + ": a picture of 32x32 does not fit the video's 64x80")));
+
+    // Planes go only to a file made for them.
+    writer = engine::Mp4Writer::Create(file, o);
+    const std::vector<uint8_t> samples(64 * 80, 128);
+    writer->WritePlanes({64, 80, samples.data(), 64, samples.data(), 64});
+    EXPECT_THAT([&] { writer->Close(); }, testing::ThrowsMessage<engine::MediaError>(HasSubstr(
+                                              "the video takes RGBA pictures, not NV12 planes")));
 
     o.preset = "warp";
     EXPECT_THAT([&] { engine::Mp4Writer::Create(file, o); },

@@ -100,7 +100,9 @@ void FfmpegMp4Writer::OpenVideo() {
     _video->height = _options.height;
     _video->time_base = AVRational{1, _options.frameRate};
     _video->framerate = AVRational{_options.frameRate, 1};
-    _video->pix_fmt = AV_PIX_FMT_YUV420P;
+    // NV12 is x264's own layout: planes given so go in as they are.
+    const AVPixelFormat format = _options.nv12Input ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
+    _video->pix_fmt = format;
     if (_options.keyFrameInterval > 0) {
         // Exactly every N frames: no extra key frames at scene cuts.
         _video->gop_size = _options.keyFrameInterval;
@@ -126,14 +128,13 @@ void FfmpegMp4Writer::OpenVideo() {
 
     _picture = av_frame_alloc();
     if (!_picture) Fail("out of memory");
-    _picture->format = AV_PIX_FMT_YUV420P;
+    _picture->format = format;
     _picture->width = _options.width;
     _picture->height = _options.height;
     r = av_frame_get_buffer(_picture, 0);
     if (r < 0) Fail("out of memory");
     _sws = sws_getContext(_options.width, _options.height, AV_PIX_FMT_RGBA, _options.width,
-                          _options.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                          nullptr);
+                          _options.height, format, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!_sws) Fail("cannot convert RGBA pictures to YUV 4:2:0");
 }
 
@@ -178,22 +179,46 @@ void FfmpegMp4Writer::Encode(AVCodecContext* codec, AVStream* stream, const AVFr
     if (r != AVERROR(EAGAIN) && r != AVERROR_EOF) Fail("encoding failed (" + ErrorText(r) + ")");
 }
 
-void FfmpegMp4Writer::WriteFrame(const ImageView& picture) {
+void FfmpegMp4Writer::PreparePicture(int width, int height) {
     if (_closed) Fail("the file is closed");
-    if (picture.width != _options.width || picture.height != _options.height)
-        Fail("a picture of " + std::to_string(picture.width) + "x" +
-             std::to_string(picture.height) + " does not fit the video's " +
-             std::to_string(_options.width) + "x" + std::to_string(_options.height));
-    const auto start = std::chrono::steady_clock::now();
+    if (width != _options.width || height != _options.height)
+        Fail("a picture of " + std::to_string(width) + "x" + std::to_string(height) +
+             " does not fit the video's " + std::to_string(_options.width) + "x" +
+             std::to_string(_options.height));
     // The encoder may still hold the frame it was given last.
     const int r = av_frame_make_writable(_picture);
     if (r < 0) Fail("out of memory (" + ErrorText(r) + ")");
+}
+
+void FfmpegMp4Writer::EncodePicture() {
+    _picture->pts = _frames++;
+    Encode(_video, _videoStream, _picture);
+}
+
+void FfmpegMp4Writer::WriteFrame(const ImageView& picture) {
+    const auto start = std::chrono::steady_clock::now();
+    PreparePicture(picture.width, picture.height);
     // Row 0 is the top, wherever it lies: a negative stride reads bottom-up rows.
     const uint8_t* const source[4] = {picture.top, nullptr, nullptr, nullptr};
     const int stride[4] = {int(picture.stride), 0, 0, 0};
     sws_scale(_sws, source, stride, 0, picture.height, _picture->data, _picture->linesize);
-    _picture->pts = _frames++;
-    Encode(_video, _videoStream, _picture);
+    EncodePicture();
+    AddTime(start);
+}
+
+void FfmpegMp4Writer::WritePlanes(const Nv12View& picture) {
+    if (!_options.nv12Input) Fail("the video takes RGBA pictures, not NV12 planes");
+    const auto start = std::chrono::steady_clock::now();
+    PreparePicture(picture.width, picture.height);
+    const size_t lumaRow = size_t(picture.width);
+    const size_t chromaRow = size_t(PlanarImage::ChromaSize(picture.width)) * 2;
+    for (int y = 0; y < picture.height; ++y)
+        std::memcpy(_picture->data[0] + ptrdiff_t(y) * _picture->linesize[0],
+                    picture.luma + ptrdiff_t(y) * picture.lumaStride, lumaRow);
+    for (int y = 0; y < PlanarImage::ChromaSize(picture.height); ++y)
+        std::memcpy(_picture->data[1] + ptrdiff_t(y) * _picture->linesize[1],
+                    picture.chroma + ptrdiff_t(y) * picture.chromaStride, chromaRow);
+    EncodePicture();
     AddTime(start);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Mp4Writer on libavformat and libavcodec: libx264 for the pictures (after
 // libswscale's RGBA to YUV 4:2:0, straight from the caller's rows in either
-// order, into one reused frame), FFmpeg's own AAC encoder for the sound.
+// order, into one reused frame; NV12 planes are copied as they are), FFmpeg's
+// own AAC encoder for the sound.
 // Works on the caller's thread; PipelinedMp4Writer moves it off the frame loop.
 // The converter reads up to PipelinedMp4Writer::PADDING bytes past the last
 // row in memory: that writer's copies have them.
@@ -30,6 +31,7 @@ class FfmpegMp4Writer : public Mp4Writer {
     FfmpegMp4Writer& operator=(const FfmpegMp4Writer&) = delete;
 
     void WriteFrame(const ImageView& picture) override;
+    void WritePlanes(const Nv12View& picture) override;
     void WriteSound(std::span<const float> stereo) override;
     void Close() override;
     int64_t framesWritten() const override { return _frames; }
@@ -41,6 +43,9 @@ class FfmpegMp4Writer : public Mp4Writer {
     // Sends `frame` (null: the end) and writes every packet that comes out.
     void Encode(AVCodecContext* codec, AVStream* stream, const AVFrame* frame);
     void EncodeSound(int samples);
+    // The picture frame, writable, after the size check; then the encoder's.
+    void PreparePicture(int width, int height);
+    void EncodePicture();
     void Release();
     // Rewrites the closed file with its pictures only (stream copies).
     void DropSound();

@@ -1,5 +1,6 @@
 #include "platform/render/gl/gl_device.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/errors.h"
@@ -478,6 +479,8 @@ void GlDevice::Copy(TextureId source, TargetId destination, const Material* mate
         throw EngineError("GL device, Copy: the source is the destination's own picture");
     const Texture& to = _textures.at(target.colour);
     const bool exact = from.width == target.width && from.height == target.height;
+    std::optional<PassClock> clock;
+    if (_timingPasses) clock.emplace(*this, material ? material->name : std::string("copy"));
     if (!material) {
         // Between two targets' pictures an exact copy is only noted.
         if (blend == BlendMode::Off && exact && from.ownedByTarget && from.linear == to.linear &&
@@ -682,6 +685,8 @@ void GlDevice::DrawMesh(const DrawCall& call) {
     if (!call.target) return;
     _egl.MakeCurrent();
     const Target& target = TargetAt(call.target, "DrawMesh");
+    std::optional<PassClock> clock;
+    if (_timingPasses && call.material) clock.emplace(*this, call.material->name);
     const Submesh* sub = nullptr;
     if (!PrepareMeshDraw(call, target, sub)) return;
     if (sub->count == 0 || call.instanceCount <= 0) return;
@@ -741,6 +746,8 @@ void GlDevice::DrawMeshIndirect(const DrawCall& call, BufferId args, int argsOff
                               std::to_string(argsOffset) + " of a buffer of " +
                               std::to_string(b.bytes));
     const Target& target = TargetAt(call.target, "DrawMeshIndirect");
+    std::optional<PassClock> clock;
+    if (_timingPasses && call.material) clock.emplace(*this, call.material->name);
     const Submesh* sub = nullptr;
     if (!PrepareMeshDraw(call, target, sub)) return;
     glBindBuffer(GL_DRAW_INDIRECT_BUFFER, b.name);
@@ -764,6 +771,9 @@ void GlDevice::SetGlobalTexture(const std::string& name, TextureId texture) {
 void GlDevice::Clear(TargetId target, const Color& colour, bool clearDepth) {
     _egl.MakeCurrent();
     const Target& t = TargetAt(target, "Clear");
+    std::optional<PassClock> clock;
+    if (_timingPasses)
+        clock.emplace(*this, "clear " + std::to_string(t.width) + "x" + std::to_string(t.height));
     _deferred.BeforeWrite(t.colour, true);
     BindTarget(t);
     glClearColor(colour.r, colour.g, colour.b, colour.a);
@@ -796,6 +806,8 @@ void GlDevice::QueuePixels(TargetId target) {
     // A picture only noted as a copy reads from the target that holds it.
     const TextureId holder = _deferred.Holder(TargetAt(target, "QueuePixels").colour);
     const Target& t = _targets.at(_textures.at(holder).owner);
+    std::optional<PassClock> clock;
+    if (_timingPasses) clock.emplace(*this, "read back");
     _readback.Queue(t.framebuffer, t.width, t.height);
 }
 
@@ -813,6 +825,24 @@ void GlDevice::EndFrame() {
     glFlush();
     if (const GLenum error = glGetError(); error != GL_NO_ERROR)
         throw EngineError("GL device: GL error " + Hex(error) + " during the frame");
+}
+
+GlDevice::PassClock::PassClock(GlDevice& device, const std::string& label) : _device(device) {
+    glFinish();
+    auto& times = device._passTimes;
+    auto it = std::find_if(times.begin(), times.end(),
+                           [&](const PassTime& p) { return p.label == label; });
+    if (it == times.end()) it = times.insert(times.end(), PassTime{label, 0, 0});
+    // Index, not pointer: a nested clock may add a label.
+    _index = size_t(it - times.begin());
+    _start = std::chrono::steady_clock::now();
+}
+
+GlDevice::PassClock::~PassClock() {
+    glFinish();
+    PassTime& p = _device._passTimes[_index];
+    p.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - _start).count();
+    ++p.calls;
 }
 
 void GlDevice::Finish() {

@@ -10,8 +10,10 @@
 // bottom-left of a picture in every shader.
 #include <GLES3/gl31.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -45,6 +47,20 @@ class GlDevice : public Device {
     // Plain copies between render targets noted instead of drawn, so far
     // (deferred_copies.h).
     int AvoidedCopies() const { return _deferred.avoided(); }
+
+    // Pass timing, for measuring a frame's cost: while on, every draw, copy,
+    // clear and queued read waits for the device before and after itself, and
+    // its time is added under its label (the material's name, "clear
+    // WIDTHxHEIGHT", "copy", "read back"). The waits make the frame slower
+    // and take away the overlap; the split is what it is for.
+    void TimePasses(bool on) { _timingPasses = on; }
+    struct PassTime {
+        std::string label;
+        double seconds = 0;
+        int calls = 0;
+    };
+    // In the order first timed.
+    const std::vector<PassTime>& passTimes() const { return _passTimes; }
 
     VZ_DEVICE_OPERATIONS(VZ_DEVICE_DECLARE_OVERRIDE)
     using Device::Copy;
@@ -112,6 +128,22 @@ class GlDevice : public Device {
     // What DeferredCopies decides: a drawn exact copy, an exchange of storage.
     void DrawCopy(TextureId from, TextureId to);
     void ExchangeStorage(TextureId a, TextureId b);
+
+    // Times the enclosing call under `label` while pass timing is on.
+    class PassClock {
+      public:
+        PassClock(GlDevice& device, const std::string& label);
+        ~PassClock();
+        PassClock(const PassClock&) = delete;
+        PassClock& operator=(const PassClock&) = delete;
+
+      private:
+        GlDevice& _device;
+        size_t _index = 0;
+        std::chrono::steady_clock::time_point _start;
+    };
+    bool _timingPasses = false;
+    std::vector<PassTime> _passTimes;
 
     EglContext _egl;
     uint32_t _next = 1;

@@ -80,6 +80,43 @@ out vec4 fragColor;
 void main() { fragColor = texture(_MainTex, uv) * _Color; }
 )";
 
+// The target is a quarter of the frame's width and one and a half times its
+// height; its rows, bottom first as GL reads them back, are the NV12 frame's
+// rows top first: the frame's luma rows, then its rows of interleaved U and V.
+// A luma texel holds four samples side by side, a chroma texel two U, V
+// pairs. Each pair is filtered as the video library's bilinear RGB to 4:2:0
+// conversion filters it (the mean of two columns, rows weighted 1, 3, 3, 1
+// around the pair's place), in its matrix and range (BT.601 limited), so the
+// encoder gets what that conversion gave it, within one step of rounding.
+const char* const ENCODER_PLANES_SHADER = R"(#pass EncoderPlanes
+uniform sampler2D _MainTex;
+out vec4 fragColor;
+const vec3 TO_Y = vec3(0.256788, 0.504129, 0.097906);
+const vec3 TO_U = vec3(-0.148223, -0.290993, 0.439216);
+const vec3 TO_V = vec3(0.439216, -0.367788, -0.071427);
+vec3 At(int x, int y) { return texelFetch(_MainTex, ivec2(x, y), 0).rgb; }
+vec3 Pair(int x, int y) { return At(x, y) + At(x + 1, y); }
+vec2 Chroma(int x, int y) {
+    int h = textureSize(_MainTex, 0).y;
+    vec3 c = (Pair(x, min(y + 1, h - 1)) + 3.0 * Pair(x, y) + 3.0 * Pair(x, y - 1) +
+              Pair(x, max(y - 2, 0))) / 16.0;
+    return vec2(dot(TO_U, c), dot(TO_V, c)) + 128.0 / 255.0;
+}
+void main() {
+    int h = textureSize(_MainTex, 0).y;
+    ivec2 o = ivec2(gl_FragCoord.xy);
+    int x = 4 * o.x;
+    if (o.y < h) {
+        int y = h - 1 - o.y;
+        fragColor = vec4(dot(TO_Y, At(x, y)), dot(TO_Y, At(x + 1, y)), dot(TO_Y, At(x + 2, y)),
+                         dot(TO_Y, At(x + 3, y))) + 16.0 / 255.0;
+    } else {
+        int y = h - 1 - 2 * (o.y - h);
+        fragColor = vec4(Chroma(x, y), Chroma(x + 2, y));
+    }
+}
+)";
+
 // The shadow terms of the lit passes (shadow_map.h): a caster's packed depth,
 // and a receiver's share of the direct light, 3 x 3 taps of the light's map
 // around the surface's place in it (1 outside the map or without shadows).
@@ -361,9 +398,13 @@ void main() {
 namespace {
 std::map<std::string, const char*>& Sources() {
     static std::map<std::string, const char*> sources = {
-        {"Engine/Copy", COPY_SHADER}, {"Engine/Unlit", UNLIT_SHADER},
-        {"Engine/Lit", LIT_SHADER},   {"Engine/Bloom", BLOOM_SHADER},
-        {"Engine/VAT", VAT_SHADER},   {"Engine/CameraPicture", CAMERA_PICTURE_SHADER},
+        {"Engine/Copy", COPY_SHADER},
+        {"Engine/Unlit", UNLIT_SHADER},
+        {"Engine/Lit", LIT_SHADER},
+        {"Engine/Bloom", BLOOM_SHADER},
+        {"Engine/VAT", VAT_SHADER},
+        {"Engine/CameraPicture", CAMERA_PICTURE_SHADER},
+        {"Engine/EncoderPlanes", ENCODER_PLANES_SHADER},
     };
     return sources;
 }

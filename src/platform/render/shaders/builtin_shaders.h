@@ -21,6 +21,9 @@ extern const char* const VAT_SHADER;
 // "Engine/CameraPicture": the camera picture from its luma and chroma planes
 // (keywords in camera_textures.h) or from one RGB texture
 extern const char* const CAMERA_PICTURE_SHADER;
+// "Engine/EncoderPlanes": a finished RGBA frame as a video encoder's NV12
+// planes, packed four samples a texel (encoder_planes.h)
+extern const char* const ENCODER_PLANES_SHADER;
 enum BloomPass {
     BLOOM_PREFILTER = 0,
     BLOOM_DOWNSAMPLE = 1,
