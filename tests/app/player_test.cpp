@@ -5,8 +5,8 @@
 #include <opencv2/videoio.hpp>
 
 #include "app/player_fixture.h"
-#include "platform/media/media_probe.h"
 #include "common/gltf_fixtures.h"
+#include "platform/media/media_probe.h"
 
 namespace {
 
