@@ -25,6 +25,12 @@ void MeshRenderer::SetMaterial(Material* m) {
     sharedMaterial = m;
 }
 
+Material* MeshRenderer::MaterialOf(int submesh) const {
+    if (submesh >= 0 && size_t(submesh) < sharedMaterials.size())
+        if (Material* own = sharedMaterials[size_t(submesh)].get()) return own;
+    return sharedMaterial.get();
+}
+
 Mesh* MeshRenderer::MeshToDraw(const std::vector<glm::vec4>*& jointRows) {
     jointRows = nullptr;
     return mesh.get();
@@ -34,6 +40,7 @@ void MeshRenderer::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("mesh", mesh);
     v.Field("sharedMaterial", sharedMaterial);
+    v.Field("sharedMaterials", sharedMaterials);
     v.Field("depthWrite", depthWrite);
     v.Field("castShadows", castShadows);
     v.Field("receiveShadows", receiveShadows);
