@@ -48,6 +48,12 @@ void MeshRenderer::Describe(FieldVisitor& v) {
 
 std::vector<AuthoredFieldProblem> MeshRenderer::CheckAuthored() const {
     const Mesh* m = mesh.get();
+    // More materials than submeshes: the list is out of step with the mesh
+    // (a primitive counted twice, or the wrong mesh named).
+    if (m && sharedMaterials.size() > size_t(m->subMeshCount()))
+        return {{"sharedMaterials", std::to_string(sharedMaterials.size()) +
+                                        " materials for a mesh of " +
+                                        std::to_string(m->subMeshCount()) + " submeshes"}};
     const Material* mat = sharedMaterial.get();
     if (!m || !mat) return {};
     const Texture* positions = mat->GetTexture(VERTEX_ANIMATION_TEXTURE);
