@@ -8,7 +8,7 @@
 // A mesh of several submeshes (a glTF mesh's primitives, each with its own
 // material in the file) may give each its own: `sharedMaterials` holds one a
 // submesh, in order; a submesh past its end, or with none, takes
-// `sharedMaterial`.
+// `sharedMaterial`. material() and SetMaterial() act on `sharedMaterial` only.
 #include <vector>
 
 #include "platform/core/authored_check.h"
