@@ -8,6 +8,7 @@
 
 #include "facade/timeline_animation_player.h"
 #include "facade_example.h"
+#include "platform/render/skinned_mesh_renderer.h"
 #include "platform/timeline/playable_director.h"
 
 namespace {
@@ -72,6 +73,59 @@ TEST_F(FacadeExampleTest, TheWalkShowsTheSeriesItsRestartsAndTheSceneCycle) {
     for (const engine::LogLine& l : world->log().lines())
         if (l.level != engine::LogLevel::Info) ++warnings, problems += l.text + "\n";
     EXPECT_EQ(warnings, 0) << problems;
+}
+
+// The characters are the Blender-made files, moved by their own animations
+// through the walk: the figure grows over the sill and shrinks away, the cat
+// walks the ledge from its left end to its right while its steps change its
+// shape, and the bird's wings keep flapping through its first 6 s (its flap,
+// 0.3 s long, loops on the timeline: held, it would stop after one beat).
+TEST_F(FacadeExampleTest, TheCharactersMoveAsTheirFilesAnimationsSay) {
+    const engine::ar::Session session = LoadWithWalk();
+    double figureGrown = 0, figureLeast = 1, catLeft = 1, catRight = -1;
+    // The wing's turn from its rest, in degrees, over the bird's fifth second.
+    double wingLeast = 360, wingMost = 0;
+    int catShapes = 0;
+    const int frames = int(std::ceil(session.EndTime() * 30 - 1e-6));
+    for (int f = 1; f <= frames; ++f) {
+        world->Step(kDt);
+        for (TimelineAnimationPlayer* p : world->FindObjectsOfType<TimelineAnimationPlayer>()) {
+            const engine::Node* container = p->node()->Find("Container");
+            if (!container || !container->activeSelf()) continue;
+            const double t = p->GetComponent<engine::PlayableDirector>()->time;
+            const std::string& who = p->node()->name;
+            if (who == "Figure") {
+                const engine::Node* figure = container->Find("Person/Figure");
+                ASSERT_NE(figure, nullptr);
+                const float s = figure->localScale().y;
+                if (t > 1 && t < 5) figureGrown = std::max(figureGrown, double(s));
+                if (t < 0.05 || t > 5.95) figureLeast = std::min(figureLeast, double(s));
+            } else if (who == "Cat") {
+                const engine::Node* cat = container->Find("Cat/Cat");
+                ASSERT_NE(cat, nullptr);
+                catLeft = std::min(catLeft, double(cat->localPosition().x));
+                catRight = std::max(catRight, double(cat->localPosition().x));
+                auto* r = cat->GetComponent<engine::SkinnedMeshRenderer>();
+                ASSERT_NE(r, nullptr);
+                if (t < 2 && r->GetBlendShapeWeight(0) + r->GetBlendShapeWeight(1) > 0.5f)
+                    ++catShapes;
+            } else if (who == "Bird") {
+                const engine::Node* wing = container->Find("Bird/Bird/Body/WingL");
+                ASSERT_NE(wing, nullptr);
+                if (t > 4.5 && t < 5.5) {
+                    const double turn = glm::degrees(glm::angle(wing->localRotation()));
+                    wingLeast = std::min(wingLeast, turn);
+                    wingMost = std::max(wingMost, turn);
+                }
+            }
+        }
+    }
+    EXPECT_NEAR(figureGrown, 1.0, 0.15);
+    EXPECT_LT(figureLeast, 0.1);
+    EXPECT_NEAR(catLeft, -0.62, 0.02);
+    EXPECT_NEAR(catRight, 0.62, 0.02);
+    EXPECT_GT(catShapes, 0);
+    EXPECT_GT(wingMost - wingLeast, 30.0) << "the wings stopped flapping";
 }
 
 // The player on the GL device for the whole walk, without writing a video.

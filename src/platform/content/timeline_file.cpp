@@ -44,7 +44,7 @@ std::vector<std::string> ClipKeys(TrackKind kind) {
         case TrackKind::Activation:
             return {"start", "duration"};
         case TrackKind::Animation:
-            return {"start", "duration", "clip", "clipIn"};
+            return {"start", "duration", "clip", "clipIn", "wrap"};
         case TrackKind::Audio:
             return {"start", "duration", "clip"};
         case TrackKind::Custom:
@@ -199,6 +199,8 @@ class TimelineReader {
                 break;
             case TrackKind::Animation:
                 Source(clip, pointer, c.animation, "an AnimationClip");
+                if (clip.contains("wrap"))
+                    _values.Read(FieldTypeOf<ClipWrap>(), &c.wrap, clip["wrap"], pointer + "/wrap");
                 break;
             case TrackKind::Audio:
                 Source(clip, pointer, c.audio, "an AudioClip");

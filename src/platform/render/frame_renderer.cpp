@@ -137,12 +137,18 @@ void FrameRenderer::DrawScene(Camera* camera) {
 
 void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background) {
     _world.Guard(renderer, "Render", [&] {
-        Material* material = renderer->sharedMaterial.get();
         render::DrawCall call;
         Mesh* mesh = renderer->MeshToDraw(call.jointRows);
         // A renderer with nothing to draw shows nothing, as in the editor; so
-        // does one whose picture has not come yet.
-        if (!mesh || !material || !material->shader || !material->HasRequiredTextures()) return;
+        // does a submesh whose material's picture has not come yet.
+        auto drawable = [](const Material* m) {
+            return m && m->shader && m->HasRequiredTextures();
+        };
+        if (!mesh) return;
+        bool any = false;
+        for (int s = 0; s < mesh->subMeshCount() && !any; ++s)
+            any = drawable(renderer->MaterialOf(s));
+        if (!any) return;
         // A skinned mesh can move far from its node: its posed bounds decide.
         if (auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(renderer);
             skinned && !background && OutsideView(skinned->WorldBounds(), vp)) {
@@ -150,7 +156,6 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
             return;
         }
         call.mesh = mesh->DeviceMesh(_device);
-        call.material = material;
         call.objectToWorld = renderer->node()->localToWorldMatrix();
         call.matrixVP = vp;
         call.target = _scene->deviceTarget();
@@ -159,8 +164,10 @@ void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bo
         call.castShadows = renderer->castShadows;
         call.receiveShadows = !background && renderer->receiveShadows;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
-            if (mesh->GetIndexCount(s) == 0) continue;
+            Material* material = renderer->MaterialOf(s);
+            if (mesh->GetIndexCount(s) == 0 || !drawable(material)) continue;
             call.submesh = s;
+            call.material = material;
             for (int p = 0; p < material->passCount(); ++p) {
                 call.pass = p;
                 _device.DrawMesh(call);

@@ -25,6 +25,12 @@ void MeshRenderer::SetMaterial(Material* m) {
     sharedMaterial = m;
 }
 
+Material* MeshRenderer::MaterialOf(int submesh) const {
+    if (submesh >= 0 && size_t(submesh) < sharedMaterials.size())
+        if (Material* own = sharedMaterials[size_t(submesh)].get()) return own;
+    return sharedMaterial.get();
+}
+
 Mesh* MeshRenderer::MeshToDraw(const std::vector<glm::vec4>*& jointRows) {
     jointRows = nullptr;
     return mesh.get();
@@ -34,6 +40,7 @@ void MeshRenderer::Describe(FieldVisitor& v) {
     Behaviour::Describe(v);
     v.Field("mesh", mesh);
     v.Field("sharedMaterial", sharedMaterial);
+    v.Field("sharedMaterials", sharedMaterials);
     v.Field("depthWrite", depthWrite);
     v.Field("castShadows", castShadows);
     v.Field("receiveShadows", receiveShadows);
@@ -41,6 +48,12 @@ void MeshRenderer::Describe(FieldVisitor& v) {
 
 std::vector<AuthoredFieldProblem> MeshRenderer::CheckAuthored() const {
     const Mesh* m = mesh.get();
+    // More materials than submeshes: the list is out of step with the mesh
+    // (a primitive counted twice, or the wrong mesh named).
+    if (m && sharedMaterials.size() > size_t(m->subMeshCount()))
+        return {{"sharedMaterials", std::to_string(sharedMaterials.size()) +
+                                        " materials for a mesh of " +
+                                        std::to_string(m->subMeshCount()) + " submeshes"}};
     const Material* mat = sharedMaterial.get();
     if (!m || !mat) return {};
     const Texture* positions = mat->GetTexture(VERTEX_ANIMATION_TEXTURE);

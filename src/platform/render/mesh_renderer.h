@@ -5,6 +5,10 @@
 // `sharedMaterial`, so writes through either reach what is drawn. A material
 // that reads a vertex animation ("_PositionTex", a float texture) must have
 // been baked for the mesh's vertices: a scene file where it is not is refused.
+// A mesh of several submeshes (a glTF mesh's primitives, each with its own
+// material in the file) may give each its own: `sharedMaterials` holds one a
+// submesh, in order; a submesh past its end, or with none, takes
+// `sharedMaterial`. material() and SetMaterial() act on `sharedMaterial` only.
 #include <vector>
 
 #include "platform/core/authored_check.h"
@@ -20,6 +24,7 @@ class MeshRenderer : public Behaviour, public AuthoredCheck {
   public:
     Ref<Mesh> mesh;
     Ref<Material> sharedMaterial;
+    CheckedList<Ref<Material>> sharedMaterials;
     // Drawn with depth writes (off for a background the scene draws over).
     bool depthWrite = true;
     // Drawn into the light's shadow map (when its shader has a caster pass),
@@ -33,6 +38,8 @@ class MeshRenderer : public Behaviour, public AuthoredCheck {
     // Replaces the own copy and the shared material.
     void SetMaterial(Material* m);
     bool hasOwnMaterial() const { return static_cast<bool>(_own); }
+    // What submesh `submesh` is drawn with (nullptr: nothing).
+    Material* MaterialOf(int submesh) const;
 
     void Describe(FieldVisitor& v) override;
     std::vector<AuthoredFieldProblem> CheckAuthored() const override;

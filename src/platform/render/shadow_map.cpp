@@ -77,8 +77,7 @@ int ShadowMap::Render(const Light* light, const Camera& camera,
     call.shadowCaster = true;
     call.receiveShadows = false;
     for (MeshRenderer* r : renderers) {
-        Material* material = r->sharedMaterial.get();
-        if (!r->castShadows || !material || !material->shader) continue;
+        if (!r->castShadows) continue;
         Mesh* mesh = nullptr;
         // A renderer the scene pass will refuse (and log) casts nothing.
         try {
@@ -91,7 +90,8 @@ int ShadowMap::Render(const Light* light, const Camera& camera,
         call.objectToWorld = r->node()->localToWorldMatrix();
         call.layer = 0;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
-            if (mesh->GetIndexCount(s) == 0) continue;
+            Material* material = r->MaterialOf(s);
+            if (mesh->GetIndexCount(s) == 0 || !material || !material->shader) continue;
             call.submesh = s;
             Draw(call, *material, nullptr, draws);
         }

@@ -325,7 +325,7 @@ void PlayableDirector::EvaluateTrack(const TimelineTrack& track, TrackState& ts,
             const double len = clip.length;
             if (len <= 0) {
                 local = 0;
-            } else if (clip.loop) {
+            } else if (c.wrap == ClipWrap::Loop || (c.wrap == ClipWrap::Clip && clip.loop)) {
                 local = std::fmod(local, len);
             } else {
                 local = std::min(local, len);

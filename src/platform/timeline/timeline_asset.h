@@ -5,7 +5,9 @@
 //  - activation: its bound node is active while the time lies in one of the
 //    track's clips, inactive otherwise;
 //  - animation: plays the clip's AnimationClip on the bound animator's node
-//    (or the bound node), `clipIn` seconds into it at the clip's start;
+//    (or the bound node), `clipIn` seconds into it at the clip's start,
+//    wrapping as the AnimationClip's `loop` says unless the clip's `wrap`
+//    says Loop or Once (a glTF animation never loops by itself);
 //  - audio: plays the clip's AudioClip through the bound AudioSource while the
 //    playing director is inside the clip (from the sound's start);
 //  - custom: clips of a class in the class table (core/type_registry.h), which get
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/fields.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
 #include "platform/timeline/timeline_clip_asset.h"
@@ -25,6 +28,11 @@ namespace engine {
 
 class AnimationClip;
 class AudioClip;
+
+// How an animation clip's time runs on past its AnimationClip's length: as
+// the AnimationClip's `loop` says, round again, or held at the end (as an
+// Animator state's `wrap`).
+enum class ClipWrap { Clip, Loop, Once };
 
 enum class TrackKind { Activation, Animation, Audio, Custom };
 // "activation", "animation", "audio", "custom": as timeline files write them.
@@ -35,6 +43,7 @@ struct TimelineClip {
     double duration = 0;  // seconds
     double clipIn = 0;    // seconds into the source at the clip's start (animation, custom)
     Ref<AnimationClip> animation;               // animation tracks
+    ClipWrap wrap = ClipWrap::Clip;             // animation tracks
     Ref<AudioClip> audio;                       // audio tracks
     std::shared_ptr<TimelineClipAsset> custom;  // custom tracks
     double end() const { return start + duration; }
@@ -72,3 +81,5 @@ class TimelineAsset : public Object {
 };
 
 }  // namespace engine
+
+VZ_ENUM_NAMES(engine::ClipWrap, {"Clip", 0}, {"Loop", 1}, {"Once", 2});

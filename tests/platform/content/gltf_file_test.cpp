@@ -322,6 +322,26 @@ TEST_F(ContentTest, GltfPartsThatCannotBeUsedAreRefusedWithTheFileAndReason) {
     }
 }
 
+// A renderer gives the strip's one primitive its material; a second one has
+// no submesh to draw, and the scene is refused at the list.
+TEST_F(ContentTest, SubmeshMaterialsAreOneASubmeshAtMost) {
+    Write("strip.gltf", slopetools::SkinnedStripGltf());
+    Write("white.material.json", R"({"shader": "Engine/Unlit"})");
+    auto scene = [](const std::string& materials) {
+        return R"({"nodes": [{"name": "N", "components": [{"class": "SkinnedMeshRenderer",
+            "fields": {"mesh": {"asset": "strip.gltf"}, "skin": {"asset": "strip.gltf"},
+            "sharedMaterials": )" +
+               materials + "}}]}]}";
+    };
+    Write("one.json", scene(R"([{"asset": "white.material.json"}])"));
+    EXPECT_EQ(ProblemsOf("one.json"), "");
+    const std::string two = scene(R"([{"asset": "white.material.json"}, null])");
+    Write("two.json", two);
+    EXPECT_THAT(ProblemsOf("two.json"),
+                HasSubstr(Shown("two.json") + ":" + contenttest::PlaceOf(two, "[{\"asset\"") +
+                          ": 2 materials for a mesh of 1 submeshes"));
+}
+
 TEST_F(ContentTest, ATimelinesAnimationClipNamesAGltfAnimationTheSameWay) {
     Write("strip.gltf", slopetools::SkinnedStripGltf());
     Write("t.timeline.json", R"({"tracks": [{"name": "Arm", "kind": "animation", "clips": [

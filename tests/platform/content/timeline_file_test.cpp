@@ -126,6 +126,11 @@ TEST_F(TimelineFile, RefusesFaultsAtTheirPlace) {
              R"({"name": "Actor", "kind": "animation", "clips": [{"start": 0, "duration": 1}]}]})",
          "", "t.timeline.json", "{\"start\"",
          "a clip of this track needs \"clip\": an AnimationClip asset"},
+        {"animation clip's wrap misspelt",
+         tracks + R"({"name": "Actor", "kind": "animation", "clips": [
+            {"start": 0, "duration": 1, "wrap": "Lop"}]}]})",
+         "", "t.timeline.json", "\"Lop\"",
+         "unknown member 'Lop' of enum ClipWrap (did you mean 'Loop'?)"},
         {"unknown exposed reference",
          tracks +
              R"({"name": "Actor", "kind": "activation"}, {"name": "Fx", "kind": "custom", "clips": [

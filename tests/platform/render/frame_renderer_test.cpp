@@ -116,6 +116,37 @@ TEST_F(FrameRendererTest, AMeshWhoseRequiredTextureIsUnsetDrawsNothing) {
     EXPECT_EQ(world.log().ErrorCount(), 0);
 }
 
+// A glTF mesh's primitives are submeshes with materials of their own: each
+// draws with its slot of `sharedMaterials`, a slot left empty or past the
+// list's end with `sharedMaterial`, and a slot whose picture has not come
+// draws nothing while the others still do.
+TEST_F(FrameRendererTest, EachSubmeshDrawsWithItsOwnMaterialElseTheSharedOne) {
+    MeshRenderer* r = Add("Figure", "shared");
+    Mesh* mesh = Mesh::Create("parts");
+    mesh->SetVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    for (int s = 0; s < 4; ++s) mesh->SetIndices({0, 1, 2}, s);
+    r->mesh = mesh;
+    Shader* picture = Shader::FromSource("#requires _MainTex\nvoid main(){}", "Picture");
+    Material* waiting = Material::Create(picture, "waiting");
+    r->sharedMaterials = {Material::Create(unlit, "shirt"), nullptr, waiting};
+    auto drawn = [&] {
+        Frame();
+        std::vector<std::pair<int, std::string>> out;
+        for (const auto& d : device.Commands(Kind::DrawMesh))
+            out.emplace_back(d.submesh, d.material);
+        device.ClearCommands();
+        return out;
+    };
+    using Drawn = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(drawn(), (Drawn{{0, "shirt"}, {1, "shared"}, {3, "shared"}}));
+    waiting->SetMainTexture(Texture::Create(Image(2, 2), "frame"));
+    EXPECT_EQ(drawn(), (Drawn{{0, "shirt"}, {1, "shared"}, {2, "waiting"}, {3, "shared"}}));
+    r->sharedMaterial = nullptr;
+    r->sharedMaterials = {nullptr};
+    EXPECT_EQ(drawn(), Drawn{});
+    EXPECT_EQ(world.log().ErrorCount(), 0);
+}
+
 TEST_F(FrameRendererTest, ImagePassesRunInComponentOrderFromOnePictureToTheNext) {
     auto* first = camera->node()->AddComponent<Painter>();
     auto* off = camera->node()->AddComponent<Painter>();

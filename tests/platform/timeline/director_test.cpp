@@ -189,6 +189,42 @@ TEST_F(Director, AnimationTrackPosesTheBoundNodeInClipTime) {
     EXPECT_NEAR(actor->localPosition().y, 3.0f, 1e-5);
 }
 
+// A clip longer than its animation: the animation wraps round as its `loop`
+// says, unless the clip's `wrap` makes it loop (a glTF animation, which
+// never loops by itself) or hold its end.
+TEST_F(Director, AnimationClipWrapDecidesPastTheAnimationsLength) {
+    struct Case {
+        bool loop;
+        ClipWrap wrap;
+        float y;  // 2.5 s into a 1 s animation from 0 to 4
+    };
+    const Case cases[] = {
+        {false, ClipWrap::Clip, 4.0f},
+        {true, ClipWrap::Clip, 2.0f},
+        {false, ClipWrap::Loop, 2.0f},
+        {true, ClipWrap::Once, 4.0f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message() << "loop " << k.loop << ", wrap " << int(k.wrap));
+        auto* clip = world.CreateObject<AnimationClip>();
+        clip->length = 1;
+        clip->loop = k.loop;
+        TransformCurve curve;
+        curve.position.Add({0, {0, 0, 0}});
+        curve.position.Add({1, {0, 4, 0}});
+        clip->curves.Add(curve);
+        asset->tracks.clear();
+        TimelineClip& c = asset->AddTrack("Flap", TrackKind::Animation).AddClip(0.0, 3.0);
+        c.animation = clip;
+        c.wrap = k.wrap;
+        engine::Node* actor = Node("Actor");
+        director->SetBinding("Flap", actor);
+        director->time = 2.5;
+        director->Evaluate();
+        EXPECT_NEAR(actor->localPosition().y, k.y, 1e-4);
+    }
+}
+
 TEST_F(Director, AudioTrackPlaysItsSoundInsideTheClipWhilePlaying) {
     engine::Node* speaker = Node("Speaker");
     auto* source = speaker->AddComponent<AudioSource>();
