@@ -5,6 +5,7 @@
 
 #include "check_command.h"
 #include "classes_command.h"
+#include "compile_targets_command.h"
 #include "evaluate_command.h"
 #include "exit_codes.h"
 #include "live_command.h"
@@ -195,6 +196,19 @@ int main(int argc, char** argv) {
                          "the camera: FX,FY,CX,CY in pixels of the video, or a vertical field of "
                          "view in degrees (default: the scene's main camera's)");
 
+    trackCmd->add_option("--targets", track.targets,
+                         "a target database that vuruz compile-targets wrote for the scene: its "
+                         "features in place of the pictures' (refused when it does not match)");
+
+    vuruz::CompileTargetsOptions compile;
+    CLI::App* compileCmd = app.add_subcommand(
+        "compile-targets",
+        "take the features of a scene's image targets once and write them as a target database");
+    compileCmd->add_option("SCENE", compile.scene, "scene file, content folder, or scene name")
+        ->required();
+    compileCmd->add_option("--root", compile.root, "the content root (default: found from SCENE)");
+    compileCmd->add_option("--out", compile.out, "the database file to write")->required();
+
     if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {
         app.parse(argc, argv);
@@ -210,6 +224,7 @@ int main(int argc, char** argv) {
         if (*rateCmd) return vuruz::RunRate(rateImage);
         if (*evaluateCmd) return vuruz::RunEvaluate(evaluate);
         if (*trackCmd) return vuruz::RunTrack(track);
+        if (*compileCmd) return vuruz::RunCompileTargets(compile);
         return vuruz::RunCheck(check);
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";

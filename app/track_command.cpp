@@ -82,7 +82,8 @@ int RunTrack(const TrackOptions& o) {
                       << ": the scene declares no image target, there is nothing to track\n";
             return EXIT_CONTENT;
         }
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given));
+        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given),
+                                                     ar::CompiledTargets{o.targets, false});
         video = VideoDecoder::Open(o.video);
     } catch (const content::ContentError& e) {
         PrintProblems(e.problems());

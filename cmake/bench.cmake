@@ -12,6 +12,11 @@ foreach(f ${VUZ_BENCH_FILES})
     target_link_libraries(${n} PRIVATE vuz_ar_opencv_internals vuz_opencv)
     target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   endif()
+  if(n STREQUAL photo_tracker_bench)
+    # It measures the whole tracker on targets cut from packaged photographs.
+    target_link_libraries(${n} PRIVATE vuz_tool_common vuz_ar_opencv_internals vuz_opencv)
+    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
+  endif()
   if(n STREQUAL frame_bench)
     # It loads the slope example as the player does, with its recorded walk.
     target_link_libraries(${n} PRIVATE vuz_content vuz_ar_replay)

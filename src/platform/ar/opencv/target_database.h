@@ -38,6 +38,8 @@ class TargetDatabase {
     // is too plain to track.
     void Add(const std::string& name, const cv::Mat& gray, float widthMetres,
              const std::string& source);
+    // A target compiled before (read from a database file).
+    void Add(TargetPicture picture) { _targets.push_back(std::move(picture)); }
     // Builds the index; call once after the last Add.
     void Build();
 
