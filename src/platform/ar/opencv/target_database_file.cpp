@@ -1,5 +1,7 @@
 #include "platform/ar/opencv/target_database_file.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -238,8 +240,10 @@ bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& 
 bool WriteTargetDatabase(const std::filesystem::path& path, const TargetDatabase& database,
                          const std::vector<TargetKey>& keys, std::string& error) {
     const std::string bytes = EncodeTargetDatabase(database, keys);
-    // Written beside and renamed: a reader never sees half a file.
-    const std::filesystem::path partial = path.string() + ".partial";
+    // Written beside and renamed: a reader never sees half a file, and two
+    // writers at once each rename a whole one.
+    const std::filesystem::path partial =
+        path.string() + "." + std::to_string(::getpid()) + ".partial";
     {
         std::ofstream f(partial, std::ios::binary | std::ios::trunc);
         if (!f.write(bytes.data(), std::streamsize(bytes.size())) || !f.flush()) {
