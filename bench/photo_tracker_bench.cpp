@@ -8,17 +8,24 @@
 // none where something is found (false); and the tracker's load time and the
 // memory it takes per target. One core (cv::setNumThreads(1)).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
+#include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "common/photo_targets.h"
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/orb_features.h"
+#include "platform/ar/opencv/planar_detector.h"
+#include "platform/ar/opencv/target_database_file.h"
 #include "support/synthetic_pictures.h"
 
 namespace {
@@ -41,13 +48,6 @@ const phototools::PhotoSet& Set(int count) {
     return it->second;
 }
 
-double ResidentMegabytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0, resident = 0;
-    statm >> size >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
 std::vector<TrackerTarget> Targets(const phototools::PhotoSet& set) {
     std::vector<TrackerTarget> targets;
     for (const phototools::PhotoTarget& p : set.targets) {
@@ -60,17 +60,56 @@ std::vector<TrackerTarget> Targets(const phototools::PhotoSet& set) {
     return targets;
 }
 
+std::filesystem::path CompiledFile(int count) {
+    return std::filesystem::temp_directory_path() /
+           ("vuruz-photo-bench-" + std::to_string(count) + ".targets");
+}
+
+double Seconds(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+const TargetDatabase& Database(int count) {
+    static std::map<int, std::unique_ptr<TargetDatabase>> made;
+    auto& db = made[count];
+    if (!db) {
+        const std::vector<TrackerTarget> targets = Targets(Set(count));
+        ImageTracker(targets, {}, {CompiledFile(count), true});
+        db = std::make_unique<TargetDatabase>();
+        std::string error;
+        if (!ReadTargetDatabase(CompiledFile(count), TargetKeys(targets), *db, error))
+            throw std::runtime_error(error);
+        db->Build();
+    }
+    return *db;
+}
+
+double ResidentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void BM_PhotoTargets(benchmark::State& state) {
     cv::setNumThreads(1);
     const int count = int(state.range(0));
     const phototools::PhotoSet& set = Set(count);
     const std::vector<TrackerTarget> targets = Targets(set);
+    // Compiled once (the first run, or after a change to the pictures or the
+    // settings), then loaded from the file as a scene would be.
+    const std::filesystem::path file = CompiledFile(count);
+    const double compileSeconds = Seconds([&] { ImageTracker(targets, {}, {file, true}); });
     const double before = ResidentMegabytes();
-    const auto start = std::chrono::steady_clock::now();
-    ImageTracker tracker(targets, CameraIntrinsics{});
-    const double loadSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::unique_ptr<ImageTracker> loaded;
+    const double loadSeconds = Seconds([&] {
+        loaded = std::make_unique<ImageTracker>(targets, CameraIntrinsics{},
+                                                CompiledTargets{file, false});
+    });
     const double megabytes = ResidentMegabytes() - before;
+    ImageTracker& tracker = *loaded;
     // Frames showing targets spread over the whole set, then empty ones.
     std::vector<phototools::PhotoFrame> frames;
     for (int i = 0; i < FRAMES_SHOWING + FRAMES_EMPTY; ++i)
@@ -116,7 +155,11 @@ void BM_PhotoTargets(benchmark::State& state) {
     state.counters["wrong"] = wrong;
     state.counters["false"] = falseFinds;
     state.counters["load_s"] = loadSeconds;
+    state.counters["compile_or_check_s"] = compileSeconds;
     state.counters["MB_per_target"] = megabytes / count;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;  // the whole process's
 }
 BENCHMARK(BM_PhotoTargets)
     ->Arg(10)
@@ -125,6 +168,72 @@ BENCHMARK(BM_PhotoTargets)
     ->Iterations(FRAMES_SHOWING + FRAMES_EMPTY)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The features of 20 frames that show a target.
+std::vector<cv::Mat> FrameDescriptors(int count) {
+    std::vector<cv::Mat> descriptors;
+    for (int i = 0; i < 20; ++i) {
+        const phototools::PhotoFrame f = phototools::MakePhotoFrame(
+            Set(count), int((i * 7919L) % count), SEED * 7 + uint64_t(i));
+        descriptors.push_back(
+            FrameFeatures(vztest::Grey(f.bgr), PlanarDetector::FRAME_FEATURES).descriptors);
+    }
+    return descriptors;
+}
+
+// The two parts of finding that depend on the number of targets, on the
+// frames that show one: matching the frame's features through the index over
+// all targets, and the whole detection (matching, then fitting and checking
+// a homography for each target with enough matches).
+void BM_PhotoMatch(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const int count = int(state.range(0));
+    const TargetDatabase& db = Database(count);
+    const std::vector<cv::Mat> descriptors = FrameDescriptors(count);
+    size_t next = 0, candidates = 0;
+    for (auto _ : state) {
+        const auto matches = db.Match(descriptors[next++ % descriptors.size()]);
+        for (const auto& m : matches) candidates += m.size() >= size_t(PlanarDetector::MIN_INLIERS);
+    }
+    state.counters["fitted_per_frame"] = double(candidates) / double(state.iterations());
+}
+BENCHMARK(BM_PhotoMatch)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same search through FLANN's hierarchical clustering index with the
+// same trees, words, leaves and checks (the index the tracker had before):
+// its leaves' descriptors lie scattered over the whole stacked matrix.
+void BM_PhotoMatchFlann(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const int count = int(state.range(0));
+    const TargetDatabase& db = Database(count);
+    cv::Mat all;
+    for (size_t i = 0; i < db.size(); ++i) all.push_back(db[i].features.descriptors);
+    cv::flann::Index index(
+        all,
+        cv::flann::HierarchicalClusteringIndexParams(32, cvflann::FLANN_CENTERS_RANDOM, 2, 100),
+        cvflann::FLANN_DIST_HAMMING);
+    const std::vector<cv::Mat> descriptors = FrameDescriptors(count);
+    size_t next = 0;
+    cv::Mat indices, distances;
+    for (auto _ : state)
+        index.knnSearch(descriptors[next++ % descriptors.size()], indices, distances, 2,
+                        cv::flann::SearchParams(32));
+}
+BENCHMARK(BM_PhotoMatchFlann)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PhotoDetect(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const int count = int(state.range(0));
+    const PlanarDetector detector(Database(count));
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 20; ++i)
+        frames.push_back(vztest::Grey(
+            phototools::MakePhotoFrame(Set(count), int((i * 7919L) % count), SEED * 7 + uint64_t(i))
+                .bgr));
+    size_t next = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(detector.Detect(frames[next++ % frames.size()]));
+}
+BENCHMARK(BM_PhotoDetect)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -121,7 +121,7 @@ vuz_module(vuz_ar_replay DIRS platform/ar/replay
 vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
   PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_opencv
   INTERNAL_HEADERS orb_features.h picture_rating.h planar_detector.h planar_pose.h
-                   target_database.h target_track.h)
+                   target_database.h target_database_file.h target_track.h vocabulary_index.h)
 vuz_module(vuz_capture DIRS platform/capture
   PUBLIC vuz_render PRIVATE vuz_media_internals vuz_ffmpeg PkgConfig::AVDEVICE)
 vuz_module(vuz_window DIRS platform/window PUBLIC vuz_render PRIVATE PkgConfig::SDL2)
