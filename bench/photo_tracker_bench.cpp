@@ -110,6 +110,13 @@ void BM_PhotoTargets(benchmark::State& state) {
     });
     const double megabytes = ResidentMegabytes() - before;
     ImageTracker& tracker = *loaded;
+    // The parts of a load: hashing the pictures, reading the file, building the index.
+    std::vector<TargetKey> keys;
+    TargetDatabase parts;
+    std::string error;
+    state.counters["load_keys_s"] = Seconds([&] { keys = TargetKeys(targets); });
+    state.counters["load_read_s"] = Seconds([&] { ReadTargetDatabase(file, keys, parts, error); });
+    state.counters["load_index_s"] = Seconds([&] { parts.Build(); });
     // Frames showing targets spread over the whole set, then empty ones.
     std::vector<phototools::PhotoFrame> frames;
     for (int i = 0; i < FRAMES_SHOWING + FRAMES_EMPTY; ++i)
@@ -230,8 +237,17 @@ void BM_PhotoDetect(benchmark::State& state) {
         frames.push_back(vztest::Grey(
             phototools::MakePhotoFrame(Set(count), int((i * 7919L) % count), SEED * 7 + uint64_t(i))
                 .bgr));
-    size_t next = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(detector.Detect(frames[next++ % frames.size()]));
+    size_t next = 0, right = 0, found = 0;
+    for (auto _ : state) {
+        const size_t i = next++ % frames.size();
+        for (const Detection& d : detector.Detect(frames[i])) {
+            ++found;
+            right += int(d.target) == int((i * 7919L) % count);
+        }
+    }
+    // Before the tracker's own checks of a find (its alignment, its size).
+    state.counters["right"] = double(right) / double(state.iterations());
+    state.counters["found"] = double(found) / double(state.iterations());
 }
 BENCHMARK(BM_PhotoDetect)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 

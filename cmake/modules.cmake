@@ -158,3 +158,11 @@ vuz_module(vuz_motion DIRS motion
 # The aggregate: RegisterAllTypes, and every module for the programs on it.
 get_property(VUZ_ALL_MODULES GLOBAL PROPERTY VUZ_MODULES)
 vuz_module(vuz_modules DIRS modules PUBLIC ${VUZ_ALL_MODULES})
+
+# The vocabulary index compares binary descriptors by their bit counts: with
+# the processor's own instruction instead of a software count on x86-64 (every
+# x86-64 processor since 2008 has it).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/ar/opencv/vocabulary_index.cpp
+    PROPERTIES COMPILE_OPTIONS -mpopcnt)
+endif()

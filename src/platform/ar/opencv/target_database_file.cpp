@@ -130,8 +130,18 @@ bool Matches(const TargetKey& found, const TargetKey& want, std::string& error) 
 }  // namespace
 
 uint64_t ContentHash(std::string_view bytes, uint64_t hash) {
-    for (const char c : bytes) {
-        hash ^= uint8_t(c);
+    // FNV-1a over 8-byte words (a picture of a thousand targets' worth of
+    // pixels hashes in a tenth of the time byte by byte takes), then the
+    // bytes left.
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash ^= word;
+        hash *= 0x100000001b3ull;
+    }
+    for (; at < bytes.size(); ++at) {
+        hash ^= uint8_t(bytes[at]);
         hash *= 0x100000001b3ull;
     }
     return hash;

@@ -36,7 +36,8 @@ inline constexpr uint32_t MAX_TARGET_FEATURES = 16384;
 inline constexpr uint32_t MAX_TARGET_NAME = 1024;
 inline constexpr uint32_t MAX_TARGET_SIDE = 16384;
 
-// FNV-1a, 64 bits: the key of a picture's bytes and of the build settings.
+// FNV-1a, 64 bits, over 8-byte little-endian words and then the bytes left:
+// the key of a picture's bytes, of the build settings, and the checksum.
 uint64_t ContentHash(std::string_view bytes, uint64_t hash = 0xcbf29ce484222325ull);
 // The key of a target's picture: its file's bytes, or its image's size and pixels.
 uint64_t PictureKey(const TrackerTarget& target);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <thread>
 
 namespace engine::ar {
 
@@ -34,16 +35,23 @@ void VocabularyIndex::Build(const cv::Mat& descriptors) {
     _words.resize(size_t(descriptors.rows));
     for (int r = 0; r < descriptors.rows; ++r)
         std::memcpy(_words[size_t(r)].bits, descriptors.ptr(r), 32);
-    uint64_t seed = 0x9e3779b97f4a7c15ull;
-    for (int t = 0; t < TREES; ++t) {
-        Tree& tree = _trees.emplace_back();
+    // The trees are built at once, one thread each: at load, this is most of
+    // the time a thousand targets take.
+    _trees.resize(TREES);
+    const auto build = [this](int t) {
+        Tree& tree = _trees[size_t(t)];
+        uint64_t seed = 0x9e3779b97f4a7c15ull * uint64_t(t + 1);
         tree.entries.reserve(_words.size());
         tree.rows.reserve(_words.size());
         tree.nodes.push_back({});
         std::vector<int> rows(_words.size());
         for (size_t i = 0; i < rows.size(); ++i) rows[i] = int(i);
         Split(tree, 0, rows, seed);
-    }
+    };
+    std::vector<std::thread> others;
+    for (int t = 1; t < TREES; ++t) others.emplace_back(build, t);
+    build(0);
+    for (std::thread& t : others) t.join();
 }
 
 void VocabularyIndex::Split(Tree& tree, int node, std::vector<int>& rows, uint64_t& seed) const {
