@@ -228,6 +228,9 @@ void BM_PhotoMatchFlann(benchmark::State& state) {
 }
 BENCHMARK(BM_PhotoMatchFlann)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The detector alone on the same 20 frames at every count: each shows one of
+// the first 10 targets (in every set), so that only the number of other
+// targets changes.
 void BM_PhotoDetect(benchmark::State& state) {
     cv::setNumThreads(1);
     const int count = int(state.range(0));
@@ -235,14 +238,14 @@ void BM_PhotoDetect(benchmark::State& state) {
     std::vector<cv::Mat> frames;
     for (int i = 0; i < 20; ++i)
         frames.push_back(vztest::Grey(
-            phototools::MakePhotoFrame(Set(count), int((i * 7919L) % count), SEED * 7 + uint64_t(i))
+            phototools::MakePhotoFrame(Set(count), int((i * 7919L) % 10), SEED * 7 + uint64_t(i))
                 .bgr));
     size_t next = 0, right = 0, found = 0;
     for (auto _ : state) {
         const size_t i = next++ % frames.size();
         for (const Detection& d : detector.Detect(frames[i])) {
             ++found;
-            right += int(d.target) == int((i * 7919L) % count);
+            right += int(d.target) == int((i * 7919L) % 10);
         }
     }
     // Before the tracker's own checks of a find (its alignment, its size).
