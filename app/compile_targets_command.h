@@ -1,9 +1,10 @@
 #pragma once
 // `vuruz compile-targets SCENE --out FILE [--root DIR]`: takes the features of
 // every image target the scene declares and writes them as a target database
-// file (docs/tracking.md), which `vuruz track --targets FILE` then loads in
-// place of the pictures. A file there already that matches the targets is
-// kept as it is; one that does not is compiled again.
+// file (docs/tracking.md), which `vuruz track`, `evaluate` and `play --track`
+// with `--targets FILE` then load in place of the pictures. A file there
+// already that matches the targets is kept as it is; one that does not is
+// compiled again.
 #include <string>
 
 namespace vuruz {

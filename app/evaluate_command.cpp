@@ -83,7 +83,8 @@ int RunEvaluate(const EvaluateOptions& o) {
         ar::Validate(session, ar::DeclaredTargetNames(scene->world()));
         targets = scene->Targets();
         video = VideoDecoder::Open(session.cameraPath);
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics));
+        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics),
+                                                     ar::CompiledTargets{o.targets, false});
     } catch (const content::ContentError& e) {
         PrintProblems(e.problems());
         return EXIT_CONTENT;

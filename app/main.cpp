@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
                      "the MP4's encoding: fast (x264 veryfast), balanced (medium) or best (slow, "
                      "the smallest file)")
         ->capture_default_str();
+    playCmd->add_option("--targets", play.targets,
+                        "with --track: a target database that vuruz compile-targets wrote for the "
+                        "scene, read in place of the pictures (refused when it does not match)");
     playCmd->add_flag("--track", play.track,
                       "target statuses from the image tracker on the session's camera video, not "
                       "from the session's entries");
@@ -183,6 +186,9 @@ int main(int argc, char** argv) {
         "--plot", evaluate.plot,
         "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "
         "5 px, and shaded spans where a picture is in view but not tracked");
+    evaluateCmd->add_option("--targets", evaluate.targets,
+                            "a target database that vuruz compile-targets wrote for the scene, "
+                            "read in place of the pictures (refused when it does not match)");
 
     vuruz::TrackOptions track;
     CLI::App* trackCmd = app.add_subcommand(

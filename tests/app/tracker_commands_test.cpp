@@ -453,6 +453,12 @@ TEST_F(TrackerCommands, CompiledTargetsTrackAsThePicturesAndStaleOnesAreRefused)
         EXPECT_THAT(r.err, HasSubstr(c.reason));
         EXPECT_FALSE(fs::exists(tmp / "stale.json"));
     }
+    // Evaluate reads the same option: refused before a frame is looked at.
+    const vztest::Outcome evaluated =
+        Vuruz("evaluate" + scene + " --session " + Quote(Slope("session/walk.json")) +
+              " --targets " + Quote(db.string()));
+    EXPECT_EQ(evaluated.code, 1) << evaluated.err;
+    EXPECT_THAT(evaluated.err, HasSubstr("target 'slope03': its picture has changed"));
 }
 
 }  // namespace
