@@ -97,7 +97,8 @@ int RunEvaluate(const EvaluateOptions& o) {
         if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
             !small.empty())
             throw MediaError(session.cameraPath, small);
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics));
+        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics),
+                                                     ar::CompiledTargets{o.targets, false});
     } catch (const content::ContentError& e) {
         PrintProblems(e.problems());
         return EXIT_CONTENT;

@@ -13,6 +13,7 @@ struct EvaluateOptions {
     std::string scene, root, session;
     std::string details;  // --details FILE: one CSV row per frame and target
     std::string plot;     // --plot FILE.png: corner error over time
+    std::string targets;  // --targets FILE: a compiled target database; "": none
 };
 
 // Returns the exit code.

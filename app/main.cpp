@@ -5,6 +5,7 @@
 
 #include "check_command.h"
 #include "classes_command.h"
+#include "compile_targets_command.h"
 #include "evaluate_command.h"
 #include "exit_codes.h"
 #include "live_command.h"
@@ -152,6 +153,9 @@ int main(int argc, char** argv) {
                      "the MP4's encoding: fast (x264 veryfast), balanced (medium) or best (slow, "
                      "the smallest file)")
         ->capture_default_str();
+    playCmd->add_option("--targets", play.targets,
+                        "with --track: a target database that vuruz compile-targets wrote for the "
+                        "scene, read in place of the pictures (refused when it does not match)");
     playCmd->add_flag("--track", play.track,
                       "target statuses from the image tracker on the session's camera video, not "
                       "from the session's entries");
@@ -186,6 +190,9 @@ int main(int argc, char** argv) {
         "--plot", evaluate.plot,
         "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "
         "5 px, and shaded spans where a picture is in view but not tracked");
+    evaluateCmd->add_option("--targets", evaluate.targets,
+                            "a target database that vuruz compile-targets wrote for the scene, "
+                            "read in place of the pictures (refused when it does not match)");
 
     vuruz::TrackOptions track;
     CLI::App* trackCmd = app.add_subcommand(
@@ -198,6 +205,19 @@ int main(int argc, char** argv) {
     trackCmd->add_option("--intrinsics", track.intrinsics,
                          "the camera: FX,FY,CX,CY in pixels of the video, or a vertical field of "
                          "view in degrees (default: the scene's main camera's)");
+
+    trackCmd->add_option("--targets", track.targets,
+                         "a target database that vuruz compile-targets wrote for the scene: its "
+                         "features in place of the pictures' (refused when it does not match)");
+
+    vuruz::CompileTargetsOptions compile;
+    CLI::App* compileCmd = app.add_subcommand(
+        "compile-targets",
+        "take the features of a scene's image targets once and write them as a target database");
+    compileCmd->add_option("SCENE", compile.scene, "scene file, content folder, or scene name")
+        ->required();
+    compileCmd->add_option("--root", compile.root, "the content root (default: found from SCENE)");
+    compileCmd->add_option("--out", compile.out, "the database file to write")->required();
 
     if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {
@@ -214,6 +234,7 @@ int main(int argc, char** argv) {
         if (*rateCmd) return vuruz::RunRate(rateImage);
         if (*evaluateCmd) return vuruz::RunEvaluate(evaluate);
         if (*trackCmd) return vuruz::RunTrack(track);
+        if (*compileCmd) return vuruz::RunCompileTargets(compile);
         return vuruz::RunCheck(check);
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";

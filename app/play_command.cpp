@@ -206,7 +206,8 @@ int RunPlay(const PlayOptions& o) {
                 });
                 ar::SessionReplay::Attach(world, std::move(rest));
                 auto tracker = std::make_unique<ar::ImageTracker>(
-                    SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics));
+                    SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics),
+                    ar::CompiledTargets{o.targets, false});
                 tracking = static_cast<ar::OpenCvTrackingSource*>(
                     run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
                         std::move(tracker),

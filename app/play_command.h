@@ -19,7 +19,8 @@ struct PlayOptions {
     uint32_t seed = 0;
     std::string log;                   // --log FILE
     std::string backdrop = "#303030";  // camera picture when the session names none
-    bool track = false;  // --track: target statuses from the image tracker on the camera video
+    bool track = false;   // --track: target statuses from the image tracker on the camera video
+    std::string targets;  // --targets: a compiled target database for --track; "": none
     std::string quality = "fast";  // --quality: the video encoder's speed against its size
     bool passTimes = false;        // --pass-times: each GL pass timed alone, printed at the end
 };

@@ -82,7 +82,8 @@ int RunTrack(const TrackOptions& o) {
                       << ": the scene declares no image target, there is nothing to track\n";
             return EXIT_CONTENT;
         }
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given));
+        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given),
+                                                     ar::CompiledTargets{o.targets, false});
         video = VideoDecoder::Open(o.video);
         // Frames too small to look in are refused here, not met frame by frame.
         if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);

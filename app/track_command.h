@@ -1,5 +1,6 @@
 #pragma once
-// `vuruz track VIDEO --scene SCENE --out SESSION.json [--intrinsics ...]`: runs
+// `vuruz track VIDEO --scene SCENE --out SESSION.json [--intrinsics ...]
+// [--targets DATABASE]`: runs
 // the image tracker over a camera video and writes what it reported as a
 // session file (docs/session-format.md): AR started at 0, then every target's
 // status changes and, while it has one, its pose every frame. `vuruz play
@@ -15,6 +16,8 @@ struct TrackOptions {
     // "FX,FY,CX,CY" in pixels of the video, or a vertical field of view in
     // degrees; empty: the scene's main camera's field of view.
     std::string intrinsics;
+    // A compiled target database (vuruz compile-targets) to load; empty: none.
+    std::string targets;
 };
 
 // Returns the exit code.

@@ -15,6 +15,10 @@ foreach(f ${VUZ_BENCH_FILES})
   if(n STREQUAL content_bench)
     # OpenCV's decoder is the yardstick of content's picture reader.
     target_link_libraries(${n} PRIVATE vuz_opencv)
+  if(n STREQUAL photo_tracker_bench)
+    # It measures the whole tracker on targets cut from packaged photographs.
+    target_link_libraries(${n} PRIVATE vuz_tool_common vuz_ar_opencv_internals vuz_opencv)
+    target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
   endif()
   if(n STREQUAL frame_bench)
     # It loads the slope example as the player does, with its recorded walk.

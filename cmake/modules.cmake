@@ -122,7 +122,7 @@ vuz_module(vuz_ar_replay DIRS platform/ar/replay
 vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
   PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_content vuz_opencv
   INTERNAL_HEADERS orb_features.h picture_rating.h planar_detector.h planar_pose.h target_picture.h
-                   target_database.h target_track.h)
+                   target_database.h target_database_file.h target_track.h vocabulary_index.h)
 vuz_module(vuz_capture DIRS platform/capture
   PUBLIC vuz_render PRIVATE vuz_media_internals vuz_ffmpeg PkgConfig::AVDEVICE)
 vuz_module(vuz_window DIRS platform/window PUBLIC vuz_render PRIVATE PkgConfig::SDL2)
@@ -159,3 +159,11 @@ vuz_module(vuz_motion DIRS motion
 # The aggregate: RegisterAllTypes, and every module for the programs on it.
 get_property(VUZ_ALL_MODULES GLOBAL PROPERTY VUZ_MODULES)
 vuz_module(vuz_modules DIRS modules PUBLIC ${VUZ_ALL_MODULES})
+
+# The vocabulary index compares binary descriptors by their bit counts: with
+# the processor's own instruction instead of a software count on x86-64 (every
+# x86-64 processor since 2008 has it).
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/ar/opencv/vocabulary_index.cpp
+    PROPERTIES COMPILE_OPTIONS -mpopcnt)
+endif()

@@ -73,3 +73,10 @@ set_tests_properties(TestNames.PrintCasesByName PROPERTIES LABELS tests)
 # Behaviour folders see only the engine's interfaces, never a back end: a
 # behaviour source that includes one does not compile (tests/layering/).
 include(${CMAKE_SOURCE_DIR}/tests/layering/layering_tests.cmake)
+
+# The tracker's many-target test cuts its targets from packaged photographs
+# with the content tools' own code.
+if(TARGET test_platform_ar_opencv)
+  target_link_libraries(test_platform_ar_opencv PRIVATE vuz_tool_common)
+  target_include_directories(test_platform_ar_opencv PRIVATE ${CMAKE_SOURCE_DIR}/tools)
+endif()

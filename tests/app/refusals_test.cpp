@@ -24,15 +24,14 @@ TEST_F(PlayerTest, AnUnknownCommandIsNamedWithTheKnownOnes) {
     EXPECT_EQ(run.code, 2);
     EXPECT_THAT(run.err,
                 HasSubstr("unknown command 'run'; the commands are play, live, check, classes, "
-                          "locate, rate, evaluate and track"));
+                          "locate, rate, evaluate, track and compile-targets"));
     const Outcome typo = Vuruz("plya " + Quote(Example()));
     EXPECT_EQ(typo.code, 2);
     EXPECT_THAT(typo.err, HasSubstr("unknown command 'plya' (did you mean 'play'?)"));
     const Outcome none = Vuruz("");
     EXPECT_EQ(none.code, 2);
-    EXPECT_THAT(
-        none.err,
-        HasSubstr("name a command: play, live, check, classes, locate, rate, evaluate or track"));
+    EXPECT_THAT(none.err, HasSubstr("name a command: play, live, check, classes, locate, rate, "
+                                    "evaluate, track or compile-targets"));
 }
 
 TEST_F(PlayerTest, BadSecondsSizesAndQualitiesAreRefusedWithTheAcceptedRange) {

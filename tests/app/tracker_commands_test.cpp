@@ -22,6 +22,30 @@ class TrackerCommands : public vztest::PlayerTest {
     std::string Slope(const std::string& rel) {
         return std::string(VUZ_SOURCE_DIR) + "/examples/slope/" + rel;
     }
+    // 30 frames at 540x960: the slope's second picture in view from frame 8
+    // to frame 21.
+    fs::path SlopeClip() {
+        const cv::Mat picture = vztest::SlopePicture(2);
+        const std::vector<cv::Point2f> quad{{110, 300}, {430, 320}, {420, 640}, {120, 660}};
+        engine::Mp4Options options;
+        options.width = 540;
+        options.height = 960;
+        options.sound = false;
+        const fs::path clip = tmp / "clip.mp4";
+        const auto writer = engine::Mp4Writer::Create(clip.string(), options);
+        for (int n = 0; n < 30; ++n) {
+            const bool shown = n >= 8 && n < 22;
+            const cv::Mat bgr = vztest::Warped(
+                picture,
+                shown ? vztest::OntoQuad(picture.size(), quad)
+                      : vztest::OntoQuad(picture.size(),
+                                         {{-900, 0}, {-800, 0}, {-800, 100}, {-900, 100}}),
+                {540, 960}, uint64_t(n + 1));
+            writer->WriteFrame(vztest::ToImage(bgr));
+        }
+        writer->Close();
+        return clip;
+    }
     std::string Picture(const std::string& name, const cv::Mat& m) {
         const fs::path p = tmp / name;
         cv::imwrite(p.string(), m);
@@ -301,27 +325,7 @@ TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
 // the clip's frames, and the player replaying it logs the same status changes
 // as the player running the tracker on the same clip.
 TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
-    const cv::Mat picture = vztest::SlopePicture(2);
-    const std::vector<cv::Point2f> quad{{110, 300}, {430, 320}, {420, 640}, {120, 660}};
-    engine::Mp4Options options;
-    options.width = 540;
-    options.height = 960;
-    options.sound = false;
-    const fs::path clip = tmp / "clip.mp4";
-    {
-        const auto writer = engine::Mp4Writer::Create(clip.string(), options);
-        for (int n = 0; n < 30; ++n) {
-            const bool shown = n >= 8 && n < 22;
-            const cv::Mat bgr = vztest::Warped(
-                picture,
-                shown ? vztest::OntoQuad(picture.size(), quad)
-                      : vztest::OntoQuad(picture.size(),
-                                         {{-900, 0}, {-800, 0}, {-800, 100}, {-900, 100}}),
-                {540, 960}, uint64_t(n + 1));
-            writer->WriteFrame(vztest::ToImage(bgr));
-        }
-        writer->Close();
-    }
+    const fs::path clip = SlopeClip();
     const fs::path session = tmp / "tracked/session.json";
     const vztest::Outcome r =
         Vuruz("track " + Quote(clip.string()) + " --scene " +
@@ -400,6 +404,62 @@ TEST_F(TrackerCommands, TrackRefusesBadInput) {
         EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
         EXPECT_FALSE(fs::exists(tmp / "s.json")) << c.args;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A scene's targets compiled once: tracking with the database reports what
+// tracking from the pictures does; a database made before a picture changed,
+// or one that is not a database, is refused with the file and the reason.
+TEST_F(TrackerCommands, CompiledTargetsTrackAsThePicturesAndStaleOnesAreRefused) {
+    const fs::path copy = tmp / "slope";
+    fs::copy(Slope(""), copy, fs::copy_options::recursive);
+    const std::string scene = " --scene " + Quote(copy.string());
+    const fs::path db = tmp / "slope.targets";
+    const vztest::Outcome made =
+        Vuruz("compile-targets " + Quote(copy.string()) + " --out " + Quote(db.string()));
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_THAT(made.out, HasSubstr("compiled from the pictures (6 targets"));
+    const vztest::Outcome kept =
+        Vuruz("compile-targets " + Quote(copy.string()) + " --out " + Quote(db.string()));
+    EXPECT_THAT(kept.out, HasSubstr("target database read"));
+
+    const fs::path clip = SlopeClip();
+    const auto track = [&](const std::string& extra, const char* out) {
+        return Vuruz("track " + Quote(clip.string()) + scene + " --out " +
+                     Quote((tmp / out).string()) + extra);
+    };
+    const vztest::Outcome fromPictures = track("", "pictures.json");
+    const vztest::Outcome fromFile = track(" --targets " + Quote(db.string()), "file.json");
+    ASSERT_EQ(fromPictures.code, 0) << fromPictures.err;
+    ASSERT_EQ(fromFile.code, 0) << fromFile.err;
+    EXPECT_EQ(Slurp(tmp / "pictures.json"), Slurp(tmp / "file.json"));
+
+    // The third picture replaced by the fourth: the database is stale.
+    fs::copy_file(copy / "targets/slope04.png", copy / "targets/slope03.png",
+                  fs::copy_options::overwrite_existing);
+    Write(tmp / "junk.targets", "not a target database");
+    struct Case {
+        fs::path file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{db, "target 'slope03': its picture has changed"},
+                          Case{tmp / "junk.targets", "not a target database file"},
+                          Case{tmp / "missing.targets", "cannot read the target database"}}) {
+        const vztest::Outcome r = track(" --targets " + Quote(c.file.string()), "stale.json");
+        EXPECT_EQ(r.code, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.file.string() + ": "));
+        EXPECT_THAT(r.err, HasSubstr(c.reason));
+        EXPECT_FALSE(fs::exists(tmp / "stale.json"));
+    }
+    // Evaluate reads the same option: refused before a frame is looked at.
+    const vztest::Outcome evaluated =
+        Vuruz("evaluate" + scene + " --session " + Quote(Slope("session/walk.json")) +
+              " --targets " + Quote(db.string()));
+    EXPECT_EQ(evaluated.code, 1) << evaluated.err;
+    EXPECT_THAT(evaluated.err, HasSubstr("target 'slope03': its picture has changed"));
 }
 
 }  // namespace

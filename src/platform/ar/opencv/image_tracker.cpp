@@ -8,6 +8,7 @@
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/target_database.h"
+#include "platform/ar/opencv/target_database_file.h"
 #include "platform/ar/opencv/target_picture.h"
 #include "platform/ar/opencv/target_track.h"
 #include "platform/ar/opencv/tracker_error.h"
@@ -93,14 +94,19 @@ struct ImageTracker::Impl {
     void Report(size_t i, const Detection* found, double time, bool deviceTrackerRunning);
 };
 
-ImageTracker::ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera)
+ImageTracker::ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera,
+                           const CompiledTargets& compiled)
     : _impl(std::make_unique<Impl>()) {
     _impl->given = camera;
     for (const TrackerTarget& t : targets) {
-        _impl->database.Add(t.name, TrackablePicture(t), t.physicalWidth);
         TargetObservation o;
         o.name = t.name;
         _impl->observations.push_back(o);
+    }
+    if (!LoadCompiledTargets(targets, compiled, _impl->database, _databaseNote)) {
+        for (const TrackerTarget& t : targets)
+            _impl->database.Add(t.name, TrackablePicture(t), t.physicalWidth);
+        SaveCompiledTargets(targets, compiled, _impl->database, _databaseNote);
     }
     _impl->database.Build();
     _impl->detector = std::make_unique<PlanarDetector>(_impl->database);

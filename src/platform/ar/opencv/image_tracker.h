@@ -25,6 +25,7 @@
 //     longer than LIMITED_FRAMES.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,13 +81,24 @@ std::string PictureSizeFault(int width, int height);
 // `vuruz check` and the player's load ask it, so that they refuse what the
 // tracker would.
 std::string TargetFault(const TrackerTarget& target);
+// A compiled target database (target_database_file.h) to load the targets'
+// features from instead of taking them from the pictures.
+struct CompiledTargets {
+    std::filesystem::path file;  // none when empty
+    // A file that is missing or does not match the targets (another picture,
+    // printed width, version or feature settings; damaged): when false the
+    // tracker is refused (TrackerError: the file and the reason), when true
+    // the features are taken from the pictures and the file written anew.
+    bool rebuild = false;
+};
 
 class ImageTracker {
   public:
     // Reads and checks every target's picture (TrackerError: the target, the
     // file and the reason, as TargetFault gives it) and builds the index.
     // `camera` is resolved against the frames' size on the first frame.
-    ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera);
+    ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntrinsics camera,
+                 const CompiledTargets& compiled = {});
     ~ImageTracker();
 
     // One camera frame at `time` seconds: every target's observation, in the
@@ -103,6 +115,8 @@ class ImageTracker {
     // Milliseconds the last Process took, and whether it ran the detector.
     double lastMs() const { return _lastMs; }
     bool lastDetected() const { return _lastDetected; }
+    // What became of the compiled database: read, or why it was (re)written.
+    const std::string& databaseNote() const { return _databaseNote; }
     // A target limited for this many frames in a row is lost.
     static constexpr int LIMITED_FRAMES = 15;
     // Below these the estimate is not trustworthy: the status is limited.
@@ -120,6 +134,7 @@ class ImageTracker {
     std::unique_ptr<Impl> _impl;
     double _lastMs = 0;
     bool _lastDetected = false;
+    std::string _databaseNote;
 };
 
 }  // namespace engine::ar

@@ -9,10 +9,6 @@ namespace {
 constexpr int FEATURES_PER_SCALE = 600;
 constexpr float RATIO = 0.8f;
 constexpr int MAX_DISTANCE = 64;  // of 256 bits
-// The index: trees of hierarchical k-means clusters of the descriptors (a
-// vocabulary over every target's features), searched through a bounded number
-// of leaves, so that a frame's matching time grows with the log of the size.
-constexpr int INDEX_BRANCHING = 32, INDEX_TREES = 2, INDEX_LEAF = 100, INDEX_CHECKS = 32;
 }  // namespace
 
 void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float widthMetres) {
@@ -39,26 +35,19 @@ void TargetDatabase::Build() {
             _row.push_back(r);
         }
     }
-    if (_all.empty()) return;
-    _index = std::make_unique<cv::flann::Index>(
-        _all,
-        cv::flann::HierarchicalClusteringIndexParams(INDEX_BRANCHING, cvflann::FLANN_CENTERS_RANDOM,
-                                                     INDEX_TREES, INDEX_LEAF),
-        cvflann::FLANN_DIST_HAMMING);
+    _index.Build(_all);
 }
 
 std::vector<std::vector<FeatureMatch>> TargetDatabase::Match(const cv::Mat& frame) const {
     std::vector<std::vector<FeatureMatch>> out(_targets.size());
-    if (!_index || frame.empty()) return out;
-    cv::Mat indices, distances;
-    _index->knnSearch(frame, indices, distances, 2, cv::flann::SearchParams(INDEX_CHECKS));
-    distances.convertTo(distances, CV_32F);
+    if (_index.empty() || frame.empty()) return out;
+    const std::vector<VocabularyIndex::Neighbours> found = _index.Search(frame);
     for (int q = 0; q < frame.rows; ++q) {
-        const int best = indices.at<int>(q, 0);
+        const int best = found[size_t(q)].best;
         if (best < 0 || best >= int(_owner.size())) continue;
-        const float d0 = distances.at<float>(q, 0);
+        const float d0 = float(found[size_t(q)].bestDistance);
         if (d0 > MAX_DISTANCE) continue;
-        const int second = indices.at<int>(q, 1);
+        const int second = found[size_t(q)].second;
         if (second >= 0 && second < int(_owner.size())) {
             // The same corner found at two scales of one picture is no rival.
             const bool samePlace =
@@ -67,7 +56,7 @@ std::vector<std::vector<FeatureMatch>> TargetDatabase::Match(const cv::Mat& fram
                              .features.points[size_t(_row[size_t(best)])] -
                          _targets[size_t(_owner[size_t(second)])]
                              .features.points[size_t(_row[size_t(second)])]) < 12;
-            if (!samePlace && d0 > RATIO * distances.at<float>(q, 1)) continue;
+            if (!samePlace && d0 > RATIO * float(found[size_t(q)].secondDistance)) continue;
         }
         out[size_t(_owner[size_t(best)])].push_back({q, _row[size_t(best)]});
     }

@@ -1,16 +1,16 @@
 #pragma once
 // The pictures a tracker looks for and one index over all their features: a
-// frame's features are matched against every target at once through a
-// vocabulary tree of the ORB descriptors (FLANN's hierarchical clustering
-// under the Hamming distance), so the time to find pictures grows far slower
-// than the number of targets.
+// frame's features are matched against every target at once through
+// vocabulary trees of the ORB descriptors (VocabularyIndex, under the Hamming
+// distance), so the time to find pictures grows far slower than the number
+// of targets.
 #include <memory>
 #include <opencv2/core.hpp>
-#include <opencv2/flann.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/ar/opencv/orb_features.h"
+#include "platform/ar/opencv/vocabulary_index.h"
 
 namespace engine::ar {
 
@@ -37,6 +37,8 @@ class TargetDatabase {
     // The picture's features. The picture is one TrackablePicture gave: at
     // least MIN_PICTURE_SIDE a side and rated trackable.
     void Add(const std::string& name, const cv::Mat& gray, float widthMetres);
+    // A target compiled before (read from a database file).
+    void Add(TargetPicture picture) { _targets.push_back(std::move(picture)); }
     // Builds the index; call once after the last Add.
     void Build();
 
@@ -51,7 +53,7 @@ class TargetDatabase {
     std::vector<TargetPicture> _targets;
     cv::Mat _all;                   // every target's descriptors, stacked
     std::vector<int> _owner, _row;  // target and its row, per stacked row
-    std::unique_ptr<cv::flann::Index> _index;
+    VocabularyIndex _index;
 };
 
 }  // namespace engine::ar
