@@ -15,6 +15,7 @@ foreach(f ${VUZ_BENCH_FILES})
   if(n STREQUAL content_bench)
     # OpenCV's decoder is the yardstick of content's picture reader.
     target_link_libraries(${n} PRIVATE vuz_opencv)
+  endif()
   if(n STREQUAL photo_tracker_bench)
     # It measures the whole tracker on targets cut from packaged photographs.
     target_link_libraries(${n} PRIVATE vuz_tool_common vuz_ar_opencv_internals vuz_opencv)
