@@ -4,18 +4,22 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/picture_rating.h"
+#include "platform/ar/opencv/seeded_rng.h"
 #include "platform/ar/opencv/tracker_error.h"
 
 namespace engine::ar {
 
 namespace {
-constexpr int FEATURES_PER_SCALE = 600;
+// At each plain scale; each tilted view takes two thirds of it. A picture
+// partly covered or out of view shows a share of them only.
+constexpr int FEATURES_PER_SCALE = 1000;
 constexpr float RATIO = 0.8f;
 constexpr int MAX_DISTANCE = 64;  // of 256 bits
 // The index: trees of hierarchical k-means clusters of the descriptors (a
 // vocabulary over every target's features), searched through a bounded number
 // of leaves, so that a frame's matching time grows with the log of the size.
 constexpr int INDEX_BRANCHING = 32, INDEX_TREES = 2, INDEX_LEAF = 100, INDEX_CHECKS = 32;
+constexpr unsigned INDEX_SEED = 20240611;
 }  // namespace
 
 void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float widthMetres,
@@ -52,6 +56,7 @@ void TargetDatabase::Build() {
         }
     }
     if (_all.empty()) return;
+    const SeededRng seeded(INDEX_SEED);  // the clustering's centres are drawn
     _index = std::make_unique<cv::flann::Index>(
         _all,
         cv::flann::HierarchicalClusteringIndexParams(INDEX_BRANCHING, cvflann::FLANN_CENTERS_RANDOM,
@@ -79,7 +84,8 @@ std::vector<std::vector<FeatureMatch>> TargetDatabase::Match(const cv::Mat& fram
                              .features.points[size_t(_row[size_t(best)])] -
                          _targets[size_t(_owner[size_t(second)])]
                              .features.points[size_t(_row[size_t(second)])]) < 12;
-            if (!samePlace && d0 > RATIO * distances.at<float>(q, 1)) continue;
+            const float d1 = distances.at<float>(q, 1);
+            if (!samePlace && d0 > RATIO * d1) continue;
         }
         out[size_t(_owner[size_t(best)])].push_back({q, _row[size_t(best)]});
     }
