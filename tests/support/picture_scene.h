@@ -21,13 +21,15 @@ struct PictureScene {
     cv::Mat Homography(const std::vector<cv::Point2f>& corners) const {
         return cv::Mat(OntoQuad(target().pixels, corners));
     }
-    // The picture on `corners` of a 640x480 frame over `wall`, a plain grey
-    // post over `covered` of its width from the left.
+    // The picture on `corners` of a 640x480 frame over `wall`, something in
+    // front of it (a collage of other shapes) over `covered` of its width
+    // from the left.
     cv::Mat Frame(const std::vector<cv::Point2f>& corners, const cv::Mat& wall,
                   double covered = 0) const {
         cv::Mat frame = wall.clone(), shown = picture.clone();
-        shown(cv::Rect(0, 0, int(covered * shown.cols), shown.rows))
-            .setTo(cv::Scalar(128, 128, 128));
+        const cv::Rect cover(0, 0, int(covered * shown.cols), shown.rows);
+        if (!cover.empty())
+            CollagePicture(31, shown.cols)(cover & cv::Rect({}, shown.size())).copyTo(shown(cover));
         cv::warpPerspective(shown, frame, Homography(corners), frame.size(), cv::INTER_LINEAR,
                             cv::BORDER_TRANSPARENT);
         return Grey(frame);

@@ -69,18 +69,47 @@ CellAgreement Agreement(const cv::Mat& gray, const cv::Mat& homography,
             if (sb[0] < 1) continue;
             const double ncc =
                 cv::mean((a(cell) - ma[0]).mul(b(cell) - mb[0]))[0] / (sa[0] * sb[0]);
-            out.agreeing += ncc >= CELL_CORRELATION;
+            if (ncc >= CELL_CORRELATION) {
+                ++out.agreeing;
+                out.agreeingCells |= uint64_t(1) << (cy * CHECK_CELLS + cx);
+            }
         }
     return out;
 }
+
+namespace {
+
+// The frame's pixels under the agreeing cells of `a`, as seen through `homography`.
+cv::Mat AgreeingPixels(const CellAgreement& a, const cv::Mat& homography,
+                       const TargetPicture& target, cv::Size frame) {
+    const cv::Mat& reduced = target.reduced;
+    cv::Mat cells = cv::Mat::zeros(reduced.size(), CV_8U), mask;
+    for (int c = 0; c < CHECK_CELLS * CHECK_CELLS; ++c)
+        if (a.agreeingCells >> c & 1)
+            cells(cv::Rect((c % CHECK_CELLS) * reduced.cols / CHECK_CELLS,
+                           (c / CHECK_CELLS) * reduced.rows / CHECK_CELLS,
+                           reduced.cols / CHECK_CELLS, reduced.rows / CHECK_CELLS))
+                .setTo(255);
+    cv::warpPerspective(cells, mask, homography * cv::Mat(ReducedToPicture(target)), frame,
+                        cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+    return mask;
+}
+
+}  // namespace
 
 std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
                                  const TargetPicture& target) {
     if (!PlausibleView(homography, target.pixels, gray.size())) return std::nullopt;
     cv::Mat best = homography;
     CellAgreement agreement = Agreement(gray, homography, target);
+    // Something in front of the picture: aligned on the agreeing cells alone,
+    // so that the cover does not pull the alignment.
+    const bool covered =
+        agreement.agreeing < REALIGN_SHARE * agreement.cells && agreement.agreeing >= MIN_AGREEING;
+    const cv::Mat mask =
+        covered ? AgreeingPixels(agreement, homography, target, gray.size()) : cv::Mat();
     cv::Mat aligned;
-    if (AlignHomography(gray, homography, target, aligned) > 0 &&
+    if (AlignHomography(gray, homography, target, aligned, mask) > 0 &&
         PlausibleView(aligned, target.pixels, gray.size())) {
         const CellAgreement better = Agreement(gray, aligned, target);
         if (better.agreeing >= agreement.agreeing) {

@@ -13,7 +13,12 @@
 //     frame's pixels (AlignHomography, kept when it agrees better), the
 //     picture's textured cells that lie in the frame correlate with it
 //     (CellAgreement). Part of a picture may be covered or out of view: the
-//     cells that show it must agree, and enough of them.
+//     cells that show it must agree, and enough of them. Where more than a
+//     quarter of the cells disagree under the features' fit (something in
+//     front of the picture), the alignment counts only the frame's pixels
+//     under the agreeing cells, so that the cover does not pull it (a cell or
+//     two that disagree in a smeared frame leave it to every pixel).
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
 
@@ -35,10 +40,13 @@ inline constexpr double PLAIN_CELL = 6;
 inline constexpr double CELL_CORRELATION = 0.5;
 inline constexpr int MIN_AGREEING = 4;
 inline constexpr double AGREEING_SHARE = 0.5;
+inline constexpr double REALIGN_SHARE = 0.75;
 
 struct CellAgreement {
-    int cells = 0;     // taking part
-    int agreeing = 0;  // of those
+    int cells = 0;               // taking part
+    int agreeing = 0;            // of those
+    uint64_t agreeingCells = 0;  // bit y * CHECK_CELLS + x for each agreeing cell
+    double correlation = 0;  // summed over the cells taking part: which of two fits agrees better
     bool Confirms() const { return agreeing >= MIN_AGREEING && agreeing >= AGREEING_SHARE * cells; }
 };
 

@@ -22,7 +22,7 @@ cv::Matx33d ReducedToPicture(const TargetPicture& target) {
 }
 
 double AlignHomography(const cv::Mat& gray, const cv::Mat& homography, const TargetPicture& target,
-                       cv::Mat& aligned) {
+                       cv::Mat& aligned, const cv::Mat& frameMask) {
     const cv::Mat& reduced = target.reduced;
     if (reduced.empty()) return -1;
     // The warp maps the reduced picture's pixels into the frame.
@@ -36,7 +36,8 @@ double AlignHomography(const cv::Mat& gray, const cv::Mat& homography, const Tar
             cv::findTransformECC(reduced, gray, warp, cv::MOTION_HOMOGRAPHY,
                                  cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS,
                                                   ALIGN_ITERATIONS, ALIGN_EPSILON),
-                                 cv::noArray(), ALIGN_BLUR);
+                                 frameMask,  // empty: every pixel
+                                 ALIGN_BLUR);
     } catch (const cv::Exception&) {
         return -1;  // diverged: the frame does not hold the picture there
     }

@@ -29,12 +29,12 @@ TEST(FindCheck, KeepsTrueFindsAndRefusesFindsOnTheWall) {
     };
     const std::vector<Case> cases{
         {"a few pixels off", TRUTH, {{204, 116}, {437, 134}, {434, 366}, {192, 358}}, 0, true, 1.0},
-        {"a third covered",
+        {"a third covered by other shapes",
          TRUTH,
          {{203, 118}, {438, 132}, {432, 367}, {193, 357}},
          0.33,
          true,
-         2.5},
+         0.5},
         {"half out across the left edge",
          {{-120, 120}, {120, 130}, {110, 370}, {-125, 355}},
          {{-117, 117}, {117, 133}, {113, 367}, {-128, 358}},

@@ -2,10 +2,11 @@
 // real pictures placed into other real photos, hand-held views with known
 // truth, and target-absent frames), next to OpenCV's plain SIFT on the same
 // frames. On this seeded subset: right on more pairs than SIFT, nothing
-// found where the picture is not, at most MAX_FAR finds far off (a picture
-// half out of view, found on the part in view, whose far corners the fit
-// puts 20-30 px out), and right on at least MIN_WITHIN of the pairs (the
-// benchmark's whole run reaches 0.68, SIFT 0.58).
+// found where the picture is not, at most MAX_FAR finds far off (the whole
+// run has one in 350: a picture half out of view, found on the part in
+// view, whose far corners the fit puts 20-30 px out), and right on at least
+// MIN_WITHIN of the pairs (the whole run reaches 0.67, SIFT 0.58; the goal
+// of 0.75 is not reached).
 #include <gtest/gtest.h>
 
 #include "common/real_photo_finders.h"
