@@ -10,7 +10,7 @@
 //   - the outline is plausible in the frame: at least MIN_VISIBLE of its
 //     area inside it;
 //   - the picture's appearance is confirmed, cell by cell: aligned to the
-//     frame's pixels (AlignHomography, kept when it agrees better), the
+//     frame's pixels (AlignHomography, kept unless fewer cells agree), the
 //     picture's textured cells that lie in the frame correlate with it
 //     (CellAgreement). Part of a picture may be covered or out of view: the
 //     cells that show it must agree, and enough of them. Where more than a
