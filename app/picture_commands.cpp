@@ -56,7 +56,7 @@ int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     database.Add("target", *target, 1.0f);
     database.Build();
     const std::vector<engine::ar::Detection> found =
-        engine::ar::PlanarDetector(database).Detect(*photo);
+        engine::ar::PlanarDetector(database).Find(*photo);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 
@@ -85,9 +85,21 @@ int RunRate(const std::string& file) {
     const std::optional<cv::Mat> picture = ReadGrey("rate", file, code);
     if (!picture) return code;
     const engine::ar::PictureRating r = engine::ar::RatePicture(*picture);
-    std::cout << file << ": " << r.score << " of 100"
-              << (r.score < engine::ar::MIN_TRACKABLE_SCORE ? " (too plain to track)" : "") << "\n";
+    const bool plain = r.score < engine::ar::MIN_TRACKABLE_SCORE;
+    // A picture the tracker takes is scored by how it is found in simulated
+    // hand-held views; one it refuses by the rule that refuses it.
+    engine::ar::SimulatedRating s;
+    if (!plain) s = engine::ar::RateBySimulation(*picture);
+    std::cout << file << ": " << (plain ? r.score : s.score) << " of 100"
+              << (plain ? " (too plain to track)" : "") << "\n";
     char line[200];
+    if (!plain) {
+        std::snprintf(line, sizeof line,
+                      "  found within 5 px in %d of %d simulated views (found in %d, median "
+                      "error %.1f px)\n",
+                      s.within, s.views, s.found, s.medianError);
+        std::cout << line;
+    }
     std::snprintf(
         line, sizeof line,
         "  %d corners, spread over %.0f%% of the picture, %.0f%% repeated, contrast %.0f\n",

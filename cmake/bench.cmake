@@ -21,6 +21,10 @@ foreach(f ${VUZ_BENCH_FILES})
     target_link_libraries(${n} PRIVATE vuz_tool_common vuz_ar_opencv_internals vuz_opencv)
     target_include_directories(${n} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tools)
   endif()
+  if(n STREQUAL real_photo_bench)
+    # It scores the finders on the content tools' real-photo set.
+    target_link_libraries(${n} PRIVATE vuz_tool_common vuz_ar_opencv_internals vuz_opencv)
+  endif()
   if(n STREQUAL frame_bench)
     # It loads the slope example as the player does, with its recorded walk.
     target_link_libraries(${n} PRIVATE vuz_content vuz_ar_replay)

@@ -8,7 +8,7 @@
 //
 // The frames are drawn with OpenCV, not rendered: every picture is warped by
 // the exact homography of its pose, over a cluttered wall, then the case's
-// trouble is applied (blur, noise, dark, glare, an occluder). A hand-held
+// trouble is applied (blur, a quick pan, noise, dark, glare, an occluder). A hand-held
 // sway moves the camera a little every frame. The same seed writes the same
 // clips.
 #include <CLI/CLI.hpp>
@@ -164,6 +164,22 @@ std::vector<Case> Cases(const Painter& painter, cv::Size size, int frames, int e
                          // The picture moves up to ~20 px a frame: a kernel that long.
                          const int length =
                              5 + int(15 * std::abs(std::cos(float(i) / 30.0f * 2.2f)));
+                         cv::Mat k = cv::Mat::zeros(1, length, CV_32F) + 1.0f / float(length);
+                         cv::filter2D(f, f, -1, k);
+                     }});
+    // A quick pan to and fro: the picture's corners move up to 30 px within
+    // one frame (sixteen and more over half the clip), smeared that far.
+    const float panPixels = 30, panPeriod = 45;  // px a frame at the fastest; frames
+    const float panReach = panPixels * panPeriod / (2 * float(CV_PI));  // px either side
+    cases.push_back({"pan", frames,
+                     [d = at(0.4f, h), panReach, panPeriod, &painter](int i) {
+                         const float px = panReach * std::sin(2 * float(CV_PI) * i / panPeriod);
+                         return std::vector<Placed>{{2, Facing({px * d / painter.focal(), 0, d})}};
+                     },
+                     [panPixels, panPeriod](cv::Mat& f, int i, cv::RNG&) {
+                         const float speed =
+                             panPixels * std::abs(std::cos(2 * float(CV_PI) * i / panPeriod));
+                         const int length = 1 + int(speed);
                          cv::Mat k = cv::Mat::zeros(1, length, CV_32F) + 1.0f / float(length);
                          cv::filter2D(f, f, -1, k);
                      }});

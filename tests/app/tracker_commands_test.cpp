@@ -214,6 +214,16 @@ TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
     EXPECT_EQ(Figure(out, "false finds"), 0) << out;
 }
 
+// A quick pan to and fro, up to 30 px a frame and smeared as far: the
+// outline stays on the picture through the turns (before following checked
+// itself, 0.61 of the frames within 5 px; the goal is 0.97, not reached).
+TEST_F(HardCases, AQuickPanIsFollowedOnThePicture) {
+    const std::string out = Evaluate("pan", "--frames 45");
+    EXPECT_THAT(out, HasSubstr("(1 finds, 0 never found)"));
+    EXPECT_GE(Figure(out, "precision at 5 px"), 0.85) << out;
+    EXPECT_EQ(Figure(out, "false finds"), 0) << out;
+}
+
 // A picture an eighth of the frame high is below the size to find: in three
 // seconds it is never found, neither where it is nor on the wall around it
 // (a few chance matches there once made a find 150 px off).

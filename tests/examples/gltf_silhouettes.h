@@ -17,11 +17,11 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/math/math.h"
+#include "support/synthetic_pictures.h"
 
 namespace silhouettes {
 
@@ -262,7 +262,7 @@ inline double Iou(const cv::Mat& a, const cv::Mat& b) {
 }
 
 inline cv::Mat Mask(const std::string& name) {
-    return cv::imread((kReferences / name).string(), cv::IMREAD_UNCHANGED);
+    return vztest::ReadPicture((kReferences / name).string(), cv::COLOR_RGBA2GRAY);
 }
 
 // Every node's transform (and morph weights) at `time` of `animation`:

@@ -12,10 +12,10 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <regex>
 
 #include "slope_example.h"
+#include "support/synthetic_pictures.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ TEST(SlopeSwap, TheIncomingSceneIsCoveredAndInItsFirstPoseUntilItsSwap) {
     auto frame = [&](int k) {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", k);
-        return cv::imread((dir / "frames" / name).string());
+        return vztest::ReadPicture((dir / "frames" / name).string());
     };
     const double before = GlitchStrength(frame(FLOWER_SWITCH - 1));
     const double fresh = GlitchStrength(frame(FLOWER_SWITCH));

@@ -4,7 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/corner_smoother.h"
-#include "platform/ar/opencv/picture_alignment.h"
+#include "platform/ar/opencv/find_check.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/target_database.h"
@@ -161,13 +161,14 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         return;
     }
     // Follow what was followed.
-    bool anyFollowed = false;
+    bool anyFollowed = false, anyDoubted = false;
     std::vector<bool> followed(targets.size(), false);
     for (size_t i = 0; i < targets.size(); ++i) {
         Target& t = targets[i];
         if (t.state != State::Followed) continue;
         if (!previous.empty() && t.track.Follow(previous, gray, database[i])) {
             followed[i] = anyFollowed = true;
+            anyDoubted = anyDoubted || !t.track.confirmed();
         } else {
             t.state = State::Extended;  // lost: Report decides between extended and none
         }
@@ -175,17 +176,33 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
     // Look for the others (and check the followed ones for drift).
     std::vector<const Detection*> found(targets.size(), nullptr);
     std::vector<Detection> detections;
-    detected = !anyFollowed || frame % DETECT_EVERY == 0;
+    // An outline the check no longer confirms is looked for again at once.
+    detected = !anyFollowed || anyDoubted || frame % DETECT_EVERY == 0;
     if (detected) detections = detector->Detect(gray);
     for (Detection& d : detections) {
         Target& t = targets[d.target];
         if (followed[d.target]) {
             const Corners seen = ProjectCorners(d.homography, database[d.target].pixels);
             const Corners kept = ProjectCorners(t.track.homography(), database[d.target].pixels);
-            if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
-                CornerDistance(seen, kept) > DRIFT_PIXELS) {
-                t.track.Start(gray, d.homography, database[d.target]);
-                t.reanchored = true;
+            if (!t.track.confirmed()) {
+                // Following slid off the picture: a checked find takes over.
+                const std::optional<cv::Mat> checked =
+                    CheckFind(gray, d.homography, database[d.target]);
+                if (checked) {
+                    t.track.Start(gray, *checked, database[d.target]);
+                    t.reanchored = true;
+                }
+            } else if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
+                       CornerDistance(seen, kept) > DRIFT_PIXELS) {
+                // The features' fit alone is a few pixels off at a steep
+                // angle: the flow is re-anchored on the checked, aligned find.
+                const std::optional<cv::Mat> checked =
+                    CheckFind(gray, d.homography, database[d.target]);
+                if (checked && CornerDistance(ProjectCorners(*checked, database[d.target].pixels),
+                                              kept) > DRIFT_PIXELS) {
+                    t.track.Start(gray, *checked, database[d.target], true);
+                    t.reanchored = true;
+                }
             }
             continue;
         }
@@ -195,8 +212,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         // that looks like the picture once aligned to its pixels (the
         // features' homography is only a first estimate, and sometimes wrong).
         if (!Findable(d.homography, database[d.target], gray.size())) continue;
-        const std::optional<cv::Mat> aligned =
-            AlignToPicture(gray, d.homography, database[d.target]);
+        const std::optional<cv::Mat> aligned = CheckFind(gray, d.homography, database[d.target]);
         if (!aligned || !Findable(*aligned, database[d.target], gray.size())) continue;
         d.homography = *aligned;
         found[d.target] = &d;
@@ -230,6 +246,9 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
         followed = false;
     }
     t.untrustedFrames = followed && !trusted ? t.untrustedFrames + 1 : 0;
+    // An outline that no longer shows the picture is never reported tracked.
+    if (followed && !found && !t.track.confirmed())
+        t.untrustedFrames = std::max(t.untrustedFrames, UNTRUSTED_FRAMES);
     if (found || followed) {
         if (found) {
             o.inliers = found->inliers;

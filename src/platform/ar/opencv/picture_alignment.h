@@ -24,5 +24,12 @@ inline constexpr double MIN_FIND_CORRELATION = 0.6;
 // MIN_FIND_CORRELATION.
 std::optional<cv::Mat> AlignToPicture(const cv::Mat& gray, const cv::Mat& homography,
                                       const TargetPicture& target);
+// The same alignment whatever it reaches: the correlation (-1 when it
+// diverged, `aligned` then untouched) and the aligned homography. Only the
+// frame's pixels that `frameMask` marks count, when it is given.
+double AlignHomography(const cv::Mat& gray, const cv::Mat& homography, const TargetPicture& target,
+                       cv::Mat& aligned, const cv::Mat& frameMask = cv::Mat());
+// The reduced picture's pixels to the picture file's (pixel centres).
+cv::Matx33d ReducedToPicture(const TargetPicture& target);
 
 }  // namespace engine::ar

@@ -7,6 +7,9 @@
 
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/orb_features.h"
+#include "platform/ar/opencv/planar_detector.h"
+#include "platform/ar/opencv/simulated_view.h"
+#include "platform/ar/opencv/target_database.h"
 
 namespace engine::ar {
 
@@ -78,6 +81,70 @@ PictureRating RatePicture(const cv::Mat& gray) {
     if (contrast < 1)
         r.reasons.push_back(
             Format("low contrast: grey levels spread %.0f of the 50 wanted", r.contrast));
+    return r;
+}
+
+}  // namespace engine::ar
+
+namespace engine::ar {
+
+namespace {
+
+constexpr uint64_t RATING_SEED = 0x7a7e;
+
+// A wall of random grey shapes and strokes over a noisy ground: corners
+// everywhere, none of them the picture's.
+cv::Mat ClutterWall(cv::RNG& rng, cv::Size size) {
+    cv::Mat wall(size, CV_8U, cv::Scalar(rng.uniform(60, 200)));
+    for (int i = 0; i < 160; ++i) {
+        const cv::Scalar grey(rng.uniform(0, 256));
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const int r = rng.uniform(4, 40);
+        if (i % 3 == 0) {
+            cv::circle(wall, c, r, grey, cv::FILLED, cv::LINE_AA);
+        } else if (i % 3 == 1) {
+            cv::rectangle(wall, c, c + cv::Point(r, rng.uniform(4, 40)), grey, cv::FILLED);
+        } else {
+            cv::line(wall, c, c + cv::Point(rng.uniform(-60, 60), rng.uniform(-60, 60)), grey,
+                     rng.uniform(1, 4), cv::LINE_AA);
+        }
+    }
+    cv::Mat noise(size, CV_8U);
+    rng.fill(noise, cv::RNG::NORMAL, 0, 6);
+    return wall + noise;
+}
+
+}  // namespace
+
+SimulatedRating RateBySimulation(const cv::Mat& gray, int views) {
+    SimulatedRating r;
+    TargetDatabase database;
+    database.Add("picture", gray, 1.0f);
+    database.Build();
+    const PlanarDetector detector(database);
+    const cv::Size frame(640, 480);
+    cv::RNG rng(RATING_SEED);
+    std::vector<double> errors;
+    for (int i = 0; i < views; ++i) {
+        const cv::Mat wall = ClutterWall(rng, frame), cover = ClutterWall(rng, frame);
+        SimulatedView view;
+        do {
+            view = SimulateView(gray, wall, cover, RandomViewParameters(rng), frame, rng);
+        } while (view.inView < 0.5);
+        ++r.views;
+        const std::vector<Detection> found = detector.Find(view.frame);
+        if (found.empty()) continue;
+        ++r.found;
+        const double error =
+            MeanCornerError(found.front().homography, view.homography, gray.size());
+        errors.push_back(error);
+        r.within += error <= 5;
+    }
+    if (!errors.empty()) {
+        std::nth_element(errors.begin(), errors.begin() + long(errors.size() / 2), errors.end());
+        r.medianError = errors[errors.size() / 2];
+    }
+    r.score = r.views > 0 ? int(std::lround(100.0 * r.within / r.views)) : 0;
     return r;
 }
 

@@ -23,3 +23,22 @@ PictureRating RatePicture(const cv::Mat& gray);
 inline constexpr int MIN_TRACKABLE_SCORE = 25;
 
 }  // namespace engine::ar
+
+namespace engine::ar {
+
+// How a picture fares in the views a hand-held camera gives (RandomViewParameters:
+// the real-photo benchmark's ranges), each over a cluttered wall of random
+// shapes: the share of views `locate`'s finder puts within 5 px (mean corner
+// error), which is the score, 0 to 100, and its median error there.
+struct SimulatedRating {
+    int score = 0;
+    int views = 0, found = 0, within = 0;
+    double medianError = 0;  // pixels, of the finds
+};
+
+// `views` seeded views (the same picture always rates the same). The picture
+// must be trackable by RatePicture's rule (else nothing is simulated).
+inline constexpr int SIMULATED_VIEWS = 40;
+SimulatedRating RateBySimulation(const cv::Mat& gray, int views = SIMULATED_VIEWS);
+
+}  // namespace engine::ar

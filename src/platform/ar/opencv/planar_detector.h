@@ -1,8 +1,9 @@
 #pragma once
 // Finding pictures of a database in one frame: the frame's ORB features are
-// matched through the database's index, and every target with enough matches
-// gets a homography fitted by USAC (MAGSAC++), kept when enough matches agree
-// and its outline is a plausible picture.
+// matched through the database's index; of every target's matches those
+// that turn alike (a picture turns as a whole) get a homography fitted by
+// USAC, kept when enough matches agree and its outline is a plausible
+// picture. Find then checks each find (CheckFind) before it is reported.
 #include <opencv2/core.hpp>
 #include <vector>
 
@@ -21,6 +22,8 @@ class PlanarDetector {
     explicit PlanarDetector(const TargetDatabase& database) : _database(database) {}
     // The targets found in `gray` among those `wanted` marks (all when empty).
     std::vector<Detection> Detect(const cv::Mat& gray, const std::vector<bool>& wanted = {}) const;
+    // The targets found in `gray`, each find checked before it is reported.
+    std::vector<Detection> Find(const cv::Mat& gray) const;
 
     static constexpr int FRAME_FEATURES = 2000;
     static constexpr int MIN_INLIERS = 15;

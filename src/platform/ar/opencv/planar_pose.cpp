@@ -41,6 +41,17 @@ bool PlausibleQuad(const Corners& c) {
     return cv::contourArea(poly) > 100;
 }
 
+double ShareInFrame(const Corners& c, cv::Size frame) {
+    const std::vector<cv::Point2f> outline(c.begin(), c.end());
+    const std::vector<cv::Point2f> inside{{0, 0},
+                                          {float(frame.width), 0},
+                                          {float(frame.width), float(frame.height)},
+                                          {0, float(frame.height)}};
+    std::vector<cv::Point2f> shared;
+    const double area = cv::contourArea(outline);
+    return area > 0 ? cv::intersectConvexConvex(outline, inside, shared) / area : 0.0;
+}
+
 namespace {
 
 // The engine's pose of OpenCV's camera-frame rotation and translation.

@@ -16,6 +16,8 @@ using Corners = std::array<cv::Point2f, 4>;  // top-left, top-right, bottom-righ
 Corners ProjectCorners(const cv::Mat& homography, cv::Size picture);
 // False when the corners do not make a convex quadrilateral of some size.
 bool PlausibleQuad(const Corners& c);
+// The share (0-1) of a convex outline's area inside a frame of `frame` pixels.
+double ShareInFrame(const Corners& c, cv::Size frame);
 // The pose of a picture of width x height metres whose corners lie at `c`
 // pixels of a picture seen with `camera` (resolved intrinsics).
 //

@@ -6,7 +6,9 @@
 namespace engine::ar {
 
 namespace {
-constexpr int FEATURES_PER_SCALE = 600;
+// At each plain scale; each tilted view takes two thirds of it. A picture
+// partly covered or out of view shows a share of them only.
+constexpr int FEATURES_PER_SCALE = 1000;
 constexpr float RATIO = 0.8f;
 constexpr int MAX_DISTANCE = 64;  // of 256 bits
 }  // namespace

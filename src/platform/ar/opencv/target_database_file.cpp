@@ -15,7 +15,9 @@ namespace {
 
 // Bumped with any change to how target features are taken (ORB's settings,
 // the scales, the features per scale) that the constants below do not show.
-constexpr const char* FEATURE_SETTINGS = "orb 1.2x8 edge19 harris fast12; 600 at 1, 1/2, 1/4";
+constexpr const char* FEATURE_SETTINGS =
+    "orb 1.2x8 edge19 harris fast12, half-pixel mapped; 1000 at 1, 1/2, 1/4; two thirds of it at "
+    "each of 8 views tilted 2x (45 degree steps, at 1 and 1/2)";
 
 class Writer {
   public:
@@ -87,8 +89,8 @@ bool ReadTarget(Reader& in, uint32_t index, TargetKey& key, TargetPicture& t, st
     t.pixels = cv::Size(int(width), int(height));
     uint32_t features = 0;
     if (!in.Get(features)) return cut();
-    // Each feature is a point (8 bytes) and a descriptor (32 bytes).
-    if (features > MAX_TARGET_FEATURES || size_t(features) * 40 > in.remaining())
+    // Each feature is a point (8 bytes), an orientation (4) and a descriptor (32).
+    if (features > MAX_TARGET_FEATURES || size_t(features) * 44 > in.remaining())
         return Fail(error, in.at(),
                     which + ": " + std::to_string(features) +
                         " features, more than the file or the limit (" +
@@ -99,6 +101,12 @@ bool ReadTarget(Reader& in, uint32_t index, TargetKey& key, TargetPicture& t, st
         in.Get(p.y);
         if (!(std::isfinite(p.x) && std::isfinite(p.y)))
             return Fail(error, in.at(), which + ": a feature point that is not a number");
+    }
+    t.features.angles.resize(features);
+    for (float& a : t.features.angles) {
+        in.Get(a);
+        if (!std::isfinite(a))
+            return Fail(error, in.at(), which + ": a feature orientation that is not a number");
     }
     t.features.descriptors.create(int(features), 32, CV_8U);
     if (features > 0) in.Bytes(t.features.descriptors.data, size_t(features) * 32);
@@ -190,6 +198,8 @@ std::string EncodeTargetDatabase(const TargetDatabase& database,
             out.Put(p.x);
             out.Put(p.y);
         }
+        for (size_t k = 0; k < t.features.points.size(); ++k)
+            out.Put(k < t.features.angles.size() ? t.features.angles[k] : 0.0f);
         const cv::Mat d = t.features.descriptors.isContinuous() ? t.features.descriptors
                                                                 : t.features.descriptors.clone();
         if (!d.empty()) out.Bytes(d.data, d.total() * d.elemSize());

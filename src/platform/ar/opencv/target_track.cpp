@@ -5,16 +5,24 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
+#include "platform/ar/opencv/find_check.h"
+
 namespace engine::ar {
 
 namespace {
 constexpr int SEED_POINTS = 160;
 constexpr double FIT_THRESHOLD = 2.5;  // pixels
+// A point followed forward and then back that does not come home within
+// this is following something else (a quick pan, a smeared frame, the edge
+// of something in front).
+constexpr float FORWARD_BACKWARD_PIXELS = 1.0f;
 }  // namespace
 
-void TargetTrack::Start(const cv::Mat& gray, const cv::Mat& homography,
-                        const TargetPicture& target) {
+void TargetTrack::Start(const cv::Mat& gray, const cv::Mat& homography, const TargetPicture& target,
+                        bool keepMotion) {
     _homography = homography.clone();
+    if (!keepMotion || _motion.empty()) _motion = cv::Mat::eye(3, 3, CV_64F);
+    _confirmed = true;
     Seed(gray, target);
 }
 
@@ -38,16 +46,23 @@ void TargetTrack::Seed(const cv::Mat& gray, const TargetPicture& target) {
 bool TargetTrack::Follow(const cv::Mat& previous, const cv::Mat& gray,
                          const TargetPicture& target) {
     if (_frame.size() < size_t(MIN_POINTS)) return false;
-    std::vector<cv::Point2f> next;
-    std::vector<uint8_t> status;
+    // The flow starts where the last frame's motion carries each point: a
+    // quick pan moves the picture further than the flow's pyramid reaches.
+    std::vector<cv::Point2f> next, back;
+    cv::perspectiveTransform(_frame, next, _motion);
+    std::vector<uint8_t> status, backStatus;
     std::vector<float> err;
-    cv::calcOpticalFlowPyrLK(
-        previous, gray, _frame, next, status, err, cv::Size(21, 21), 3,
-        cv::TermCriteria(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03));
+    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+    cv::calcOpticalFlowPyrLK(previous, gray, _frame, next, status, err, cv::Size(21, 21), 3, stop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    back = _frame;
+    cv::calcOpticalFlowPyrLK(gray, previous, next, back, backStatus, err, cv::Size(21, 21), 3, stop,
+                             cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> from, to;
     for (size_t i = 0; i < next.size(); ++i)
-        if (status[i] && next[i].x >= 0 && next[i].y >= 0 && next[i].x < gray.cols &&
-            next[i].y < gray.rows) {
+        if (status[i] && backStatus[i] && next[i].x >= 0 && next[i].y >= 0 &&
+            next[i].x < gray.cols && next[i].y < gray.rows &&
+            cv::norm(back[i] - _frame[i]) <= FORWARD_BACKWARD_PIXELS) {
             from.push_back(_target[i]);
             to.push_back(next[i]);
         }
@@ -72,7 +87,11 @@ bool TargetTrack::Follow(const cv::Mat& previous, const cv::Mat& gray,
     if (_inliers < MIN_POINTS) return false;
     const Corners c = ProjectCorners(h, target.pixels);
     if (!PlausibleQuad(c)) return false;
+    _motion = h * _homography.inv();
     _homography = h;
+    // The followed outline must still show the picture: flow that slid onto
+    // something else fits a homography as well as flow on the picture.
+    _confirmed = Agreement(gray, h, target).Confirms();
     std::vector<cv::Point2f> centre;
     cv::perspectiveTransform(
         std::vector<cv::Point2f>{{target.pixels.width * 0.5f, target.pixels.height * 0.5f}}, centre,

@@ -193,3 +193,35 @@ TEST(ImageTracker, AFrameTooSmallShowsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A quick pan: the picture still, then carried down the frame by `step`
+// pixels a frame. Whatever the flow makes of it, no frame reports the
+// picture tracked (or detected) with a corner more than 20 px from where it is.
+TEST(ImageTracker, AQuickPanIsNeverTrackedInTheWrongPlace) {
+    const Clip clip;
+    for (float step : {40.0f, 110.0f, 160.0f}) {
+        SCOPED_TRACE("step " + std::to_string(int(step)));
+        ImageTracker tracker = clip.Make();
+        std::vector<float> top(6, 60.0f);
+        for (float t = 60 + step; t <= 660; t += step) top.push_back(t);
+        for (int i = 0; i < 4; ++i) top.push_back(top.back());
+        int tracked = 0;
+        for (size_t i = 0; i < top.size(); ++i) {
+            const std::vector<TargetObservation>& o = tracker.Process(
+                ToImage(clip.Frame(130, top[i], 280, i + 1)), double(i) / 30, false);
+            if (o[0].status != TrackingStatus::Tracked && o[0].status != TrackingStatus::Detected)
+                continue;
+            ++tracked;
+            const glm::vec2 truth[4] = {
+                {130, top[i]}, {410, top[i]}, {410, top[i] + 280}, {130, top[i] + 280}};
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_LT(glm::distance(o[0].corners[k], truth[k]), 20.0f)
+                    << "frame " << i << " corner " << k << " " << StatusName(o[0].status);
+        }
+        EXPECT_GT(tracked, 6) << "found and followed while still";
+    }
+}
+
+}  // namespace

@@ -5,39 +5,15 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/planar_pose.h"
-#include "support/synthetic_pictures.h"
+#include "support/picture_scene.h"
 
 namespace {
 
 using namespace engine::ar;
 
-struct Scene {
-    TargetDatabase database;
-    cv::Mat picture = vztest::SlopePicture(5);
-    Scene() {
-        database.Add("slope05", vztest::Grey(picture), 0.6f);
-        database.Build();
-    }
-    const TargetPicture& target() const { return database[0]; }
-    cv::Mat Homography(const std::vector<cv::Point2f>& corners) const {
-        return cv::Mat(vztest::OntoQuad(target().pixels, corners));
-    }
-    // The picture on `corners` of a 640x480 frame over `wall`.
-    cv::Mat Frame(const std::vector<cv::Point2f>& corners, const cv::Mat& wall) const {
-        cv::Mat frame = wall.clone();
-        cv::warpPerspective(picture, frame, Homography(corners), frame.size(), cv::INTER_LINEAR,
-                            cv::BORDER_TRANSPARENT);
-        return vztest::Grey(frame);
-    }
-};
-
-cv::Mat PlainWall() {
-    return cv::Mat(480, 640, CV_8UC3, cv::Scalar(110, 118, 112));
-}
-
-cv::Mat BusyWall() {
-    return vztest::CollagePicture(99, 640)(cv::Rect(0, 0, 640, 480)).clone();
-}
+using Scene = vztest::PictureScene;
+using vztest::BusyWall;
+using vztest::PlainWall;
 
 // A find a few pixels off is brought onto the picture: square-on, and seen
 // steeply aside (one side foreshortened to half, as at 60 degrees), where a

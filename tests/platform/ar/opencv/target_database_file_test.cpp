@@ -75,6 +75,7 @@ TEST(TargetDatabaseFile, RoundTripKeepsEveryFeatureAndPicture) {
         EXPECT_EQ(a.widthMetres, b.widthMetres);
         EXPECT_EQ(a.heightMetres, b.heightMetres);
         EXPECT_EQ(a.features.points, b.features.points);
+        EXPECT_EQ(a.features.angles, b.features.angles);
         EXPECT_EQ(cv::norm(a.features.descriptors, b.features.descriptors, cv::NORM_HAMMING), 0);
         EXPECT_EQ(cv::norm(a.reduced, b.reduced, cv::NORM_INF), 0);
     }

@@ -1,0 +1,62 @@
+#pragma once
+// The check every find passes before it is reported (`locate` and the
+// tracker alike). Features matched on a cluttered wall now and then agree on
+// a homography by chance; a true one that few features carry is a few pixels
+// off. A find is kept only when
+//   - the homography is well conditioned: every corner in front of the
+//     camera, the outline convex, no corner angle sharper than
+//     MIN_CORNER_ANGLE degrees, opposite sides within MAX_SIDE_RATIO of each
+//     other (a picture seen at up to about 70 degrees from square-on);
+//   - the outline is plausible in the frame: at least MIN_VISIBLE of its
+//     area inside it;
+//   - the picture's appearance is confirmed, cell by cell: aligned to the
+//     frame's pixels (AlignHomography, kept unless fewer cells agree), the
+//     picture's textured cells that lie in the frame correlate with it
+//     (CellAgreement). Part of a picture may be covered or out of view: the
+//     cells that show it must agree, and enough of them. Where more than a
+//     quarter of the cells disagree under the features' fit (something in
+//     front of the picture), the alignment counts only the frame's pixels
+//     under the agreeing cells, so that the cover does not pull it (a cell or
+//     two that disagree in a smeared frame leave it to every pixel).
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <optional>
+
+#include "platform/ar/opencv/target_database.h"
+
+namespace engine::ar {
+
+inline constexpr double MIN_CORNER_ANGLE = 12;  // degrees
+inline constexpr double MAX_SIDE_RATIO = 6;
+inline constexpr double MIN_VISIBLE = 0.25;
+
+// The reduced picture cut into CHECK_CELLS x CHECK_CELLS cells; a cell with
+// texture (grey levels spread at least PLAIN_CELL) and in the frame takes
+// part, and agrees when its normalised correlation with the frame reaches
+// CELL_CORRELATION. A find needs MIN_AGREEING cells agreeing, at least
+// AGREEING_SHARE of those taking part.
+inline constexpr int CHECK_CELLS = 6;
+inline constexpr double PLAIN_CELL = 6;
+inline constexpr double CELL_CORRELATION = 0.5;
+inline constexpr int MIN_AGREEING = 4;
+inline constexpr double AGREEING_SHARE = 0.5;
+inline constexpr double REALIGN_SHARE = 0.75;
+
+struct CellAgreement {
+    int cells = 0;               // taking part
+    int agreeing = 0;            // of those
+    uint64_t agreeingCells = 0;  // bit y * CHECK_CELLS + x for each agreeing cell
+    double correlation = 0;  // summed over the cells taking part: which of two fits agrees better
+    bool Confirms() const { return agreeing >= MIN_AGREEING && agreeing >= AGREEING_SHARE * cells; }
+};
+
+// Whether `homography` (target pixels to frame pixels) is a picture's plausible view in `frame`.
+bool PlausibleView(const cv::Mat& homography, cv::Size picture, cv::Size frame);
+// How far the frame under `homography` shows the target's picture.
+CellAgreement Agreement(const cv::Mat& gray, const cv::Mat& homography,
+                        const TargetPicture& target);
+// The checked (and aligned, when that agrees better) find, or nothing when it is not one.
+std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
+                                 const TargetPicture& target);
+
+}  // namespace engine::ar
