@@ -18,7 +18,7 @@ class Locate : public Finder {
     void Prepare(const std::vector<Photo>& targets) override {
         for (const Photo& p : targets) {
             auto db = std::make_unique<engine::ar::TargetDatabase>();
-            db->Add(p.name, p.grey, 1.0f, p.name);
+            db->Add(p.name, p.grey, 1.0f);
             db->Build();
             _databases.push_back(std::move(db));
         }
