@@ -34,6 +34,9 @@ struct ViewCase {
     double scale, rotation, tilt, x, y;
     double inViewLow, inViewHigh;
 };
+void PrintTo(const ViewCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class SimulatedViews : public ::testing::TestWithParam<ViewCase> {};
 
