@@ -55,8 +55,7 @@ struct Walk {
 // front of the camera.
 cv::Matx33d PlaneToFrame(const CameraPose& camera, double focal, cv::Size frame) {
     const glm::mat3 toCamera = glm::mat3_cast(glm::inverse(camera.rotation));
-    const glm::vec3 c0 = toCamera[0], c1 = toCamera[1],
-                    t = -(toCamera * camera.position);
+    const glm::vec3 c0 = toCamera[0], c1 = toCamera[1], t = -(toCamera * camera.position);
     const cv::Matx33d k(focal, 0, frame.width * 0.5, 0, -focal, frame.height * 0.5, 0, 0, 1);
     const cv::Matx33d m(c0.x, c1.x, t.x, c0.y, c1.y, t.y, c0.z, c1.z, t.z);
     return k * m;
@@ -235,8 +234,8 @@ void Write(const Walk& walk, WallPainter& painter, cv::Size size, const fs::path
     std::string error;
     const fs::path file = out / (walk.name + ".json");
     if (!engine::ar::WriteSession(session, file.string(), error)) throw std::runtime_error(error);
-    std::cout << file.string() << ": " << frames << " frames, " << target << " away for "
-              << away << "\n";
+    std::cout << file.string() << ": " << frames << " frames, " << target << " away for " << away
+              << "\n";
 }
 
 }  // namespace
