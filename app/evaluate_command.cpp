@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtx/quaternion.hpp>
 #include <iostream>
 #include <map>
 #include <opencv2/imgproc.hpp>
@@ -77,6 +78,25 @@ InView Placement(const ar::Corners& c, const ar::Pose& pose, float width, float 
 // The longer diagonal of an outline, in pixels: its size in the frame.
 double OutlineSize(const ar::Corners& c) {
     return std::max(cv::norm(c[0] - c[2]), cv::norm(c[1] - c[3]));
+}
+
+// The tracker's outline error against the truth's as seen by the same camera
+// turned about its centre to face the picture: a picture far aside projects
+// to a huge, stretched outline whose pixels magnify a degree of error many
+// times; faced, the same error of pose weighs as it would once turned to.
+double FacingError(const ar::Pose& truth, const ar::Pose& tracked, float width, float height,
+                   const ar::CameraIntrinsics& camera) {
+    const glm::quat face = glm::rotation(glm::normalize(truth.position), glm::vec3(0, 0, 1));
+    auto turned = [&](const ar::Pose& p) {
+        ar::Pose q;
+        q.position = face * p.position;
+        q.rotation = face * p.rotation;
+        return ar::CornersOfPose(q, width, height, camera);
+    };
+    const ar::Corners a = turned(truth), b = turned(tracked);
+    std::array<glm::vec2, 4> seen;
+    for (size_t k = 0; k < 4; ++k) seen[k] = {b[k].x, b[k].y};
+    return CornerError(a, seen) / OutlineSize(a);
 }
 
 double Quantile(std::vector<double> v, double q) {
@@ -158,10 +178,11 @@ int RunEvaluate(const EvaluateOptions& o) {
     std::vector<bool> everFound(targets.size(), false), wasOut(targets.size(), false);
     std::vector<int> backSince(targets.size(), -1);
     std::vector<std::optional<std::array<glm::vec2, 4>>> lastPosedOffset(targets.size());
-    std::vector<double> outErrors;
+    std::vector<double> outErrors, outFacingErrors;
     std::vector<int> backLatencies;
     long outFrames = 0, outPosed = 0, neverBack = 0;
     double largestJump = 0;
+    int jumpFrame = -1;
 
     std::ofstream details;
     if (!o.details.empty()) {
@@ -220,7 +241,10 @@ int RunEvaluate(const EvaluateOptions& o) {
                 if (details && (t.status != ar::TrackingStatus::NoPose ||
                                 ob.status != ar::TrackingStatus::NoPose))
                     details << number << ',' << targets[i].name << ',' << ar::StatusName(t.status)
-                            << ',' << ar::StatusName(ob.status) << ',' << (err < 1e9 ? err : -1)
+                            << ',' << ar::StatusName(ob.status) << ','
+                            << (t.pose && ob.pose && ar::HasPose(ob.status)
+                                    ? CornerError(truthCorners, ob.corners)
+                                    : -1)
                             << ',' << ob.inliers << ',' << ob.reprojectionError << '\n';
                 if (!o.plot.empty())
                     plotted[i].samples.push_back({time, truthSees, finds, err < 1e9 ? err : -1});
@@ -275,6 +299,10 @@ int RunEvaluate(const EvaluateOptions& o) {
                     if (posed && scorable)
                         outErrors.push_back(CornerError(truthCorners, ob.corners) /
                                             OutlineSize(truthCorners));
+                    if (posed)
+                        outFacingErrors.push_back(FacingError(*t.pose, *ob.pose,
+                                                              targets[i].physicalWidth,
+                                                              tracker->PhysicalHeight(i), camera));
                 }
                 if (wasOut[i] && placement == InView::Whole) {
                     wasOut[i] = false;
@@ -286,18 +314,23 @@ int RunEvaluate(const EvaluateOptions& o) {
                     backSince[i] = -1;
                 }
                 // A jump: how much the tracker's corners move against the
-                // truth's from one frame with a pose to the next.
+                // truth's from one frame with a pose to the next, while the
+                // picture is in view (where content would be seen to jump).
                 std::optional<std::array<glm::vec2, 4>> offset;
-                if (posed && scorable) {
+                if (posed && (placement == InView::Whole || placement == InView::Partly)) {
                     offset.emplace();
                     for (size_t k = 0; k < 4; ++k)
                         (*offset)[k] =
                             ob.corners[k] - glm::vec2(truthCorners[k].x, truthCorners[k].y);
                     if (lastPosedOffset[i])
-                        for (size_t k = 0; k < 4; ++k)
-                            largestJump = std::max(
-                                largestJump,
-                                double(glm::length((*offset)[k] - (*lastPosedOffset[i])[k])));
+                        for (size_t k = 0; k < 4; ++k) {
+                            const double jump =
+                                glm::length((*offset)[k] - (*lastPosedOffset[i])[k]);
+                            if (jump > largestJump) {
+                                largestJump = jump;
+                                jumpFrame = int(number);
+                            }
+                        }
                 }
                 lastPosedOffset[i] = offset;
                 if (finds) everFound[i] = true;
@@ -328,18 +361,20 @@ int RunEvaluate(const EvaluateOptions& o) {
         "  ms per frame          %.2f mean, %.2f worst\n"
         "  out of view           %ld frames, %.3f with a pose\n"
         "  outline error         %.3f median, %.3f p95  (share of its size, out of view)\n"
+        "  outline error facing  %.3f median, %.3f p95  (the camera turned to face it)\n"
         "  back in view          %d worst frames to tracked, %zu returns, %ld not tracked again\n"
-        "  largest jump          %.2f px  (from one frame with a pose to the next)\n",
+        "  largest jump          %.2f px  (at frame %d, from one frame with a pose to the next)\n",
         session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(), precision,
         correct, scored, recall, hits, seen, worstLatency, meanLatency, latencies.size(), unfound,
         falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,
         msWorst, outFrames, outFrames ? double(outPosed) / double(outFrames) : 0,
-        Quantile(outErrors, 0.5), Quantile(outErrors, 0.95),
+        Quantile(outErrors, 0.5), Quantile(outErrors, 0.95), Quantile(outFacingErrors, 0.5),
+        Quantile(outFacingErrors, 0.95),
         backLatencies.empty() ? 0 : *std::max_element(backLatencies.begin(), backLatencies.end()),
         backLatencies.size(),
         neverBack +
             long(std::count_if(backSince.begin(), backSince.end(), [](int b) { return b >= 0; })),
-        largestJump);
+        largestJump, jumpFrame);
     std::cout << table;
     if (!o.plot.empty()) {
         char title[512];

@@ -1,0 +1,217 @@
+#include "platform/ar/opencv/camera_tracker.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/ar/opencv/image_tracker.h"
+#include "support/synthetic_pictures.h"
+
+namespace {
+
+using namespace engine::ar;
+
+// A camera walking in front of a textured wall (the plane z = 0 of the world,
+// y up, seen from z < 0), drawn at 640x480 by the exact homography of each
+// pose; optionally a picture hangs on the wall at the origin.
+struct WallWalk {
+    static constexpr float PIXELS_PER_METRE = 400, WIDTH = 8, HEIGHT = 5;
+    static constexpr float PICTURE_WIDTH = 0.5f;
+    cv::Mat wall, picture;
+    CameraIntrinsics camera = CameraIntrinsics{}.Resolved(640, 480);
+
+    explicit WallWalk(bool withPicture = false) {
+        cv::RNG rng(5);
+        wall = cv::Mat(int(HEIGHT * PIXELS_PER_METRE), int(WIDTH * PIXELS_PER_METRE), CV_8UC3,
+                       cv::Scalar(120, 124, 118));
+        for (int k = 0; k < 6000; ++k) {
+            const cv::Scalar c(rng.uniform(20, 235), rng.uniform(20, 235), rng.uniform(20, 235));
+            const cv::Point at(rng.uniform(0, wall.cols), rng.uniform(0, wall.rows));
+            const int r = rng.uniform(4, 30);
+            if (k % 2)
+                cv::circle(wall, at, r, c, cv::FILLED, cv::LINE_AA);
+            else
+                cv::rectangle(wall, at, at + cv::Point(r, r * 2 / 3), c, cv::FILLED);
+        }
+        cv::GaussianBlur(wall, wall, {0, 0}, 1.0);
+        if (withPicture) picture = vztest::CollagePicture(11);
+    }
+
+    // Frame pixels (y down) of the wall's points (x, y, 0), metres.
+    cv::Matx33d PlaneToFrame(const Pose& cameraInWorld) const {
+        const glm::mat3 toCamera = glm::mat3_cast(glm::inverse(cameraInWorld.rotation));
+        const glm::vec3 a = toCamera[0], b = toCamera[1], t = -(toCamera * cameraInWorld.position);
+        const cv::Matx33d k(camera.focal.x, 0, camera.principal.x, 0, -camera.focal.y,
+                            camera.principal.y, 0, 0, 1);
+        return k * cv::Matx33d(a.x, b.x, t.x, a.y, b.y, t.y, a.z, b.z, t.z);
+    }
+
+    cv::Mat Frame(const Pose& cameraInWorld) const {
+        const cv::Matx33d plane = PlaneToFrame(cameraInWorld);
+        const double m = 1.0 / PIXELS_PER_METRE;
+        const cv::Matx33d texture(m, 0, -WIDTH * 0.5, 0, -m, HEIGHT * 0.5, 0, 0, 1);
+        cv::Mat frame;
+        cv::warpPerspective(wall, frame, cv::Mat(plane * texture), {640, 480}, cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar(90, 90, 90));
+        if (!picture.empty()) {
+            const double s = PICTURE_WIDTH / picture.cols;
+            const cv::Matx33d onWall(s, 0, -PICTURE_WIDTH * 0.5, 0, -s, PICTURE_WIDTH * 0.5, 0, 0,
+                                     1);
+            cv::warpPerspective(picture, frame, cv::Mat(plane * onWall), {640, 480}, cv::INTER_AREA,
+                                cv::BORDER_TRANSPARENT);
+        }
+        return frame;
+    }
+
+    // A picture's pose in the camera's frame, the picture standing at
+    // `onWall` (its centre, on the wall, facing the camera).
+    static Pose InCamera(const Pose& cameraInWorld, glm::vec3 onWall = glm::vec3(0)) {
+        const glm::quat inv = glm::inverse(cameraInWorld.rotation);
+        return {inv * (onWall - cameraInWorld.position), glm::normalize(inv)};
+    }
+};
+
+Pose Camera(glm::vec3 position, float yawDegrees = 0, float pitchDegrees = 0) {
+    return {position, glm::angleAxis(glm::radians(yawDegrees), glm::vec3(0, 1, 0)) *
+                          glm::angleAxis(glm::radians(pitchDegrees), glm::vec3(1, 0, 0))};
+}
+
+float Degrees(const glm::quat& a, const glm::quat& b) {
+    return glm::degrees(2.0f * std::acos(std::min(1.0f, std::abs(glm::dot(a, b)))));
+}
+
+struct WalkCase {
+    const char* name;
+    std::function<Pose(float)> path;  // the camera at s of 0..1
+};
+
+class CameraTrackerWalks : public ::testing::TestWithParam<WalkCase> {};
+
+// Anchored once on the picture's true pose, the camera tracker follows the
+// wall alone: at the walk's end it puts the picture within 1.5 cm and a
+// degree of the truth, though the picture left the view long before.
+TEST_P(CameraTrackerWalks, CarriesThePictureFromTheWallAlone) {
+    const WallWalk walk;
+    CameraTracker tracker;
+    constexpr int FRAMES = 45;
+    for (int i = 0; i <= FRAMES; ++i) {
+        const Pose camera = GetParam().path(float(i) / FRAMES);
+        std::vector<CameraTracker::Anchor> anchors;
+        if (i == 0) anchors.push_back({0, WallWalk::InCamera(camera)});
+        tracker.Track(vztest::Grey(walk.Frame(camera)), walk.camera, anchors);
+        ASSERT_EQ(tracker.quality(), CameraTracker::Quality::Good) << "frame " << i;
+    }
+    const Pose truth = WallWalk::InCamera(GetParam().path(1));
+    const std::optional<Pose> carried = tracker.Carry(0);
+    ASSERT_TRUE(carried);
+    EXPECT_LT(glm::length(carried->position - truth.position), 0.015f);
+    EXPECT_LT(Degrees(carried->rotation, truth.rotation), 1.0f);
+    EXPECT_FALSE(tracker.Carry(1)) << "a target never anchored is not in the map";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walks, CameraTrackerWalks,
+    ::testing::Values(WalkCase{"pan",
+                               [](float s) {
+                                   return Camera({1.6f * s, 0.1f * s, -1.2f}, 3 * s);
+                               }},
+                      WalkCase{"turn",
+                               [](float s) {
+                                   return Camera({0.3f * s, 0, -1.2f}, 38 * s, -5 * s);
+                               }},
+                      WalkCase{"closer",
+                               [](float s) {
+                                   return Camera({0.8f * s, 0, -1.2f + 0.5f * s}, 10 * s);
+                               }},
+                      WalkCase{"back_off",
+                               [](float s) {
+                                   return Camera({-0.9f * s, 0.3f * s, -1.0f - 0.8f * s});
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A second picture anchored while the map stands takes its place in it and is
+// carried as the first is; a featureless view loses the camera, and with it
+// every carried pose, until a picture is seen again.
+TEST(CameraTracker, PlacesLaterPicturesAndLosesAllOnAPlainView) {
+    const WallWalk walk;
+    CameraTracker tracker;
+    const glm::vec3 second(0.9f, 0.2f, 0);
+    const auto path = [](int i) { return Camera({0.04f * float(i), 0, -1.3f}, 0.5f * float(i)); };
+    for (int i = 0; i <= 30; ++i) {
+        std::vector<CameraTracker::Anchor> anchors;
+        if (i == 0) anchors.push_back({0, WallWalk::InCamera(path(i))});
+        if (i == 15) anchors.push_back({1, WallWalk::InCamera(path(i), second)});
+        tracker.Track(vztest::Grey(walk.Frame(path(i))), walk.camera, anchors);
+    }
+    const Pose truth = WallWalk::InCamera(path(30), second);
+    ASSERT_TRUE(tracker.Carry(1));
+    EXPECT_LT(glm::length(tracker.Carry(1)->position - truth.position), 0.015f);
+    ASSERT_TRUE(tracker.Carry(0));
+
+    const cv::Mat plain(480, 640, CV_8U, cv::Scalar(128));
+    tracker.Track(plain, walk.camera, {});
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
+    EXPECT_FALSE(tracker.Carry(0));
+    EXPECT_FALSE(tracker.Carry(1));
+    // Found again: the map starts over from that picture.
+    tracker.Track(vztest::Grey(walk.Frame(path(0))), walk.camera,
+                  {{1, WallWalk::InCamera(path(0), second)}});
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
+    EXPECT_TRUE(tracker.Carry(1));
+    EXPECT_FALSE(tracker.Carry(0));
+}
+
+// Through the image tracker: a picture on a textured wall, found, panned away
+// from for a second and come back to. Out of view it is extended tracked on
+// the pose the camera's motion carries it to (not the last pose it was seen
+// at), back in view tracked at once and near the truth; with the device
+// tracker stopped it has no pose out of view.
+TEST(CameraTracker, ImageTrackerKeepsAPictureOutOfViewOnTheCamerasMotion) {
+    const WallWalk walk(true);
+    TrackerTarget target;
+    target.name = "collage";
+    target.physicalWidth = WallWalk::PICTURE_WIDTH;
+    target.image = vztest::ToImage(walk.picture);
+    const auto path = [](int i) {
+        // Still for 6 frames, 1.5 m along the wall in 12, a second away, back in 12.
+        const float away = 1.5f;
+        float x = 0;
+        if (i >= 6 && i < 18) x = away * float(i - 6) / 12;
+        if (i >= 18 && i < 48) x = away;
+        if (i >= 48 && i < 60) x = away * (1 - float(i - 48) / 12);
+        return Camera({x, 0, -1.1f});
+    };
+    for (bool running : {true, false}) {
+        SCOPED_TRACE(running ? "device tracker running" : "device tracker stopped");
+        ImageTracker tracker({target}, CameraIntrinsics{});
+        for (int i = 0; i < 66; ++i) {
+            const Pose camera = path(i);
+            const TargetObservation& o =
+                tracker.Process(vztest::ToImage(walk.Frame(camera)), i / 30.0, running)[0];
+            if (i == 0) {
+                EXPECT_EQ(o.status, TrackingStatus::Detected);
+            } else if (i == 2) {
+                EXPECT_EQ(o.status, TrackingStatus::Tracked);
+            }
+            const Pose truth = WallWalk::InCamera(camera);
+            if (i >= 20 && i < 46) {
+                if (!running) {
+                    EXPECT_EQ(o.status, TrackingStatus::NoPose) << "frame " << i;
+                    continue;
+                }
+                ASSERT_EQ(o.status, TrackingStatus::ExtendedTracked) << "frame " << i;
+                ASSERT_TRUE(o.pose);
+                EXPECT_LT(glm::length(o.pose->position - truth.position), 0.02f) << "frame " << i;
+            }
+            if (i >= 62) {
+                EXPECT_EQ(o.status, TrackingStatus::Tracked) << "frame " << i;
+                ASSERT_TRUE(o.pose);
+                EXPECT_LT(glm::length(o.pose->position - truth.position), 0.02f) << "frame " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
