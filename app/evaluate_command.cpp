@@ -176,7 +176,7 @@ int RunEvaluate(const EvaluateOptions& o) {
     // out of the frame; its outline's error there as a share of its size.
     // Back in view: frames from whole in view again to tracked within 5 px.
     std::vector<bool> everFound(targets.size(), false), wasOut(targets.size(), false);
-    std::vector<int> backSince(targets.size(), -1);
+    std::vector<int> backSince(targets.size(), -1), backWindow(targets.size(), 0);
     std::vector<std::optional<std::array<glm::vec2, 4>>> lastPosedOffset(targets.size());
     std::vector<double> outErrors, outFacingErrors;
     std::vector<int> backLatencies;
@@ -304,8 +304,13 @@ int RunEvaluate(const EvaluateOptions& o) {
                                                               targets[i].physicalWidth,
                                                               tracker->PhysicalHeight(i), camera));
                 }
+                // Coming back: from the first frame partly in view again to
+                // a second after the picture is whole in view.
+                const bool comingBack = wasOut[i] && placement == InView::Partly;
+                if (backWindow[i] > 0) --backWindow[i];
                 if (wasOut[i] && placement == InView::Whole) {
                     wasOut[i] = false;
+                    backWindow[i] = int(std::lround(info.frameRate));
                     if (backSince[i] >= 0) ++neverBack;
                     backSince[i] = int(number);
                 }
@@ -315,9 +320,9 @@ int RunEvaluate(const EvaluateOptions& o) {
                 }
                 // A jump: how much the tracker's corners move against the
                 // truth's from one frame with a pose to the next, while the
-                // picture is in view (where content would be seen to jump).
+                // picture comes back into view (where the drift is taken in).
                 std::optional<std::array<glm::vec2, 4>> offset;
-                if (posed && (placement == InView::Whole || placement == InView::Partly)) {
+                if (posed && (comingBack || backWindow[i] > 0)) {
                     offset.emplace();
                     for (size_t k = 0; k < 4; ++k)
                         (*offset)[k] =
@@ -363,7 +368,7 @@ int RunEvaluate(const EvaluateOptions& o) {
         "  outline error         %.3f median, %.3f p95  (share of its size, out of view)\n"
         "  outline error facing  %.3f median, %.3f p95  (the camera turned to face it)\n"
         "  back in view          %d worst frames to tracked, %zu returns, %ld not tracked again\n"
-        "  largest jump          %.2f px  (at frame %d, from one frame with a pose to the next)\n",
+        "  largest jump back     %.2f px  (at frame %d, frame to frame, coming back into view)\n",
         session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(), precision,
         correct, scored, recall, hits, seen, worstLatency, meanLatency, latencies.size(), unfound,
         falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,

@@ -271,7 +271,8 @@ TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
 // Walks that leave a picture on a textured wall for two seconds and come
 // back, written by their content tool into the build folder: out of view the
 // picture keeps a pose carried by the camera's motion, near the truth, and
-// back in view it is tracked again at once. A tracker that kept the last pose
+// back in view it is tracked again at once, its content never jumping more
+// than 5 px from one frame to the next. A tracker that kept the last pose
 // seen puts the outline more than its own size off.
 struct AwayWalk {
     const char* name;
@@ -307,6 +308,7 @@ TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
     }
     EXPECT_LE(After(r.out, "back in view +([0-9]+) worst"), 3) << r.out;
     EXPECT_THAT(r.out, HasSubstr("1 returns, 0 not tracked again")) << r.out;
+    EXPECT_LE(After(r.out, "largest jump back +([0-9.]+) px"), 5) << r.out;
 }
 
 // Panning along the wall the picture stays near the view, and its outline

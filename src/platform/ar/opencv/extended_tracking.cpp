@@ -49,7 +49,9 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
     if (deviceTrackerRunning) {
         for (size_t i = 0; i < observations.size(); ++i) {
             const TargetObservation& o = observations[i];
-            if (o.pose &&
+            // A picture settling after it was found again does not set the
+            // camera: its first follows may be off, the camera's motion is not.
+            if (o.pose && _targets[i].settling == 0 &&
                 (o.status == TrackingStatus::Tracked || o.status == TrackingStatus::Detected))
                 anchors.push_back({i, *o.pose});
         }
@@ -91,6 +93,7 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
             // starting from where the motion put it.
             t.carried = false;
             t.weakFrames = 0;
+            t.settling = SETTLING_FRAMES;
             o.status = TrackingStatus::Tracked;
             const std::optional<Pose> moved = _tracker.CarryByMotion(i);
             if (moved) {
@@ -102,10 +105,23 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
                 t.step = 0;
                 t.correction = Then(*moved, Inverse(*o.pose));
             }
+        } else if (seen && o.pose && t.settling > 0) {
+            // The first follows after a find: where one jumps away from the
+            // camera's motion, the motion's pose is shown instead.
+            --t.settling;
+            const std::optional<Pose> moved = _tracker.CarryByMotion(i);
+            if (moved && _tracker.quality() == CameraTracker::Quality::Good &&
+                Farthest(CornersOfPose(*moved, picture.widthMetres, picture.heightMetres, camera),
+                         CornersOfPose(*o.pose, picture.widthMetres, picture.heightMetres,
+                                       camera)) > SETTLING_PIXELS) {
+                o.pose = moved;
+                t.steps = 0;
+            }
         } else if (!seen) {
             t.carried = false;
             t.weakFrames = 0;
             t.steps = 0;
+            t.settling = 0;
         }
         if (seen && o.pose && t.steps > 0) {
             ++t.step;

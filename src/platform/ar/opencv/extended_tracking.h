@@ -32,6 +32,13 @@ class ExtendedTracking {
     // limited: one or two are a stumble (a blurred frame, the points of a
     // picture leaving the view's edge), not worth telling the content it is lost.
     static constexpr int WEAK_FRAMES = 3;
+    // For this many frames after a picture is found again, a followed pose
+    // further than SETTLING_PIXELS (at a corner) from where the camera's
+    // motion puts the picture gives way to the motion's: the image tracker's
+    // first follows of a picture moving fast lag (its smoothing starts
+    // again from rest), the camera's motion does not.
+    static constexpr int SETTLING_FRAMES = 3;
+    static constexpr float SETTLING_PIXELS = 5.0f;
 
   private:
     struct Target {
@@ -42,6 +49,7 @@ class ExtendedTracking {
         Pose correction;
         int steps = 0, step = 0;
         int weakFrames = 0;  // carried on a weak camera pose, in a row
+        int settling = 0;    // frames left to check against the camera's motion
     };
     CameraTracker _tracker;
     std::vector<Target> _targets;
