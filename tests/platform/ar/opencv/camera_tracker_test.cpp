@@ -105,7 +105,7 @@ TEST(CameraTracker, PlacesLaterPicturesAndLosesAllOnAPlainView) {
 // from for a second and come back to. Out of view it is extended tracked on
 // the pose the camera's motion carries it to (not the last pose it was seen
 // at), back in view tracked at once and near the truth; with the device
-// tracker stopped it has no pose out of view.
+// tracker stopped, or stopped for a while, it has no pose out of view.
 TEST(CameraTracker, ImageTrackerKeepsAPictureOutOfViewOnTheCamerasMotion) {
     const WallWalk walk(true);
     TrackerTarget target;
@@ -121,11 +121,20 @@ TEST(CameraTracker, ImageTrackerKeepsAPictureOutOfViewOnTheCamerasMotion) {
         if (i >= 48 && i < 60) x = away * (1 - float(i - 48) / 12);
         return Camera({x, 0, -1.1f});
     };
-    for (bool running : {true, false}) {
-        SCOPED_TRACE(running ? "device tracker running" : "device tracker stopped");
+    // The device tracker all along, never, or stopped for a few frames while
+    // the picture is away (switched on again, nothing is carried: the map
+    // was dropped, and the picture's place with it).
+    struct Mode {
+        const char* name;
+        int stopFrom, stopTo;  // frames with the device tracker stopped
+    };
+    for (const Mode mode :
+         {Mode{"running", 0, 0}, Mode{"stopped", 0, 66}, Mode{"paused", 24, 31}}) {
+        SCOPED_TRACE(mode.name);
         ImageTracker tracker({target}, CameraIntrinsics{});
         for (int i = 0; i < 66; ++i) {
             const Pose camera = path(i);
+            const bool running = i < mode.stopFrom || i >= mode.stopTo;
             const TargetObservation& o =
                 tracker.Process(vztest::ToImage(walk.Frame(camera)), i / 30.0, running)[0];
             if (i == 0) {
@@ -135,7 +144,7 @@ TEST(CameraTracker, ImageTrackerKeepsAPictureOutOfViewOnTheCamerasMotion) {
             }
             const Pose truth = WallWalk::InCamera(camera);
             if (i >= 20 && i < 46) {
-                if (!running) {
+                if (mode.stopTo > 0 && i >= mode.stopFrom) {
                     EXPECT_EQ(o.status, TrackingStatus::NoPose) << "frame " << i;
                     continue;
                 }
