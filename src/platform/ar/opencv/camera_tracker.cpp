@@ -4,6 +4,7 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -21,6 +22,7 @@ constexpr int SPACING_PIXELS = 12;
 // A keyframe once the camera has moved this far from the last (metres): the
 // view's new parts get points before the old ones have all left it.
 constexpr double KEYFRAME_METRES = 0.15;
+constexpr int KEYFRAME_FRAMES = 5, FEW_ADDED = 10;
 // Points further than this along their ray, or met at a grazing angle, sit
 // on a few pixels of a far wall: their position is too uncertain to use.
 constexpr double FARTHEST_METRES = 12, GRAZING_COSINE = 0.15;
@@ -54,6 +56,9 @@ cv::Matx33d Intrinsics(const CameraIntrinsics& c) {
 
 void CameraTracker::Reset() {
     _mapped = false;
+    _sinceKeyframe = KEYFRAME_FRAMES;
+    _lost = false;
+    _keyframes.clear();
     _movedByMotion = false;
     _pictures.clear();
     _world.clear();
@@ -67,14 +72,94 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     const cv::Matx33d k = Intrinsics(camera);
     if (!_previous.empty() && _previous.size() != gray.size()) Reset();
     _movedByMotion = false;
-    if (_mapped && !_previous.empty() && !FollowPoints(gray, k)) {
+    if (_mapped && !_lost && !_previous.empty() && !FollowPoints(gray, k)) {
         // Too few points agree on a pose: the camera's place is unknown, and
-        // so is every picture's that is out of view.
-        Reset();
+        // so is every picture's that is out of view, until it is found again.
+        Lose();
+    }
+    // Lost, a picture the map does not hold starts it over.
+    if (_lost) {
+        bool known = false;
+        for (const struct Anchor& a : anchors) known = known || _pictures.count(a.target);
+        if (!anchors.empty() && !known) Reset();
     }
     Fix(anchors);
+    if (_lost && !Relocalise(gray, k)) {
+        _previous = gray;
+        return;
+    }
     if (_mapped) Refill(gray, k);
     _previous = gray;
+}
+
+void CameraTracker::Lose() {
+    _lost = true;
+    _sinceKeyframe = KEYFRAME_FRAMES;
+    _world.clear();
+    _pixels.clear();
+    _quality = Quality::Lost;
+    _inliers = 0;
+}
+
+bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
+    if (_keyframes.empty()) return false;
+    const cv::Ptr<cv::ORB> orb = cv::ORB::create(1000);
+    std::vector<cv::KeyPoint> points;
+    cv::Mat descriptors;
+    orb->detectAndCompute(gray, cv::noArray(), points, descriptors);
+    if (descriptors.empty()) return false;
+    std::vector<cv::Point3f> world;
+    std::vector<cv::Point2f> pixels;
+    const cv::BFMatcher matcher(cv::NORM_HAMMING);
+    for (const Keyframe& kf : _keyframes) {
+        std::vector<std::vector<cv::DMatch>> pairs;
+        matcher.knnMatch(descriptors, kf.descriptors, pairs, 2);
+        for (const std::vector<cv::DMatch>& m : pairs)
+            if (m.size() == 2 && m[0].distance < 0.75f * m[1].distance && m[0].distance < 64) {
+                world.push_back(kf.world[size_t(m[0].trainIdx)]);
+                pixels.push_back(points[size_t(m[0].queryIdx)].pt);
+            }
+    }
+    if (world.size() < size_t(RELOCALISED_INLIERS)) return false;
+    cv::Mat rvec, tvec;
+    std::vector<int> inliers;
+    if (!cv::solvePnPRansac(world, pixels, k, cv::noArray(), rvec, tvec, false, 200,
+                            INLIER_PIXELS * 2, 0.99, inliers, cv::SOLVEPNP_EPNP) ||
+        inliers.size() < size_t(RELOCALISED_INLIERS))
+        return false;
+    std::vector<cv::Point3f> keptWorld;
+    std::vector<cv::Point2f> keptPixels;
+    for (int i : inliers) {
+        keptWorld.push_back(world[size_t(i)]);
+        keptPixels.push_back(pixels[size_t(i)]);
+    }
+    cv::solvePnPRefineLM(keptWorld, keptPixels, k, cv::noArray(), rvec, tvec);
+    cv::Rodrigues(rvec, _camera.r);
+    _camera.t = cv::Vec3d(tvec);
+    _world = std::move(keptWorld);
+    _pixels = std::move(keptPixels);
+    _inliers = int(inliers.size());
+    _quality = _inliers >= GOOD_INLIERS ? Quality::Good : Quality::Weak;
+    _lost = false;
+    return true;
+}
+
+void CameraTracker::KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k) {
+    // The keyframe's own ORB features, put on the plane as the followed
+    // points are: what a lost frame's features are matched against.
+    const cv::Ptr<cv::ORB> orb = cv::ORB::create(KEYFRAME_FEATURES);
+    std::vector<cv::KeyPoint> points;
+    cv::Mat descriptors;
+    orb->detectAndCompute(gray, cv::noArray(), points, descriptors);
+    Keyframe kf;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (const std::optional<cv::Point3f> x = OnPlane(points[i].pt, k)) {
+            kf.world.push_back(*x);
+            kf.descriptors.push_back(descriptors.row(int(i)));
+        }
+    if (kf.world.empty()) return;
+    if (_keyframes.size() == KEYFRAMES) _keyframes.erase(_keyframes.begin());
+    _keyframes.push_back(std::move(kf));
 }
 
 bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
@@ -134,6 +219,7 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
         _mapped = true;
     }
     if (fix) {
+        _lost = false;
         Rigid seen;
         ToOpenCv(fix->pose, seen.r, seen.t);
         // camera <- picture <- world: the picture's pose times its frame's
@@ -157,30 +243,42 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
 
 void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
     const cv::Vec3d centre = -(_camera.r.t() * _camera.t);
-    if (_world.size() >= size_t(REFILL_POINTS) &&
-        cv::norm(centre - _keyframeCentre) < KEYFRAME_METRES)
+    // A view with few corners stays below REFILL_POINTS: once a keyframe
+    // found little to add, it is looked at again every KEYFRAME_FRAMES.
+    ++_sinceKeyframe;
+    if (cv::norm(centre - _keyframeCentre) < KEYFRAME_METRES &&
+        (_world.size() >= size_t(REFILL_POINTS) ||
+         (_lastAdded < FEW_ADDED && _sinceKeyframe < KEYFRAME_FRAMES)))
         return;
+    _sinceKeyframe = 0;
+    const size_t before = _world.size();
     // Keyframe: new corners away from the points still followed.
-    cv::Mat mask(gray.size(), CV_8U, cv::Scalar(255));
-    for (const cv::Point2f& p : _pixels) cv::circle(mask, p, SPACING_PIXELS, cv::Scalar(0), -1);
     std::vector<cv::Point2f> corners;
-    const int wanted = MAX_POINTS - int(_world.size());
-    if (wanted <= 0) return;
-    cv::goodFeaturesToTrack(gray, corners, wanted, 0.01, SPACING_PIXELS, mask, 5);
-    const cv::Matx33d kInv = k.inv();
-    const cv::Matx33d toWorld = _camera.r.t();
-    for (const cv::Point2f& p : corners) {
-        // The corner's ray met with the plane z = 0 of the world.
-        const cv::Vec3d ray = kInv * cv::Vec3d(p.x, p.y, 1);
-        const cv::Vec3d dir = toWorld * ray;
-        if (std::abs(dir[2]) < GRAZING_COSINE * cv::norm(dir)) continue;
-        const double s = -centre[2] / dir[2];
-        if (!(s > 0) || s * cv::norm(ray) > FARTHEST_METRES) continue;
-        const cv::Vec3d x = centre + s * dir;
-        _world.emplace_back(float(x[0]), float(x[1]), 0.0f);
-        _pixels.push_back(p);
+    if (const int wanted = MAX_POINTS - int(_world.size()); wanted > 0) {
+        cv::Mat mask(gray.size(), CV_8U, cv::Scalar(255));
+        for (const cv::Point2f& p : _pixels) cv::circle(mask, p, SPACING_PIXELS, cv::Scalar(0), -1);
+        cv::goodFeaturesToTrack(gray, corners, wanted, 0.01, SPACING_PIXELS, mask, 5);
     }
+    for (const cv::Point2f& p : corners)
+        if (const std::optional<cv::Point3f> x = OnPlane(p, k)) {
+            _world.push_back(*x);
+            _pixels.push_back(p);
+        }
+    _lastAdded = int(_world.size() - before);
     _keyframeCentre = centre;
+    KeepKeyframe(gray, k);
+}
+
+std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const {
+    // The pixel's ray met with the plane z = 0 of the world.
+    const cv::Vec3d centre = -(_camera.r.t() * _camera.t);
+    const cv::Vec3d ray = k.inv() * cv::Vec3d(pixel.x, pixel.y, 1);
+    const cv::Vec3d dir = _camera.r.t() * ray;
+    if (std::abs(dir[2]) < GRAZING_COSINE * cv::norm(dir)) return std::nullopt;
+    const double s = -centre[2] / dir[2];
+    if (!(s > 0) || s * cv::norm(ray) > FARTHEST_METRES) return std::nullopt;
+    const cv::Vec3d x = centre + s * dir;
+    return cv::Point3f(float(x[0]), float(x[1]), 0.0f);
 }
 
 std::optional<Pose> CameraTracker::CarryFrom(const Rigid& camera, size_t target) const {

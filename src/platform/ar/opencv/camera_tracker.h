@@ -13,6 +13,12 @@
 // while the map stands is placed in the map's frame, and carried with the
 // camera's motion once it is out of view.
 //
+// Each keyframe keeps ORB descriptors of its points. When the camera is lost
+// (too few points agree on its pose: a whip pan, a featureless view) the map
+// stays: every frame's ORB features are matched against the keyframes' and
+// the camera solved from them (relocalised) once enough agree, or the map is
+// started over from the next picture found.
+//
 // The map holds points of the first picture's plane only: exact for a wall
 // and what hangs on it, not for things that stand out from it (a floor, a
 // table), which the solve's RANSAC leaves out as outliers.
@@ -55,28 +61,48 @@ class CameraTracker {
     size_t points() const { return _world.size(); }
     int inliers() const { return _inliers; }
 
-    // Points followed; below REFILL_POINTS a keyframe adds new ones.
+    // Points followed; below REFILL_POINTS a keyframe adds new ones (at most
+    // every few frames), as it does once the camera has moved on.
     static constexpr int MAX_POINTS = 300, REFILL_POINTS = 180;
     // Inliers of the pose solve for a good and for a weak pose.
     static constexpr int GOOD_INLIERS = 40, WEAK_INLIERS = 12;
+    // Keyframes kept to relocalise against, and the matches that agree on a
+    // pose for a relocalisation to count.
+    static constexpr size_t KEYFRAMES = 8;
+    static constexpr int KEYFRAME_FEATURES = 500;
+    static constexpr int RELOCALISED_INLIERS = 25;
 
   private:
     struct Rigid {
         cv::Matx33d r = cv::Matx33d::eye();
         cv::Vec3d t{0, 0, 0};
     };
+    struct Keyframe {
+        std::vector<cv::Point3f> world;  // a point per descriptor row
+        cv::Mat descriptors;             // ORB
+    };
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
+    void Lose();
+    bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
+    void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
+    // Where a pixel's ray meets the map's plane; none at a grazing angle or
+    // too far to place well.
+    std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const;
     void Fix(const std::vector<Anchor>& anchors);
     void Refill(const cv::Mat& gray, const cv::Matx33d& k);
     std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
 
     bool _mapped = false;
+    bool _lost = false;                  // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;    // the last KEYFRAMES, oldest first
     Rigid _camera, _byMotion;            // world (the first picture's frame) to camera
     bool _movedByMotion = false;         // _byMotion holds this frame's solve
     std::map<size_t, Rigid> _pictures;   // each picture's frame to the world's
     std::vector<cv::Point3f> _world;     // map points, in the world's frame
     std::vector<cv::Point2f> _pixels;    // where they are in the last frame
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
+    int _sinceKeyframe = 1 << 20;        // frames
+    int _lastAdded = 1 << 20;            // points the last keyframe added
     cv::Mat _previous;
     Quality _quality = Quality::Lost;
     int _inliers = 0;

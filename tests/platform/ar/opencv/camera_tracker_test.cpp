@@ -70,35 +70,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A second picture anchored while the map stands takes its place in it and is
-// carried as the first is; a featureless view loses the camera, and with it
-// every carried pose, until a picture is seen again.
-TEST(CameraTracker, PlacesLaterPicturesAndLosesAllOnAPlainView) {
+// carried as the first is. A featureless view loses the camera, and with it
+// every carried pose; the wall seen again relocalises it against the map's
+// keyframes, without a picture in view. Lost, a picture the map does not
+// hold starts the map over from it.
+TEST(CameraTracker, PlacesLaterPicturesLosesThemOnAPlainViewAndRelocalises) {
     const WallWalk walk;
-    CameraTracker tracker;
     const glm::vec3 second(0.9f, 0.2f, 0);
     const auto path = [](int i) { return Camera({0.04f * float(i), 0, -1.3f}, 0.5f * float(i)); };
-    for (int i = 0; i <= 30; ++i) {
-        std::vector<CameraTracker::Anchor> anchors;
-        if (i == 0) anchors.push_back({0, WallWalk::InCamera(path(i))});
-        if (i == 15) anchors.push_back({1, WallWalk::InCamera(path(i), second)});
-        tracker.Track(vztest::Grey(walk.Frame(path(i))), walk.camera, anchors);
-    }
-    const Pose truth = WallWalk::InCamera(path(30), second);
-    ASSERT_TRUE(tracker.Carry(1));
-    EXPECT_LT(glm::length(tracker.Carry(1)->position - truth.position), 0.015f);
-    ASSERT_TRUE(tracker.Carry(0));
-
+    const auto near = [](const std::optional<Pose>& p, const Pose& truth) {
+        return p && glm::length(p->position - truth.position) < 0.015f;
+    };
     const cv::Mat plain(480, 640, CV_8U, cv::Scalar(128));
-    tracker.Track(plain, walk.camera, {});
-    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
-    EXPECT_FALSE(tracker.Carry(0));
-    EXPECT_FALSE(tracker.Carry(1));
-    // Found again: the map starts over from that picture.
-    tracker.Track(vztest::Grey(walk.Frame(path(0))), walk.camera,
-                  {{1, WallWalk::InCamera(path(0), second)}});
-    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
-    EXPECT_TRUE(tracker.Carry(1));
-    EXPECT_FALSE(tracker.Carry(0));
+    for (bool unknownPicture : {false, true}) {
+        SCOPED_TRACE(unknownPicture ? "a new picture after the loss" : "relocalised");
+        CameraTracker tracker;
+        for (int i = 0; i <= 30; ++i) {
+            std::vector<CameraTracker::Anchor> anchors;
+            if (i == 0) anchors.push_back({0, WallWalk::InCamera(path(i))});
+            if (i == 15) anchors.push_back({1, WallWalk::InCamera(path(i), second)});
+            tracker.Track(vztest::Grey(walk.Frame(path(i))), walk.camera, anchors);
+        }
+        EXPECT_TRUE(near(tracker.Carry(1), WallWalk::InCamera(path(30), second)));
+        EXPECT_TRUE(near(tracker.Carry(0), WallWalk::InCamera(path(30))));
+
+        tracker.Track(plain, walk.camera, {});
+        EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
+        EXPECT_FALSE(tracker.Carry(0));
+        EXPECT_FALSE(tracker.Carry(1));
+        tracker.Track(plain, walk.camera, {});
+        if (!unknownPicture) {
+            tracker.Track(vztest::Grey(walk.Frame(path(20))), walk.camera, {});
+            EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
+            EXPECT_TRUE(near(tracker.Carry(0), WallWalk::InCamera(path(20))));
+            EXPECT_TRUE(near(tracker.Carry(1), WallWalk::InCamera(path(20), second)));
+        } else {
+            tracker.Track(vztest::Grey(walk.Frame(path(20))), walk.camera,
+                          {{2, WallWalk::InCamera(path(20), -second)}});
+            EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
+            EXPECT_TRUE(tracker.Carry(2));
+            EXPECT_FALSE(tracker.Carry(0)) << "the old map is gone";
+        }
+    }
 }
 
 // Through the image tracker: a picture on a textured wall, found, panned away
