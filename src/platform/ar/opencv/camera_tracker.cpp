@@ -120,26 +120,9 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
                 pixels.push_back(points[size_t(m[0].queryIdx)].pt);
             }
     }
-    if (world.size() < size_t(RELOCALISED_INLIERS)) return false;
-    cv::Mat rvec, tvec;
-    std::vector<int> inliers;
-    if (!cv::solvePnPRansac(world, pixels, k, cv::noArray(), rvec, tvec, false, 200,
-                            INLIER_PIXELS * 2, 0.99, inliers, cv::SOLVEPNP_EPNP) ||
-        inliers.size() < size_t(RELOCALISED_INLIERS))
+    if (world.size() < size_t(RELOCALISED_INLIERS) ||
+        !Solve(world, pixels, k, false, RELOCALISED_INLIERS))
         return false;
-    std::vector<cv::Point3f> keptWorld;
-    std::vector<cv::Point2f> keptPixels;
-    for (int i : inliers) {
-        keptWorld.push_back(world[size_t(i)]);
-        keptPixels.push_back(pixels[size_t(i)]);
-    }
-    cv::solvePnPRefineLM(keptWorld, keptPixels, k, cv::noArray(), rvec, tvec);
-    cv::Rodrigues(rvec, _camera.r);
-    _camera.t = cv::Vec3d(tvec);
-    _world = std::move(keptWorld);
-    _pixels = std::move(keptPixels);
-    _inliers = int(inliers.size());
-    _quality = _inliers >= GOOD_INLIERS ? Quality::Good : Quality::Weak;
     _lost = false;
     return true;
 }
@@ -182,13 +165,27 @@ bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
     }
     _inliers = 0;
     if (world.size() < size_t(WEAK_INLIERS)) return false;
+    if (!Solve(world, pixels, k, true, WEAK_INLIERS)) return false;
+    _byMotion = _camera;
+    _movedByMotion = true;
+    return true;
+}
+
+bool CameraTracker::Solve(const std::vector<cv::Point3f>& world,
+                          const std::vector<cv::Point2f>& pixels, const cv::Matx33d& k,
+                          bool fromLast, int minInliers) {
+    // From the last pose, few iterations find the inliers of a small step;
+    // without one (relocalising) the matches are fewer and rougher.
     cv::Mat rvec, tvec;
-    cv::Rodrigues(_camera.r, rvec);
-    tvec = cv::Mat(_camera.t).clone();
+    if (fromLast) {
+        cv::Rodrigues(_camera.r, rvec);
+        tvec = cv::Mat(_camera.t).clone();
+    }
     std::vector<int> inliers;
-    if (!cv::solvePnPRansac(world, pixels, k, cv::noArray(), rvec, tvec, true, 60, INLIER_PIXELS,
-                            0.99, inliers, cv::SOLVEPNP_ITERATIVE) ||
-        inliers.size() < size_t(WEAK_INLIERS))
+    if (!cv::solvePnPRansac(world, pixels, k, cv::noArray(), rvec, tvec, fromLast,
+                            fromLast ? 60 : 200, fromLast ? INLIER_PIXELS : 2 * INLIER_PIXELS, 0.99,
+                            inliers, fromLast ? cv::SOLVEPNP_ITERATIVE : cv::SOLVEPNP_EPNP) ||
+        inliers.size() < size_t(minInliers))
         return false;
     std::vector<cv::Point3f> keptWorld;
     std::vector<cv::Point2f> keptPixels;
@@ -199,8 +196,6 @@ bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
     cv::solvePnPRefineLM(keptWorld, keptPixels, k, cv::noArray(), rvec, tvec);
     cv::Rodrigues(rvec, _camera.r);
     _camera.t = cv::Vec3d(tvec);
-    _byMotion = _camera;
-    _movedByMotion = true;
     _world = std::move(keptWorld);
     _pixels = std::move(keptPixels);
     _inliers = int(inliers.size());

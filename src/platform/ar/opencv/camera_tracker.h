@@ -83,6 +83,10 @@ class CameraTracker {
     };
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
     void Lose();
+    // The camera solved from matched points (RANSAC, then refined on the
+    // inliers, which become the points followed); false below `minInliers`.
+    bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
+               const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
     void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
     // Where a pixel's ray meets the map's plane; none at a grazing angle or
