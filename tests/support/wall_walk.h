@@ -17,14 +17,15 @@ using engine::ar::Pose;
 
 // A camera walking in front of a textured wall (the plane z = 0 of the world,
 // y up, seen from z < 0), drawn at 640x480 by the exact homography of each
-// pose; optionally a picture hangs on the wall at the origin.
+// pose; optionally a picture hangs on the wall at the origin, and the wall
+// beyond x = `sparseFrom` metres carries a shape where it would carry twenty.
 struct WallWalk {
     static constexpr float PIXELS_PER_METRE = 400, WIDTH = 8, HEIGHT = 5;
     static constexpr float PICTURE_WIDTH = 0.5f;
     cv::Mat wall, picture;
     CameraIntrinsics camera = CameraIntrinsics{}.Resolved(640, 480);
 
-    explicit WallWalk(bool withPicture = false) {
+    explicit WallWalk(bool withPicture = false, float sparseFrom = WIDTH) {
         cv::RNG rng(5);
         wall = cv::Mat(int(HEIGHT * PIXELS_PER_METRE), int(WIDTH * PIXELS_PER_METRE), CV_8UC3,
                        cv::Scalar(120, 124, 118));
@@ -32,6 +33,7 @@ struct WallWalk {
             const cv::Scalar c(rng.uniform(20, 235), rng.uniform(20, 235), rng.uniform(20, 235));
             const cv::Point at(rng.uniform(0, wall.cols), rng.uniform(0, wall.rows));
             const int r = rng.uniform(4, 30);
+            if (float(at.x) / PIXELS_PER_METRE - WIDTH * 0.5f > sparseFrom && k % 20) continue;
             if (k % 2)
                 cv::circle(wall, at, r, c, cv::FILLED, cv::LINE_AA);
             else

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <opencv2/imgproc.hpp>
@@ -172,6 +173,37 @@ TEST(CameraTracker, ImageTrackerKeepsAPictureOutOfViewOnTheCamerasMotion) {
             }
         }
     }
+}
+
+// Panned from the picture onto a stretch of wall with few shapes on it: the
+// camera tracking turns weak as the busy wall leaves the view (few points
+// agree), and the picture out of view turns limited; once new points on the
+// sparse wall are followed it is extended tracked again. It never drops to
+// no pose (the camera is not lost).
+TEST(CameraTracker, APictureIsLimitedWhileTheCameraTrackingIsWeak) {
+    const WallWalk walk(true, 1.0f);
+    TrackerTarget target;
+    target.name = "collage";
+    target.physicalWidth = WallWalk::PICTURE_WIDTH;
+    target.image = vztest::ToImage(walk.picture);
+    ImageTracker tracker({target}, CameraIntrinsics{});
+    const auto x = [](int i) { return i < 4 ? 0.0f : std::min(2.4f, 0.1f * float(i - 4)); };
+    std::vector<TrackingStatus> seen;
+    for (int i = 0; i < 50; ++i)
+        seen.push_back(
+            tracker
+                .Process(vztest::ToImage(walk.Frame(Camera({x(i), 0, -1.1f}))), i / 30.0, true)[0]
+                .status);
+    std::string statuses;
+    for (TrackingStatus s : seen) statuses += std::string(StatusName(s)) + " ";
+    SCOPED_TRACE(statuses);
+    const auto first = std::find(seen.begin(), seen.end(), TrackingStatus::Limited);
+    ASSERT_NE(first, seen.end());
+    EXPECT_NE(std::find(seen.begin(), first, TrackingStatus::ExtendedTracked), first);
+    const auto last = std::find(seen.rbegin(), seen.rend(), TrackingStatus::Limited).base();
+    EXPECT_NE(std::find(last, seen.end(), TrackingStatus::ExtendedTracked), seen.end());
+    EXPECT_EQ(std::find(seen.begin() + 1, seen.end(), TrackingStatus::NoPose), seen.end());
+    EXPECT_EQ(seen.back(), TrackingStatus::ExtendedTracked);
 }
 
 }  // namespace
