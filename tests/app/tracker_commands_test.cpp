@@ -268,7 +268,7 @@ TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
     }
 }
 
-// Walks that leave a picture on a textured wall for two seconds and come
+// Walks that leave a picture on a textured wall for some seconds and come
 // back, written by their content tool into the build folder: out of view the
 // picture keeps a pose carried by the camera's motion, near the truth, and
 // back in view it is tracked again at once, its content never jumping more
@@ -277,6 +277,7 @@ TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
 struct AwayWalk {
     const char* name;
     bool scoreInFrame;  // the outline as the frame projects it (else only faced)
+    int away;           // seconds away from the picture
 };
 
 class AwayWalks : public TrackerCommands, public ::testing::WithParamInterface<AwayWalk> {};
@@ -288,11 +289,14 @@ double After(const std::string& out, const std::string& pattern) {
 }
 
 TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
-    const fs::path out = Player().parent_path() / "away_walks" / "tests" / GetParam().name;
+    // One folder a walk and length: the tests run at once under ctest.
+    const std::string away = std::to_string(GetParam().away);
+    const fs::path out = Player().parent_path() / "away_walks" / "tests" /
+                         (std::string(GetParam().name) + "_" + away);
     const std::string tool = Quote((Player().parent_path() / "tools/make_away_walks").string());
     const vztest::Outcome made =
         Run(tool + " --content " + Quote(Slope("")) + " --out " + Quote(out.string()) + " --walk " +
-            GetParam().name + " --away 2");
+            GetParam().name + " --away " + away);
     ASSERT_EQ(made.code, 0) << made.err;
     const vztest::Outcome r =
         Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) + " --session " +
@@ -314,9 +318,13 @@ TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
 // Panning along the wall the picture stays near the view, and its outline
 // as the frame projects it is scored; turning away it ends far aside, where
 // the frame's projection magnifies a degree of error many times, and only
-// the outline faced is.
+// the outline faced is. Two seconds away in every run; five, the goals'
+// span, in the heavy run.
 INSTANTIATE_TEST_SUITE_P(Walks, AwayWalks,
-                         ::testing::Values(AwayWalk{"pan", true}, AwayWalk{"turn", false}),
+                         ::testing::Values(AwayWalk{"pan", true, 2}, AwayWalk{"turn", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeavyWalks, AwayWalks,
+                         ::testing::Values(AwayWalk{"pan", true, 5}, AwayWalk{"turn", false, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
