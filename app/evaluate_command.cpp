@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <glm/gtx/quaternion.hpp>
 #include <iostream>
 #include <map>
+#include <opencv2/imgproc.hpp>
 
 #include "content_location.h"
 #include "error_plot.h"
@@ -49,6 +51,59 @@ double CornerError(const ar::Corners& a, const std::array<glm::vec2, 4>& b) {
     for (size_t i = 0; i < 4; ++i)
         worst = std::max(worst, double(glm::length(glm::vec2(a[i].x, a[i].y) - b[i])));
     return worst;
+}
+
+// Where a picture stands against the frame: whole in view, partly, or
+// entirely out of it; Behind when a corner is behind the camera (its outline
+// in pixels means nothing then).
+enum class InView { Whole, Partly, Out, Behind };
+
+InView Placement(const ar::Corners& c, const ar::Pose& pose, float width, float height,
+                 cv::Size frame) {
+    const float x = width * 0.5f, y = height * 0.5f;
+    for (const glm::vec2 corner :
+         {glm::vec2(-x, y), glm::vec2(x, y), glm::vec2(x, -y), glm::vec2(-x, -y)})
+        if ((pose.position + pose.rotation * glm::vec3(corner, 0)).z <= 0.01f)
+            return InView::Behind;
+    const cv::Rect2f bounds(0, 0, float(frame.width), float(frame.height));
+    bool whole = true;
+    for (const cv::Point2f& p : c) whole = whole && bounds.contains(p);
+    if (whole) return InView::Whole;
+    const std::vector<cv::Point2f> quad(c.begin(), c.end()),
+        view{{0, 0}, {bounds.width, 0}, {bounds.width, bounds.height}, {0, bounds.height}};
+    std::vector<cv::Point2f> common;
+    return cv::intersectConvexConvex(quad, view, common) > 1 ? InView::Partly : InView::Out;
+}
+
+// The longer diagonal of an outline, in pixels: its size in the frame.
+double OutlineSize(const ar::Corners& c) {
+    return std::max(cv::norm(c[0] - c[2]), cv::norm(c[1] - c[3]));
+}
+
+// The tracker's outline error against the truth's as seen by the same camera
+// turned about its centre to face the picture: a picture far aside projects
+// to a huge, stretched outline whose pixels magnify a degree of error many
+// times; faced, the same error of pose weighs as it would once turned to.
+double FacingError(const ar::Pose& truth, const ar::Pose& tracked, float width, float height,
+                   const ar::CameraIntrinsics& camera) {
+    const glm::quat face = glm::rotation(glm::normalize(truth.position), glm::vec3(0, 0, 1));
+    auto turned = [&](const ar::Pose& p) {
+        ar::Pose q;
+        q.position = face * p.position;
+        q.rotation = face * p.rotation;
+        return ar::CornersOfPose(q, width, height, camera);
+    };
+    const ar::Corners a = turned(truth), b = turned(tracked);
+    std::array<glm::vec2, 4> seen;
+    for (size_t k = 0; k < 4; ++k) seen[k] = {b[k].x, b[k].y};
+    return CornerError(a, seen) / OutlineSize(a);
+}
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    const size_t k = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
 }
 
 }  // namespace
@@ -132,6 +187,17 @@ int RunEvaluate(const EvaluateOptions& o) {
     std::vector<ErrorSeries> plotted(targets.size());
     for (size_t i = 0; i < targets.size(); ++i) plotted[i].target = targets[i].name;
     int unfound = 0;
+    // Out of view: frames where a picture the tracker has found is entirely
+    // out of the frame; its outline's error there as a share of its size.
+    // Back in view: frames from whole in view again to tracked within 5 px.
+    std::vector<bool> everFound(targets.size(), false), wasOut(targets.size(), false);
+    std::vector<int> backSince(targets.size(), -1), backWindow(targets.size(), 0);
+    std::vector<std::optional<std::array<glm::vec2, 4>>> lastPosedOffset(targets.size());
+    std::vector<double> outErrors, outFacingErrors;
+    std::vector<int> backLatencies;
+    long outFrames = 0, outPosed = 0, neverBack = 0;
+    double largestJump = 0;
+    int jumpFrame = -1;
 
     std::ofstream details;
     if (!o.details.empty()) {
@@ -190,7 +256,10 @@ int RunEvaluate(const EvaluateOptions& o) {
                 if (details && (t.status != ar::TrackingStatus::NoPose ||
                                 ob.status != ar::TrackingStatus::NoPose))
                     details << number << ',' << targets[i].name << ',' << ar::StatusName(t.status)
-                            << ',' << ar::StatusName(ob.status) << ',' << (err < 1e9 ? err : -1)
+                            << ',' << ar::StatusName(ob.status) << ','
+                            << (t.pose && ob.pose && ar::HasPose(ob.status)
+                                    ? CornerError(truthCorners, ob.corners)
+                                    : -1)
                             << ',' << ob.inliers << ',' << ob.reprojectionError << '\n';
                 if (!o.plot.empty())
                     plotted[i].samples.push_back({time, truthSees, finds, err < 1e9 ? err : -1});
@@ -230,6 +299,61 @@ int RunEvaluate(const EvaluateOptions& o) {
                     lastOffset[i * 4 + k] = offset;
                 }
                 lastTruthCorners[i] = truthCorners;
+
+                const bool posed = ar::HasPose(ob.status) && ob.pose.has_value();
+                const InView placement =
+                    t.pose ? Placement(truthCorners, *t.pose, targets[i].physicalWidth,
+                                       tracker->PhysicalHeight(i), {info.width, info.height})
+                           : InView::Behind;
+                const bool scorable = t.pose && placement != InView::Behind;
+                if (everFound[i] && t.pose &&
+                    (placement == InView::Out || placement == InView::Behind)) {
+                    ++outFrames;
+                    wasOut[i] = true;
+                    if (posed) ++outPosed;
+                    if (posed && scorable)
+                        outErrors.push_back(CornerError(truthCorners, ob.corners) /
+                                            OutlineSize(truthCorners));
+                    if (posed)
+                        outFacingErrors.push_back(FacingError(*t.pose, *ob.pose,
+                                                              targets[i].physicalWidth,
+                                                              tracker->PhysicalHeight(i), camera));
+                }
+                // Coming back: from the first frame partly in view again to
+                // a second after the picture is whole in view.
+                const bool comingBack = wasOut[i] && placement == InView::Partly;
+                if (backWindow[i] > 0) --backWindow[i];
+                if (wasOut[i] && placement == InView::Whole) {
+                    wasOut[i] = false;
+                    backWindow[i] = int(std::lround(info.frameRate));
+                    if (backSince[i] >= 0) ++neverBack;
+                    backSince[i] = int(number);
+                }
+                if (backSince[i] >= 0 && finds && err <= CORRECT_PIXELS) {
+                    backLatencies.push_back(int(number) - backSince[i]);
+                    backSince[i] = -1;
+                }
+                // A jump: how much the tracker's corners move against the
+                // truth's from one frame with a pose to the next, while the
+                // picture comes back into view (where the drift is taken in).
+                std::optional<std::array<glm::vec2, 4>> offset;
+                if (posed && (comingBack || backWindow[i] > 0)) {
+                    offset.emplace();
+                    for (size_t k = 0; k < 4; ++k)
+                        (*offset)[k] =
+                            ob.corners[k] - glm::vec2(truthCorners[k].x, truthCorners[k].y);
+                    if (lastPosedOffset[i])
+                        for (size_t k = 0; k < 4; ++k) {
+                            const double jump =
+                                glm::length((*offset)[k] - (*lastPosedOffset[i])[k]);
+                            if (jump > largestJump) {
+                                largestJump = jump;
+                                jumpFrame = int(number);
+                            }
+                        }
+                }
+                lastPosedOffset[i] = offset;
+                if (finds) everFound[i] = true;
             }
         }
     } catch (const MediaError& e) {
@@ -245,7 +369,7 @@ int RunEvaluate(const EvaluateOptions& o) {
     for (int l : latencies) meanLatency += l;
     if (!latencies.empty()) meanLatency /= double(latencies.size());
     const double jitter = stillSamples ? std::sqrt(jitterSquares / double(stillSamples)) : 0;
-    char table[1024];
+    char table[2048];
     std::snprintf(
         table, sizeof table,
         "%s on %s: %ld frames, %zu targets\n"
@@ -254,11 +378,23 @@ int RunEvaluate(const EvaluateOptions& o) {
         "  frames to found       %d worst, %.2f mean  (%zu finds, %d never found)\n"
         "  false finds           %ld  (and %ld frames found where the truth has no pose)\n"
         "  jitter on still       %.3f px  (%ld corner samples)\n"
-        "  ms per frame          %.2f mean, %.2f worst\n",
+        "  ms per frame          %.2f mean, %.2f worst\n"
+        "  out of view           %ld frames, %.3f with a pose\n"
+        "  outline error         %.3f median, %.3f p95  (share of its size, out of view)\n"
+        "  outline error facing  %.3f median, %.3f p95  (the camera turned to face it)\n"
+        "  back in view          %d worst frames to tracked, %zu returns, %ld not tracked again\n"
+        "  largest jump back     %.2f px  (at frame %d, frame to frame, coming back into view)\n",
         session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(), precision,
         correct, scored, recall, hits, seen, worstLatency, meanLatency, latencies.size(), unfound,
         falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,
-        msWorst);
+        msWorst, outFrames, outFrames ? double(outPosed) / double(outFrames) : 0,
+        Quantile(outErrors, 0.5), Quantile(outErrors, 0.95), Quantile(outFacingErrors, 0.5),
+        Quantile(outFacingErrors, 0.95),
+        backLatencies.empty() ? 0 : *std::max_element(backLatencies.begin(), backLatencies.end()),
+        backLatencies.size(),
+        neverBack +
+            long(std::count_if(backSince.begin(), backSince.end(), [](int b) { return b >= 0; })),
+        largestJump, jumpFrame);
     std::cout << table;
     if (!o.plot.empty()) {
         char title[512];

@@ -123,7 +123,7 @@ int RunTrack(const TrackOptions& o) {
     try {
         while (video->Next(&picture, number)) {
             const double time = double(number) / info.frameRate;
-            for (const ar::TargetObservation& ob : tracker->Process(picture, time, false))
+            for (const ar::TargetObservation& ob : tracker->Process(picture, time, true))
                 if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed) {
                     ar::SessionEntry& e = entry(time, ar::SessionEntryKind::Target);
                     e.target = ob.name;

@@ -8,17 +8,20 @@
 // (cv::setNumThreads(1)), as a phone's tracker thread would run.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <opencv2/features2d.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "platform/ar/opencv/camera_tracker.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/picture_alignment.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/target_track.h"
 #include "support/synthetic_pictures.h"
+#include "support/wall_walk.h"
 
 namespace {
 
@@ -153,10 +156,13 @@ ImageTracker SlopeTracker() {
 // iteration's time is the frames of that path only):
 //   0 looking: no target in view (a busy frame), the detector runs every frame;
 //   1 following: the picture is followed, frames without the detector;
-//   2 following, all frames: the detector runs every other frame.
+//   2 following, all frames: the detector runs every other frame;
+//   3 the same with the device tracker running: the camera tracker follows
+//     the view alongside (what it adds to a frame, paired with 2).
 void BM_TrackerFrame640(benchmark::State& state) {
     cv::setNumThreads(1);
     const int path = int(state.range(0));
+    const bool device = path == 3;
     ImageTracker tracker = SlopeTracker();
     // A busy frame that shows none of the targets.
     const cv::Mat clutter = vztest::CollagePicture(99, 640);
@@ -166,7 +172,7 @@ void BM_TrackerFrame640(benchmark::State& state) {
     const engine::Image a = ToImage(Frame640({}, 1)), b = ToImage(Frame640({3, -2}, 2));
     double time = 0;
     bool flip = false;
-    if (path > 0) tracker.Process(a, time, false);  // found
+    if (path > 0) tracker.Process(a, time, device);  // found
     long frames = 0;
     for (auto _ : state) {
         double ms = 0;
@@ -174,20 +180,57 @@ void BM_TrackerFrame640(benchmark::State& state) {
         while (counted == 0) {
             time += 1.0 / 30;
             flip = !flip;
-            tracker.Process(path == 0 ? wall : flip ? b : a, time, false);
+            tracker.Process(path == 0 ? wall : flip ? b : a, time, device);
             if (path != 1 || !tracker.lastDetected()) ms += tracker.lastMs(), ++counted;
         }
         frames += counted;
         state.SetIterationTime(ms / 1000.0);
     }
-    state.SetLabel(path == 0 ? "looking" : path == 1 ? "following, flow frames" : "following");
+    state.SetLabel(path == 0   ? "looking"
+                   : path == 1 ? "following, flow frames"
+                   : path == 2 ? "following"
+                               : "following, camera tracker too");
 }
 BENCHMARK(BM_TrackerFrame640)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The camera tracker alone on a 640x480 walk along a textured wall (1.5 m in
+// 60 frames, anchored on the first): a frame's cost, keyframes (new points)
+// included; the anchoring frame is not counted.
+void BM_CameraTracker640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const vztest::WallWalk walk;
+    std::vector<cv::Mat> frames;
+    std::vector<Pose> poses;
+    constexpr int FRAMES = 60;
+    for (int i = 0; i < FRAMES; ++i) {
+        poses.push_back(vztest::Camera({1.5f * float(i) / FRAMES, 0, -1.2f}, 0.1f * float(i)));
+        frames.push_back(vztest::Grey(walk.Frame(poses.back())));
+    }
+    CameraTracker tracker;
+    size_t next = FRAMES;
+    long good = 0;
+    for (auto _ : state) {
+        if (next == FRAMES) {
+            tracker.Reset();
+            tracker.Track(frames[0], walk.camera, {{0, vztest::WallWalk::InCamera(poses[0])}});
+            next = 1;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        tracker.Track(frames[next++], walk.camera, {});
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        good += tracker.quality() == CameraTracker::Quality::Good;
+    }
+    state.counters["good"] = double(good) / double(state.iterations());
+    state.counters["points"] = double(tracker.points());
+}
+BENCHMARK(BM_CameraTracker640)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -302,6 +302,65 @@ TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
     }
 }
 
+// Walks that leave a picture on a textured wall for some seconds and come
+// back, written by their content tool into the build folder: out of view the
+// picture keeps a pose carried by the camera's motion, near the truth, and
+// back in view it is tracked again at once, its content never jumping more
+// than 5 px from one frame to the next. A tracker that kept the last pose
+// seen puts the outline more than its own size off.
+struct AwayWalk {
+    const char* name;
+    bool scoreInFrame;  // the outline as the frame projects it (else only faced)
+    int away;           // seconds away from the picture
+};
+
+class AwayWalks : public TrackerCommands, public ::testing::WithParamInterface<AwayWalk> {};
+
+double After(const std::string& out, const std::string& pattern) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(pattern))) return -1;
+    return std::stod(m[1]);
+}
+
+TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
+    // One folder a walk and length: the tests run at once under ctest.
+    const std::string away = std::to_string(GetParam().away);
+    const fs::path out = Player().parent_path() / "away_walks" / "tests" /
+                         (std::string(GetParam().name) + "_" + away);
+    const std::string tool = Quote((Player().parent_path() / "tools/make_away_walks").string());
+    const vztest::Outcome made =
+        Run(tool + " --content " + Quote(Slope("")) + " --out " + Quote(out.string()) + " --walk " +
+            GetParam().name + " --away " + away);
+    ASSERT_EQ(made.code, 0) << made.err;
+    const vztest::Outcome r =
+        Vuruz("evaluate --scene " + Quote(Slope("scenes/slope.scene.json")) + " --session " +
+              Quote((out / (std::string(GetParam().name) + ".json")).string()));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_GE(After(r.out, "out of view +([0-9]+) frames"), 60) << r.out;
+    EXPECT_GE(After(r.out, "frames, ([0-9.]+) with a pose"), 0.95) << r.out;
+    EXPECT_LE(After(r.out, "outline error facing +([0-9.]+) median"), 0.05) << r.out;
+    EXPECT_LE(After(r.out, "outline error facing +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
+    if (GetParam().scoreInFrame) {
+        EXPECT_LE(After(r.out, "outline error +([0-9.]+) median"), 0.05) << r.out;
+        EXPECT_LE(After(r.out, "outline error +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
+    }
+    EXPECT_LE(After(r.out, "back in view +([0-9]+) worst"), 3) << r.out;
+    EXPECT_THAT(r.out, HasSubstr("1 returns, 0 not tracked again")) << r.out;
+    EXPECT_LE(After(r.out, "largest jump back +([0-9.]+) px"), 5) << r.out;
+}
+
+// Panning along the wall the picture stays near the view, and its outline
+// as the frame projects it is scored; turning away it ends far aside, where
+// the frame's projection magnifies a degree of error many times, and only
+// the outline faced is. Two seconds away in every run; five, the goals'
+// span, in the heavy run.
+INSTANTIATE_TEST_SUITE_P(Walks, AwayWalks,
+                         ::testing::Values(AwayWalk{"pan", true, 2}, AwayWalk{"turn", false, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HeavyWalks, AwayWalks,
+                         ::testing::Values(AwayWalk{"pan", true, 5}, AwayWalk{"turn", false, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
     // The slope's scene with its first picture's file taken away.
     const fs::path root = tmp / "slope";
@@ -332,8 +391,10 @@ TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {
 
 // `vuruz track` on a short clip: the slope's second picture comes into full
 // view and goes. The session it writes loads, has the find and the loss at
-// the clip's frames, and the player replaying it logs the same status changes
-// as the player running the tracker on the same clip.
+// the clip's frames (extended tracked: the camera tracker stands in for the
+// device tracker, and over the clip's plain backdrop it keeps the last pose),
+// and the player replaying it logs the same status changes as the player
+// running the tracker on the same clip.
 TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
     const fs::path clip = SlopeClip();
     const fs::path session = tmp / "tracked/session.json";
@@ -351,7 +412,7 @@ TEST_F(TrackerCommands, TrackWritesASessionThatReplaysAsTracked) {
     ASSERT_EQ(changes.size(), 3u);
     EXPECT_EQ(changes[0], std::make_pair(8, engine::ar::TrackingStatus::Detected));
     EXPECT_EQ(changes[1], std::make_pair(9, engine::ar::TrackingStatus::Tracked));
-    EXPECT_EQ(changes[2], std::make_pair(22, engine::ar::TrackingStatus::NoPose));
+    EXPECT_EQ(changes[2], std::make_pair(22, engine::ar::TrackingStatus::ExtendedTracked));
 
     // The player's log markers of the replay and of the tracker agree.
     auto markers = [&](const std::string& extra, const char* log) {

@@ -4,6 +4,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/ar/opencv/corner_smoother.h"
+#include "platform/ar/opencv/extended_tracking.h"
 #include "platform/ar/opencv/find_check.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
@@ -86,6 +87,7 @@ struct ImageTracker::Impl {
     bool resolved = false;
     std::vector<Target> targets;
     std::vector<TargetObservation> observations;
+    ExtendedTracking extended;  // carries the pictures out of view by the camera's motion
     cv::Mat previous;
     cv::Size frameSize;
     int64_t frame = 0;
@@ -219,6 +221,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         t.track.Start(gray, d.homography, database[d.target]);
     }
     for (size_t i = 0; i < targets.size(); ++i) Report(i, found[i], time, deviceTrackerRunning);
+    extended.Apply(gray, camera, deviceTrackerRunning, database, observations);
     previous = gray;
     ++frame;
 }

@@ -1,0 +1,115 @@
+#pragma once
+// Following the camera itself from its frames (monocular visual odometry),
+// so that a picture that has left the view keeps a pose.
+//
+// The first picture found fixes the camera's pose and the scale (its printed
+// width): its frame is the map's. Corners of the whole view (on the picture
+// and off it: the wall around it) are put on the picture's plane from the
+// camera's pose, followed from frame to frame with pyramidal optical flow, and
+// the camera's pose is solved each frame from where they went
+// (cv::solvePnPRansac, then refined on the inliers). New points are added on
+// keyframes, when too few are left or the camera has moved on. While a
+// trusted picture is in view its pose sets the camera's; a picture found
+// while the map stands is placed in the map's frame, and carried with the
+// camera's motion once it is out of view.
+//
+// Each keyframe keeps ORB descriptors of its points. When the camera is lost
+// (too few points agree on its pose: a whip pan, a featureless view) the map
+// stays: every frame's ORB features are matched against the keyframes' and
+// the camera solved from them (relocalised) once enough agree, or the map is
+// started over from the next picture found.
+//
+// The map holds points of the first picture's plane only: exact for a wall
+// and what hangs on it, not for things that stand out from it (a floor, a
+// table), which the solve's RANSAC leaves out as outliers.
+#include <map>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <vector>
+
+#include "platform/ar/camera_intrinsics.h"
+#include "platform/ar/tracking_status.h"
+
+namespace engine::ar {
+
+class CameraTracker {
+  public:
+    enum class Quality { Lost, Weak, Good };
+    // A picture whose pose is trusted in this frame: the camera's pose from it.
+    struct Anchor {
+        size_t target = 0;
+        Pose pose;  // the picture in the camera's frame (the engine's: y up)
+    };
+
+    // One frame (grey, 8 bits) seen with `camera` (resolved intrinsics).
+    void Track(const cv::Mat& gray, const CameraIntrinsics& camera,
+               const std::vector<Anchor>& anchors);
+    // Forgets the map: nothing is carried until a picture is found again.
+    void Reset();
+
+    // How well this frame's camera pose is known: Lost without a map (or when
+    // too few points agree), Weak while few points agree, else Good.
+    Quality quality() const { return _quality; }
+    // Target `target`'s pose in this frame's camera, carried by the camera's
+    // motion since it was last seen; none while lost or for a target not in
+    // the map.
+    std::optional<Pose> Carry(size_t target) const;
+    // The same before this frame's anchors set the camera: where the camera's
+    // motion alone puts it (what a picture found again is compared against).
+    std::optional<Pose> CarryByMotion(size_t target) const;
+
+    size_t points() const { return _world.size(); }
+    int inliers() const { return _inliers; }
+
+    // Points followed; below REFILL_POINTS a keyframe adds new ones (at most
+    // every few frames), as it does once the camera has moved on.
+    static constexpr int MAX_POINTS = 300, REFILL_POINTS = 180;
+    // Inliers of the pose solve for a good and for a weak pose.
+    static constexpr int GOOD_INLIERS = 40, WEAK_INLIERS = 12;
+    // Keyframes kept to relocalise against, and the matches that agree on a
+    // pose for a relocalisation to count.
+    static constexpr size_t KEYFRAMES = 8;
+    static constexpr int KEYFRAME_FEATURES = 500;
+    static constexpr int RELOCALISED_INLIERS = 25;
+
+  private:
+    struct Rigid {
+        cv::Matx33d r = cv::Matx33d::eye();
+        cv::Vec3d t{0, 0, 0};
+    };
+    struct Keyframe {
+        std::vector<cv::Point3f> world;  // a point per descriptor row
+        cv::Mat descriptors;             // ORB
+    };
+    bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
+    void Lose();
+    // The camera solved from matched points (RANSAC, then refined on the
+    // inliers, which become the points followed); false below `minInliers`.
+    bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
+               const cv::Matx33d& k, bool fromLast, int minInliers);
+    bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
+    void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
+    // Where a pixel's ray meets the map's plane; none at a grazing angle or
+    // too far to place well.
+    std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const;
+    void Fix(const std::vector<Anchor>& anchors);
+    void Refill(const cv::Mat& gray, const cv::Matx33d& k);
+    std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
+
+    bool _mapped = false;
+    bool _lost = false;                  // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;    // the last KEYFRAMES, oldest first
+    Rigid _camera, _byMotion;            // world (the first picture's frame) to camera
+    bool _movedByMotion = false;         // _byMotion holds this frame's solve
+    std::map<size_t, Rigid> _pictures;   // each picture's frame to the world's
+    std::vector<cv::Point3f> _world;     // map points, in the world's frame
+    std::vector<cv::Point2f> _pixels;    // where they are in the last frame
+    cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
+    int _sinceKeyframe = 1 << 20;        // frames
+    int _lastAdded = 1 << 20;            // points the last keyframe added
+    cv::Mat _previous;
+    Quality _quality = Quality::Lost;
+    int _inliers = 0;
+};
+
+}  // namespace engine::ar
