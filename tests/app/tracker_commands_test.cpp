@@ -313,6 +313,9 @@ struct AwayWalk {
     bool scoreInFrame;  // the outline as the frame projects it (else only faced)
     int away;           // seconds away from the picture
 };
+void PrintTo(const AwayWalk& w, std::ostream* os) {
+    *os << w.name;
+}
 
 class AwayWalks : public TrackerCommands, public ::testing::WithParamInterface<AwayWalk> {};
 

@@ -25,6 +25,9 @@ struct WalkCase {
     const char* name;
     std::function<Pose(float)> path;  // the camera at s of 0..1
 };
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CameraTrackerWalks : public ::testing::TestWithParam<WalkCase> {};
 
