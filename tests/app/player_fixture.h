@@ -36,9 +36,18 @@ class PlayerTest : public ::testing::Test {
     // The program sits next to the test program in the build folder.
     static fs::path Player() { return fs::read_symlink("/proc/self/exe").parent_path() / "vuruz"; }
     static std::string Quote(const std::string& s) { return "'" + s + "'"; }
-    // `wrapper` runs the program (such as "xvfb-run -a").
+    // `wrapper` runs the program (such as "xvfb-run -a"). The code is the
+    // program's own: xvfb-run now and then fails to remove its temporary
+    // folder after the program has ended (exit 5), which says nothing of it.
     Outcome Vuruz(const std::string& args, const std::string& wrapper = "") {
-        return Run(wrapper + (wrapper.empty() ? "" : " ") + Quote(Player().string()) + " " + args);
+        const std::string line = Quote(Player().string()) + " " + args;
+        if (wrapper.empty()) return Run(line);
+        const fs::path script = tmp / "wrapped.sh", status = tmp / "wrapped.status";
+        fs::remove(status);
+        Write(script, line + "\necho $? >" + Quote(status.string()) + "\n");
+        Outcome r = Run(wrapper + " sh " + Quote(script.string()));
+        if (fs::exists(status)) r.code = std::stoi(Slurp(status));
+        return r;
     }
     // Any command line (a program and its arguments, quoted as needed).
     Outcome Run(const std::string& line) {
