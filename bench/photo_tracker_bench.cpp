@@ -48,18 +48,6 @@ const phototools::PhotoSet& Set(int count) {
     return it->second;
 }
 
-std::vector<TrackerTarget> Targets(const phototools::PhotoSet& set) {
-    std::vector<TrackerTarget> targets;
-    for (const phototools::PhotoTarget& p : set.targets) {
-        TrackerTarget t;
-        t.name = p.name;
-        t.physicalWidth = 0.3f;
-        t.image = vztest::ToImage(p.bgr);
-        targets.push_back(std::move(t));
-    }
-    return targets;
-}
-
 std::filesystem::path CompiledFile(int count) {
     return std::filesystem::temp_directory_path() /
            ("vuruz-photo-bench-" + std::to_string(count) + ".targets");
@@ -75,7 +63,7 @@ const TargetDatabase& Database(int count) {
     static std::map<int, std::unique_ptr<TargetDatabase>> made;
     auto& db = made[count];
     if (!db) {
-        const std::vector<TrackerTarget> targets = Targets(Set(count));
+        const std::vector<TrackerTarget> targets = phototools::TrackerTargets(Set(count));
         ImageTracker(targets, {}, {CompiledFile(count), true});
         db = std::make_unique<TargetDatabase>();
         std::string error;
@@ -97,7 +85,7 @@ void BM_PhotoTargets(benchmark::State& state) {
     cv::setNumThreads(1);
     const int count = int(state.range(0));
     const phototools::PhotoSet& set = Set(count);
-    const std::vector<TrackerTarget> targets = Targets(set);
+    const std::vector<TrackerTarget> targets = phototools::TrackerTargets(set);
     // Compiled once (the first run, or after a change to the pictures or the
     // settings), then loaded from the file as a scene would be.
     const std::filesystem::path file = CompiledFile(count);

@@ -266,4 +266,19 @@ PhotoFrame MakePhotoFrame(const PhotoSet& set, int target, uint64_t seed, cv::Si
     return frame;
 }
 
+std::vector<engine::ar::TrackerTarget> TrackerTargets(const PhotoSet& set, float width) {
+    std::vector<engine::ar::TrackerTarget> targets;
+    for (const PhotoTarget& p : set.targets) {
+        engine::ar::TrackerTarget t;
+        t.name = p.name;
+        t.physicalWidth = width;
+        cv::Mat rgba;
+        cv::cvtColor(p.bgr, rgba, cv::COLOR_BGR2RGBA);
+        t.image = engine::Image(rgba.cols, rgba.rows);
+        std::memcpy(t.image.rgba.data(), rgba.data, t.image.rgba.size());
+        targets.push_back(std::move(t));
+    }
+    return targets;
+}
+
 }  // namespace phototools

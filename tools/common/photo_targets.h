@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ar/opencv/image_tracker.h"
+
 namespace phototools {
 
 // The photographs found on this machine among those the packages ship.
@@ -43,6 +45,9 @@ inline constexpr int MAX_TARGETS = 1000;
 // `count` targets (at most MAX_TARGETS); throws std::runtime_error when the
 // photographs hold too few trackable cells.
 PhotoSet MakePhotoSet(const std::vector<cv::Mat>& photos, int count, uint64_t seed);
+
+// The set's targets as the tracker takes them, each printed `width` metres across.
+std::vector<engine::ar::TrackerTarget> TrackerTargets(const PhotoSet& set, float width = 0.3f);
 
 struct PhotoFrame {
     cv::Mat bgr;

@@ -8,6 +8,7 @@
 
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/tracker_error.h"
+#include "platform/content/whole_file.h"
 
 namespace engine::ar {
 
@@ -162,12 +163,12 @@ uint64_t PictureKey(const TrackerTarget& target) {
         return ContentHash(
             {reinterpret_cast<const char*>(target.image.rgba.data()), target.image.rgba.size()}, h);
     }
-    std::ifstream in(target.picture, std::ios::binary);
-    uint64_t h = ContentHash("file");
-    char buffer[1 << 16];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
-        h = ContentHash({buffer, size_t(in.gcount())}, h);
-    return h;
+    // Through the content's bounded reader, like every content file: a pipe
+    // or an oversized file in the picture's place keys as unreadable, and the
+    // tracker's own picture check then says why.
+    std::string bytes, error;
+    if (!content::ReadTextFile(target.picture, bytes, error)) return ContentHash("unreadable");
+    return ContentHash(bytes, ContentHash("file"));
 }
 
 uint64_t BuildSettingsHash() {

@@ -72,14 +72,7 @@ TEST(HeavyPhotoTargets, FindsTheRightOneOfTwoHundredAndNothingElse) {
         GTEST_SKIP() << "the packaged photographs are missing (scripts/bootstrap)";
     const phototools::PhotoSet set =
         phototools::MakePhotoSet(phototools::ReadPhotos(files), TARGETS, SEED);
-    std::vector<TrackerTarget> targets;
-    for (const phototools::PhotoTarget& p : set.targets) {
-        TrackerTarget t;
-        t.name = p.name;
-        t.physicalWidth = 0.3f;
-        t.image = vztest::ToImage(p.bgr);
-        targets.push_back(std::move(t));
-    }
+    const std::vector<TrackerTarget> targets = phototools::TrackerTargets(set);
     const std::filesystem::path compiled =
         std::filesystem::temp_directory_path() / "vuruz-photo-targets-200.targets";
     ImageTracker tracker(targets, CameraIntrinsics{}, {compiled, true});
