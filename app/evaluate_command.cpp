@@ -16,7 +16,6 @@
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/planar_pose.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_file.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
@@ -115,13 +114,7 @@ int RunEvaluate(const EvaluateOptions& o) {
     std::error_code ec;
     if (!fs::is_regular_file(o.session, ec))
         return Usage("no such session file '" + o.session + "'");
-    ar::Session session;
-    try {
-        session = ar::LoadSession(o.session);
-    } catch (const ar::SessionError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
-    }
+    const ar::Session session = ar::LoadSession(o.session);
     if (!o.plot.empty() && fs::path(o.plot).extension() != ".png")
         return Usage("--plot '" + o.plot + "': the plot is a PNG picture (name it FILE.png)");
     // The outputs are tried before the run, which can take minutes.
@@ -139,34 +132,21 @@ int RunEvaluate(const EvaluateOptions& o) {
         return EXIT_CONTENT;
     }
 
-    std::optional<TrackedScene> scene;
-    std::unique_ptr<ar::ImageTracker> tracker;
+    TrackedScene scene(*where);
+    ar::Validate(session, ar::DeclaredTargetNames(scene.world()));
+    const std::vector<ar::TrackerTarget> targets = scene.Targets();
     std::unique_ptr<VideoDecoder> video;
-    std::vector<ar::TrackerTarget> targets;
     try {
-        scene.emplace(*where);
-        ar::Validate(session, ar::DeclaredTargetNames(scene->world()));
-        targets = scene->Targets();
         video = VideoDecoder::Open(session.cameraPath);
         // Frames too small to look in are refused here, not met frame by frame.
         if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
             !small.empty())
             throw MediaError(session.cameraPath, small);
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(session.intrinsics),
-                                                     ar::CompiledTargets{o.targets, false});
-    } catch (const content::ContentError& e) {
-        PrintProblems(e.problems());
-        return EXIT_CONTENT;
-    } catch (const ar::SessionError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
     } catch (const MediaError& e) {
-        std::cerr << session.file << ": camera video " << e.what() << "\n";
-        return EXIT_CONTENT;
-    } catch (const ar::TrackerError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
+        throw MediaFault(session.file, "camera video", e);
     }
+    const auto tracker = std::make_unique<ar::ImageTracker>(
+        targets, TrackerCamera(session.intrinsics), ar::CompiledTargets{o.targets, false});
 
     const VideoInfo info = video->info();
     const ar::CameraIntrinsics camera =
@@ -357,8 +337,7 @@ int RunEvaluate(const EvaluateOptions& o) {
             }
         }
     } catch (const MediaError& e) {
-        std::cerr << session.file << ": camera video " << e.what() << "\n";
-        return EXIT_CONTENT;
+        throw MediaFault(session.file, "camera video", e);
     }
 
     const double precision = scored ? double(correct) / double(scored) : 0;

@@ -16,7 +16,6 @@
 #include "partial_file.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/media/audio_runner.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_device.h"
@@ -211,7 +210,7 @@ int RunLive(const LiveOptions& o) {
         std::optional<TargetWatch> targetWatch;
         // The scene's targets are checked as it loads, as `check` checks them.
         const SceneTargetCheck targetCheck(world, where->root);
-        try {
+        {
             run.Load();
             // The user's doings first, then what the camera sees, as a
             // recorded session plays them.
@@ -317,12 +316,6 @@ int RunLive(const LiveOptions& o) {
                     exitCode = EXIT_RUNTIME;
                 }
             }
-        } catch (const ar::TrackerError& e) {
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        } catch (const content::ContentError& e) {
-            PrintProblems(e.problems());
-            return EXIT_CONTENT;
         }
         exitCode = run.NoteFailedPrograms(exitCode);
         // A run that failed leaves none of its files: each goes with its

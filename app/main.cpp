@@ -12,9 +12,11 @@
 #include "modules/register_all_types.h"
 #include "picture_commands.h"
 #include "platform/content/nearest_name.h"
+#include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
 #include "play_command.h"
 #include "register_types.h"
+#include "run_support.h"
 #include "track_command.h"
 
 namespace {
@@ -236,6 +238,11 @@ int main(int argc, char** argv) {
         if (*trackCmd) return vuruz::RunTrack(track);
         if (*compileCmd) return vuruz::RunCompileTargets(compile);
         return vuruz::RunCheck(check);
+    } catch (const engine::ProblemError& e) {
+        // The files a run reads (scenes, sessions, target pictures and
+        // databases, videos) are refused here, each problem on its line.
+        vuruz::PrintProblems(e.problems());
+        return vuruz::EXIT_CONTENT;
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";
         return vuruz::EXIT_RUNTIME;

@@ -16,7 +16,6 @@
 #include "frame_sink.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_file.h"
 #include "platform/ar/replay/session_replay.h"
 #include "platform/content/field_reader.h"
@@ -117,12 +116,7 @@ int RunPlay(const PlayOptions& o) {
         std::error_code ec;
         if (!fs::is_regular_file(o.session, ec))
             return Usage("no such session file '" + o.session + "'");
-        try {
-            session = ar::LoadSession(o.session);
-        } catch (const ar::SessionError& e) {
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        }
+        session = ar::LoadSession(o.session);
     }
     // Taps were recorded on the session's screen: put them where the same
     // point lies on the picture of --size.
@@ -195,7 +189,7 @@ int RunPlay(const PlayOptions& o) {
         // checks them; a replayed run needs no picture.
         std::optional<SceneTargetCheck> targetCheck;
         if (o.track) targetCheck.emplace(world, where->root);
-        try {
+        {
             run.Load();
             if (session && o.track) {
                 // Taps, keys and the rest still come from the session; what
@@ -219,18 +213,6 @@ int RunPlay(const PlayOptions& o) {
             } else if (session) {
                 ar::SessionReplay::Attach(world, *session);
             }
-        } catch (const ar::TrackerError& e) {
-            bar.Finish();
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        } catch (const content::ContentError& e) {
-            bar.Finish();
-            PrintProblems(e.problems());
-            return EXIT_CONTENT;
-        } catch (const ar::SessionError& e) {
-            bar.Finish();
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
         }
 
         const Registration statusLog = LogTargetStatusChanges(world);

@@ -9,7 +9,6 @@
 #include "exit_codes.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_writer.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
@@ -70,34 +69,19 @@ int RunTrack(const TrackOptions& o) {
     std::error_code ec;
     if (!fs::is_regular_file(o.video, ec)) return Usage("no such video '" + o.video + "'");
 
-    std::optional<TrackedScene> scene;
-    std::unique_ptr<ar::ImageTracker> tracker;
+    TrackedScene scene(*where);
+    const std::vector<ar::TrackerTarget> targets = scene.TargetsTo("track");
+    const auto tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given),
+                                                            ar::CompiledTargets{o.targets, false});
     std::unique_ptr<VideoDecoder> video;
-    std::vector<ar::TrackerTarget> targets;
     try {
-        scene.emplace(*where);
-        targets = scene->Targets();
-        if (targets.empty()) {
-            std::cerr << (where->root / where->scene).generic_string()
-                      << ": the scene declares no image target, there is nothing to track\n";
-            return EXIT_CONTENT;
-        }
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given),
-                                                     ar::CompiledTargets{o.targets, false});
         video = VideoDecoder::Open(o.video);
         // Frames too small to look in are refused here, not met frame by frame.
         if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
             !small.empty())
             throw MediaError(o.video, small);
-    } catch (const content::ContentError& e) {
-        PrintProblems(e.problems());
-        return EXIT_CONTENT;
     } catch (const MediaError& e) {
-        std::cerr << "vuruz track: video " << e.what() << "\n";
-        return EXIT_CONTENT;
-    } catch (const ar::TrackerError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
+        throw MediaFault("vuruz track", "video", e);
     }
 
     // The output is tried before the run, which takes as long as the video.
@@ -133,8 +117,7 @@ int RunTrack(const TrackOptions& o) {
             ++frames;
         }
     } catch (const MediaError& e) {
-        std::cerr << "vuruz track: video " << e.what() << "\n";
-        return EXIT_CONTENT;
+        throw MediaFault("vuruz track", "video", e);
     }
     // The camera as the session file's folder sees it.
     const fs::path out = fs::absolute(o.out);

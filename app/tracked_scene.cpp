@@ -6,7 +6,8 @@
 
 namespace vuruz {
 
-TrackedScene::TrackedScene(const ContentLocation& where) : _root(where.root) {
+TrackedScene::TrackedScene(const ContentLocation& where)
+    : _root(where.root), _scene((where.root / where.scene).generic_string()) {
     engine::ar::ArSession::Install(world());
     engine::content::ContentLoader loader(world(), where.root);
     loader.LoadScene(where.scene);
@@ -14,6 +15,15 @@ TrackedScene::TrackedScene(const ContentLocation& where) : _root(where.root) {
 
 std::vector<engine::ar::TrackerTarget> TrackedScene::Targets() {
     return SceneTrackerTargets(world(), _root);
+}
+
+std::vector<engine::ar::TrackerTarget> TrackedScene::TargetsTo(const std::string& verb) {
+    std::vector<engine::ar::TrackerTarget> targets = Targets();
+    if (targets.empty())
+        throw engine::ProblemError(
+            {{.file = _scene,
+              .reason = "the scene declares no image target, there is nothing to " + verb}});
+    return targets;
 }
 
 }  // namespace vuruz

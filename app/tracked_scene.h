@@ -3,6 +3,7 @@
 // evaluate` watch a video with the tracker: on a recording device, with its
 // AR session, never stepped.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "content_location.h"
@@ -22,9 +23,14 @@ class TrackedScene {
     engine::World& world() { return _offline.world; }
     // The scene's image targets, as the tracker wants them.
     std::vector<engine::ar::TrackerTarget> Targets();
+    // The same, for a command that needs one at least: with none, throws
+    // engine::ProblemError "ROOT/SCENE: the scene declares no image target,
+    // there is nothing to VERB".
+    std::vector<engine::ar::TrackerTarget> TargetsTo(const std::string& verb);
 
   private:
     std::filesystem::path _root;
+    std::string _scene;  // as the problems show it
     engine::render::RecordingDevice _device;
     OfflineWorld _offline{_device};
     // The targets are checked as the scene loads, as `check` checks them.
