@@ -182,7 +182,7 @@ int RunLive(const LiveOptions& o) {
         double frameMs = 0, fps = 0;
         std::vector<std::string> targetNames;
         // The status is drawn with the frame too.
-        run.Draw([&](World& w) {
+        run.InstallFrameParts([&](World& w) {
             const Image& image = camera->picture();
             if (camera->TakeFresh()) run.picture().Upload(image);
             if (statusShown) {
