@@ -74,21 +74,6 @@ std::optional<EvaluateRun> DescribeRun(const EvaluateOptions& o, int& code) {
     return run;
 }
 
-// The session's camera video, its frames large enough for the tracker; a
-// fault of it is the session's.
-std::unique_ptr<VideoDecoder> OpenCameraVideo(const ar::Session& session) {
-    try {
-        std::unique_ptr<VideoDecoder> video = VideoDecoder::Open(session.cameraPath);
-        // Frames too small to look in are refused here, not met frame by frame.
-        if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
-            !small.empty())
-            throw MediaError(session.cameraPath, small);
-        return video;
-    } catch (const MediaError& e) {
-        throw MediaFault(session.file, "camera video", e);
-    }
-}
-
 // Runs the tracker over every frame of the video and scores it.
 void ScoreFrames(VideoDecoder& video, ar::ImageTracker& tracker, TrackerScores& scores,
                  const ar::Session& truth, int64_t& number) {
@@ -132,7 +117,8 @@ int RunEvaluate(const EvaluateOptions& o) {
     TrackedScene scene(run->where);
     ar::Validate(truth, ar::DeclaredTargetNames(scene.world()));
     const std::vector<ar::TrackerTarget> targets = scene.Targets();
-    const std::unique_ptr<VideoDecoder> video = OpenCameraVideo(truth);
+    const std::unique_ptr<VideoDecoder> video =
+        OpenVideoToTrack(truth.cameraPath, truth.file, "camera video");
     ar::ImageTracker tracker(targets, TrackerCamera(truth.intrinsics),
                              ar::CompiledTargets{o.targets, false});
 

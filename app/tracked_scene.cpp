@@ -1,10 +1,29 @@
 #include "tracked_scene.h"
 
 #include "platform/ar/ar_session.h"
+#include "platform/ar/opencv/target_picture.h"
 #include "platform/content/content_loader.h"
+#include "platform/media/media_error.h"
+#include "run_support.h"
 #include "scene_targets.h"
 
 namespace vuruz {
+
+std::unique_ptr<engine::VideoDecoder> OpenVideoToTrack(const std::string& file,
+                                                       const std::string& owner,
+                                                       const std::string& what) {
+    try {
+        std::unique_ptr<engine::VideoDecoder> video = engine::VideoDecoder::Open(file);
+        // Frames too small to look in are refused here, not met frame by frame.
+        const engine::VideoInfo info = video->info();
+        if (std::string small = engine::ar::PictureSizeFault(info.width, info.height);
+            !small.empty())
+            throw engine::MediaError(file, small);
+        return video;
+    } catch (const engine::MediaError& e) {
+        throw MediaFault(owner, what, e);
+    }
+}
 
 TrackedScene::TrackedScene(const ContentLocation& where)
     : _root(where.root), _scene((where.root / where.scene).generic_string()) {

@@ -3,16 +3,24 @@
 // evaluate` watch a video with the tracker: on a recording device, with its
 // AR session, never stepped.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "content_location.h"
 #include "offline_world.h"
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/media/video_decoder.h"
 #include "platform/render/recording/recording_device.h"
 #include "scene_targets.h"
 
 namespace vuruz {
+
+// A video for the tracker to watch, its frames large enough to look in; a
+// fault of it is a problem of what named it (MediaFault: `owner`, `what`).
+std::unique_ptr<engine::VideoDecoder> OpenVideoToTrack(const std::string& file,
+                                                       const std::string& owner,
+                                                       const std::string& what);
 
 class TrackedScene {
   public:
