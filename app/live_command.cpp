@@ -171,6 +171,17 @@ struct StatusBox {
     double frameMs = 0, fps = 0;
     std::vector<std::string> targetNames;
 
+    // The frames' clock starts with the loop.
+    void StartClock() { _lastShown = Clock::now(); }
+    // A frame shown: it took from `began` to `now`; the rate is smoothed
+    // over the frames shown.
+    void Measure(Clock::time_point began, Clock::time_point now) {
+        frameMs = std::chrono::duration<double, std::milli>(now - began).count();
+        const double interval = std::chrono::duration<double>(now - _lastShown).count();
+        _lastShown = now;
+        if (interval > 0) fps = fps == 0 ? 1 / interval : 0.9 * fps + 0.1 / interval;
+    }
+
     void Draw(World& world, int windowHeight) const {
         if (!shown) return;
         const std::string text = StatusText(world, targetNames, frameMs, fps);
@@ -182,7 +193,21 @@ struct StatusBox {
         const float boxHeight = float(lines * 17 + 6);
         GUI::Label(Rect(6, float(windowHeight) - boxHeight - 6, 200, boxHeight), text, style);
     }
+
+  private:
+    Clock::time_point _lastShown = Clock::now();
 };
+
+// The camera's picture behind the content, and the status drawn with each frame.
+void ShowCamera(SceneRun& scene, LiveCamera& camera, StatusBox& status, int windowHeight) {
+    scene.picture().Upload(camera.picture());
+    scene.InstallFrameParts([&scene, &camera, &status, windowHeight](World& w) {
+        const Image& image = camera.picture();
+        if (camera.TakeFresh()) scene.picture().Upload(image);
+        status.Draw(w, windowHeight);
+        return float(image.width) / float(image.height);
+    });
+}
 
 // The scene's sources of the AR session: the user's doings first, then what
 // the camera sees, as a recorded session plays them. Returns the input.
@@ -235,16 +260,36 @@ struct LiveParts {
     PartialFile* screenshot;
 };
 
+// Shows the frame stepped at `t` in the window, and takes the screenshot
+// when it is due.
+void ShowFrame(const LiveOptions& o, const LiveRun& run, LiveParts& parts, double t, LoopEnd& end,
+               RunLog& log) {
+    Image screenshot;
+    const bool takeShot = !end.shot && t >= run.shotAt - 1e-6;
+    parts.shown.Present(parts.scene.renderer().screen()->ReadPixels(),
+                        takeShot ? &screenshot : nullptr);
+    if (!takeShot) return;
+    end.shot = true;
+    if (!WritePng(parts.screenshot->path(), screenshot)) {
+        log.Note("cannot write '" + o.screenshot[0] + "'");
+        end.exitCode = EXIT_RUNTIME;
+    }
+}
+
 // The run: one frame per picture of the camera's beat; a run that falls
 // behind skips pictures and steps the World over the time they took, so its
 // clock keeps to the beat.
 LoopEnd StepToTheBeat(const LiveOptions& o, const LiveRun& run, LiveParts& parts, int rate,
-                      int64_t lastFrame, RunLog& log) {
+                      RunLog& log) {
+    // With --seconds, the last frame of the beat; else the run goes on.
+    const int64_t lastFrame =
+        o.seconds.empty() ? -1
+                          : std::max<int64_t>(1, int64_t(std::ceil(run.seconds * rate - 1e-6)));
     LoopEnd end;
     end.shot = o.screenshot.empty();
     const auto start = Clock::now();
     auto wall = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-    auto lastShown = Clock::now();
+    parts.status.StartClock();
     while (lastFrame < 0 || end.done < lastFrame) {
         // Frame k shows at (k - 1) / rate seconds into the run.
         const double due = double(end.done) / rate;
@@ -265,31 +310,35 @@ LoopEnd StepToTheBeat(const LiveOptions& o, const LiveRun& run, LiveParts& parts
         parts.scene.world().Step(double(frame - end.done) / rate);
         end.done = frame;
         if (parts.recorder) parts.recorder->AddPicture(frame, parts.camera.picture());
-        Image screenshot;
-        const bool takeShot = !end.shot && t >= run.shotAt - 1e-6;
-        parts.shown.Present(parts.scene.renderer().screen()->ReadPixels(),
-                            takeShot ? &screenshot : nullptr);
-        if (takeShot) {
-            end.shot = true;
-            if (!WritePng(parts.screenshot->path(), screenshot)) {
-                log.Note("cannot write '" + o.screenshot[0] + "'");
-                end.exitCode = EXIT_RUNTIME;
-            }
-        }
-        const auto now = Clock::now();
-        StatusBox& status = parts.status;
-        status.frameMs = std::chrono::duration<double, std::milli>(now - began).count();
-        end.frameMsSum += status.frameMs;
-        const double interval = std::chrono::duration<double>(now - lastShown).count();
-        lastShown = now;
-        if (interval > 0)
-            status.fps = status.fps == 0 ? 1 / interval : 0.9 * status.fps + 0.1 / interval;
+        ShowFrame(o, run, parts, t, end, log);
+        parts.status.Measure(began, Clock::now());
+        end.frameMsSum += parts.status.frameMs;
     }
     if (lastFrame >= 0 && end.done >= lastFrame) end.ended = "--seconds " + o.seconds + " passed";
     return end;
 }
 
-void NoteSummary(const LoopEnd& end, int rate, World& world, RunLog& log) {
+// The log tells what the tracker saw; the recording keeps every pose too.
+void WatchTargets(std::optional<TargetWatch>& watch, World& world,
+                  const std::vector<std::string>& names, SessionRecorder* recorder, RunLog& log) {
+    watch.emplace(world, names, [recorder, &log](const ar::SessionEntry& e, bool changed) {
+        if (changed) {
+            char line[160];
+            std::snprintf(line, sizeof line, "target %s %s at %.3f s", e.target.c_str(),
+                          std::string(ar::StatusName(e.status)).c_str(), e.time);
+            log.Note(line);
+        }
+        if (recorder) recorder->Add(e);
+    });
+}
+
+// After the loop: the sounds, the screenshot that did not come, the summary.
+void EndLoop(const LiveOptions& o, World& world, LoopEnd& end, int rate, RunLog& log) {
+    NoteSounds(AudioRunner::Of(world), log);
+    if (!end.shot) {
+        log.Note("no screenshot: the run ended before " + o.screenshot[1] + " s");
+        end.exitCode = EXIT_RUNTIME;
+    }
     char summary[256];
     std::snprintf(summary, sizeof summary,
                   "%s after %.2f s: %lld frames of the beat, %.1f ms a frame on average",
@@ -297,6 +346,14 @@ void NoteSummary(const LoopEnd& end, int rate, World& world, RunLog& log) {
                   end.done > 0 ? end.frameMsSum / double(end.done) : 0.0);
     log.Note(std::string(summary) + ", " + std::to_string(world.log().ErrorCount()) +
              " errors logged");
+}
+
+void FinishRecording(SessionRecorder& recorder, LoopEnd& end, int rate, RunLog& log) {
+    std::string error;
+    if (!recorder.Finish(double(end.done) / rate, error)) {
+        log.Note(error);
+        end.exitCode = EXIT_RUNTIME;
+    }
 }
 
 // A run that failed leaves none of its files: each goes with its temporary
@@ -327,22 +384,12 @@ int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
                 RunLog& log) {
     // The run's beat: one frame per camera picture.
     const int rate = std::clamp(int(std::lround(camera.frameRate())), 1, 240);
-    const int64_t lastFrame =
-        o.seconds.empty() ? -1
-                          : std::max<int64_t>(1, int64_t(std::ceil(run.seconds * rate - 1e-6)));
     SceneRun scene(run.where, 0, device, run.width, run.height, log,
                    " in a window (" + shown.description() + "), " + camera.description() + ", " +
                        std::to_string(rate) + " frames a second");
     World& world = scene.world();
-    scene.picture().Upload(camera.picture());
     StatusBox status;
-    // The status is drawn with the frame too.
-    scene.InstallFrameParts([&](World& w) {
-        const Image& image = camera.picture();
-        if (camera.TakeFresh()) scene.picture().Upload(image);
-        status.Draw(w, run.height);
-        return float(image.width) / float(image.height);
-    });
+    ShowCamera(scene, camera, status, run.height);
     std::unique_ptr<SessionRecorder> recorder;
     if (!o.record.empty()) {
         std::string error;
@@ -354,36 +401,19 @@ int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
     const SceneTargetCheck targetCheck(world, run.where.root);
     scene.Load();
     LiveInput& input = AddSources(scene, run, camera, recorder.get(), status);
-    // The log tells what the tracker saw; the recording keeps every pose too.
     std::optional<TargetWatch> targetWatch;
-    targetWatch.emplace(world, status.targetNames, [&](const ar::SessionEntry& e, bool changed) {
-        if (changed) {
-            char line[160];
-            std::snprintf(line, sizeof line, "target %s %s at %.3f s", e.target.c_str(),
-                          std::string(ar::StatusName(e.status)).c_str(), e.time);
-            log.Note(line);
-        }
-        if (recorder) recorder->Add(e);
-    });
+    WatchTargets(targetWatch, world, status.targetNames, recorder.get(), log);
     // Made before the first frame, so that every sound is logged.
-    AudioRunner& audio = AudioRunner::Of(world);
+    AudioRunner::Of(world);
 
     LiveParts parts{scene, camera, shown, input, status, recorder.get(), screenshot};
-    LoopEnd end = StepToTheBeat(o, run, parts, rate, lastFrame, log);
+    LoopEnd end = StepToTheBeat(o, run, parts, rate, log);
     world.Quit();
-    NoteSounds(audio, log);
-    if (!end.shot) {
-        log.Note("no screenshot: the run ended before " + o.screenshot[1] + " s");
-        end.exitCode = EXIT_RUNTIME;
-    }
-    NoteSummary(end, rate, world, log);
+    EndLoop(o, world, end, rate, log);
     if (recorder) {
+        // Its last entries are in: the files can be written.
         targetWatch.reset();
-        std::string error;
-        if (!recorder->Finish(double(end.done) / rate, error)) {
-            log.Note(error);
-            end.exitCode = EXIT_RUNTIME;
-        }
+        FinishRecording(*recorder, end, rate, log);
     }
     const int exitCode = scene.NoteFailedPrograms(end.exitCode);
     return KeepOutputs(o, screenshot, recorder.get(), exitCode, log);
