@@ -10,6 +10,7 @@
 #include <map>
 #include <opencv2/imgproc.hpp>
 
+#include "camera_tracking.h"
 #include "content_location.h"
 #include "error_plot.h"
 #include "exit_codes.h"
@@ -208,11 +209,10 @@ int RunEvaluate(const EvaluateOptions& o) {
         }
         details << "frame,target,truth,tracker,corner_error,inliers,reprojection_error\n";
     }
-    Image picture;
-    int64_t number = 0;
     try {
-        while (video->Next(&picture, number)) {
-            const double time = double(number) / info.frameRate;
+        while (NextCameraFrame(*video, scene->frame())) {
+            const int64_t number = scene->frame().number();
+            const double time = scene->frame().seconds();
             std::vector<bool> fresh(targets.size(), false);
             for (; next < session.entries.size() && session.entries[next].time <= time + 1e-6;
                  ++next) {
@@ -227,7 +227,7 @@ int RunEvaluate(const EvaluateOptions& o) {
                 if (!ar::HasPose(e.status)) t.pose.reset();
             }
             const std::vector<ar::TargetObservation>& seenNow =
-                tracker->Process(picture, time, trackerRunning);
+                TrackCameraFrame(*tracker, scene->frame(), trackerRunning);
             msTotal += tracker->lastMs();
             msWorst = std::max(msWorst, tracker->lastMs());
             ++frames;
@@ -400,8 +400,7 @@ int RunEvaluate(const EvaluateOptions& o) {
         char title[512];
         std::snprintf(title, sizeof title, "%s: corner error, precision at 5 px %.3f, recall %.3f",
                       session.file.c_str(), precision, recall);
-        if (!WriteErrorPlot(o.plot, title, CORRECT_PIXELS, double(number) / info.frameRate,
-                            plotted)) {
+        if (!WriteErrorPlot(o.plot, title, CORRECT_PIXELS, scene->frame().seconds(), plotted)) {
             std::cerr << "vuruz evaluate: cannot write the plot '" << o.plot << "'\n";
             return EXIT_RUNTIME;
         }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "camera_tracking.h"
 #include "exit_codes.h"
 #include "live_camera.h"
 #include "live_input.h"
@@ -178,14 +179,14 @@ int RunLive(const LiveOptions& o) {
                      " in a window (" + shown->description() + "), " + camera->description() +
                          ", " + std::to_string(rate) + " frames a second");
         World& world = run.world();
-        run.picture().Upload(camera->picture());
+        camera->Attach(run.frame());
+        run.picture().Upload(run.frame());
         bool statusShown = true;
         double frameMs = 0, fps = 0;
         std::vector<std::string> targetNames;
         // The status is drawn with the frame too.
         run.Draw([&](World& w) {
-            const Image& image = camera->picture();
-            if (camera->TakeFresh()) run.picture().Upload(image);
+            if (camera->TakeFresh()) run.picture().Upload(run.frame());
             if (statusShown) {
                 const std::string text = StatusText(w, targetNames, frameMs, fps);
                 const int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
@@ -196,7 +197,7 @@ int RunLive(const LiveOptions& o) {
                 const float boxHeight = float(lines * 17 + 6);
                 GUI::Label(Rect(6, float(height) - boxHeight - 6, 200, boxHeight), text, style);
             }
-            return float(image.width) / float(image.height);
+            return float(run.frame().width()) / float(run.frame().height());
         });
 
         std::unique_ptr<SessionRecorder> recorder;
@@ -222,9 +223,9 @@ int RunLive(const LiveOptions& o) {
             if (Camera* main = Camera::main()) intrinsics.verticalFov = main->fieldOfView;
             std::vector<ar::TrackerTarget> targets = SceneTrackerTargets(world, where->root);
             for (const ar::TrackerTarget& t : targets) targetNames.push_back(t.name);
-            run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
-                std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics),
-                [&](double) { return &camera->picture(); }));
+            AddCameraTracking(run.ar(), run.frame(),
+                              std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics),
+                              nullptr, false);
             // The log tells what the tracker saw; the recording keeps every pose too.
             targetWatch.emplace(world, targetNames, [&](const ar::SessionEntry& e, bool changed) {
                 if (changed) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "camera_feed.h"
+#include "camera_tracking.h"
 #include "exit_codes.h"
 #include "frame_readback.h"
 #include "frame_sink.h"
@@ -142,7 +143,7 @@ int RunPlay(const PlayOptions& o) {
         if (feed && o.track)
             if (std::string small = ar::PictureSizeFault(feed->width(), feed->height());
                 !small.empty()) {
-                error = std::string("camera ") + (feed->luma() ? "video " : "picture ") +
+                error = std::string("camera ") + (feed->video() ? "video " : "picture ") +
                         session->cameraPath + ": " + small;
                 feed.reset();
             }
@@ -175,6 +176,7 @@ int RunPlay(const PlayOptions& o) {
         SceneRun run(*where, o.seed, *device, width, height, log,
                      ", camera " + feed->description());
         World& world = run.world();
+        feed->Attach(run.frame());
         feed->Advance(0.0);
         feed->UploadTo(run.picture());
         const float pictureAspect = float(feed->width()) / float(feed->height());
@@ -208,14 +210,9 @@ int RunPlay(const PlayOptions& o) {
                 auto tracker = std::make_unique<ar::ImageTracker>(
                     SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics),
                     ar::CompiledTargets{o.targets, false});
-                tracking = static_cast<ar::OpenCvTrackingSource*>(
-                    run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
-                        std::move(tracker),
-                        [&](double t) {
-                            takenFresh = feed->Advance(t) || takenFresh;
-                            return &feed->TrackingPicture();
-                        },
-                        true)));
+                tracking = &AddCameraTracking(
+                    run.ar(), run.frame(), std::move(tracker),
+                    [&](double t) { takenFresh = feed->Advance(t) || takenFresh; }, true);
             } else if (session) {
                 ar::SessionReplay::Attach(world, *session);
             }

@@ -13,6 +13,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
+#include "platform/render/camera_frame.h"
 #include "platform/render/camera_textures.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
@@ -34,7 +35,9 @@ class SceneRun {
     SceneRun& operator=(const SceneRun&) = delete;
 
     engine::World& world() { return _world; }
-    // The camera picture's textures, for the command to fill before Draw.
+    // The World's camera frame, for the command's camera to fill, and the
+    // camera picture's textures, for the command to upload it to before Draw.
+    engine::CameraFrame& frame() { return *_frame; }
     engine::CameraTextures& picture() { return _picture; }
 
     // Each frame before it is drawn `refresh` brings the picture up to date
@@ -61,6 +64,7 @@ class SceneRun {
     int _width, _height;
     engine::World _world;
     engine::Registration _deviceLoan;
+    engine::CameraFrame* _frame = nullptr;
     engine::CameraTextures _picture;
     engine::Registration _pictureHook;
     std::unique_ptr<engine::FrameRenderer> _renderer;

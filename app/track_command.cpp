@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "camera_tracking.h"
 #include "content_location.h"
 #include "exit_codes.h"
 #include "platform/ar/ar_session.h"
@@ -118,12 +119,11 @@ int RunTrack(const TrackOptions& o) {
         return e;
     };
     entry(0, ar::SessionEntryKind::ArStarted);
-    Image picture;
-    int64_t number = 0, frames = 0;
+    int64_t frames = 0;
     try {
-        while (video->Next(&picture, number)) {
-            const double time = double(number) / info.frameRate;
-            for (const ar::TargetObservation& ob : tracker->Process(picture, time, true))
+        while (NextCameraFrame(*video, scene->frame())) {
+            const double time = scene->frame().seconds();
+            for (const ar::TargetObservation& ob : TrackCameraFrame(*tracker, scene->frame(), true))
                 if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed) {
                     ar::SessionEntry& e = entry(time, ar::SessionEntryKind::Target);
                     e.target = ob.name;

@@ -8,6 +8,7 @@ namespace vuruz {
 
 TrackedScene::TrackedScene(const ContentLocation& where) : _root(where.root) {
     engine::ar::ArSession::Install(world());
+    _frame = &engine::CameraFrame::Install(world());
     engine::content::ContentLoader loader(world(), where.root);
     loader.LoadScene(where.scene);
 }
