@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/content/image_file.h"
+#include "platform/core/errors.h"
 #include "platform/media/media_error.h"
 
 namespace vuruz {
@@ -18,6 +19,7 @@ std::unique_ptr<CameraFeed> CameraFeed::Open(const std::filesystem::path& file,
         // Through the one picture reader, held to the picture limits.
         if (!engine::content::ReadImageFile(file, feed->_picture, error))
             return error = "camera picture " + file.string() + ": " + error, nullptr;
+        feed->_width = feed->_picture.width, feed->_height = feed->_picture.height;
         feed->_description = "still " + file.string() + " (" +
                              std::to_string(feed->_picture.width) + "x" +
                              std::to_string(feed->_picture.height) + ")";
@@ -34,6 +36,7 @@ std::unique_ptr<CameraFeed> CameraFeed::Open(const std::filesystem::path& file,
         if (!first.got)
             throw engine::MediaError(file.string(),
                                      first.error.empty() ? "no frame decodes" : first.error);
+        feed->_width = feed->_planes.width, feed->_height = feed->_planes.height;
         feed->_description = "video " + file.string() + " (" + size + ", " +
                              std::to_string(int(std::lround(info.frameRate))) + " fps, " +
                              std::to_string(info.frameCount) + " frames)";
@@ -52,19 +55,32 @@ std::unique_ptr<CameraFeed> CameraFeed::Solid(const engine::Color& c, int width,
             uint8_t* p = feed->_picture.at(x, y);
             p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b), p[3] = 255;
         }
+    feed->_width = width, feed->_height = height;
     feed->_description = "backdrop colour";
     return feed;
 }
 
+void CameraFeed::Attach(engine::CameraFrame& frame) {
+    _frame = &frame;
+    if (_video) {
+        std::swap(frame.planesToFill(), _planes);
+        frame.PlanesFilled(_index, double(_index) / _fps);
+    } else {
+        frame.Show(_picture, 0, 0.0);
+    }
+}
+
 bool CameraFeed::Advance(double seconds) {
+    if (!_frame) throw engine::EngineError("camera feed: no camera frame to fill (Attach first)");
     bool changed = std::exchange(_first, false);
     if (!_video || _ended) return changed;
     const int64_t wanted = int64_t(std::floor(seconds * _fps + 1e-6));
     if (wanted <= _index) return changed;
-    const engine::PlanarDecodeWorker::Taken taken = _video->Take(wanted, _planes);
+    const engine::PlanarDecodeWorker::Taken taken = _video->Take(wanted, _frame->planesToFill());
     if (taken.got) {
         changed = changed || taken.number != _index;
         _index = taken.number;
+        _frame->PlanesFilled(_index, double(_index) / _fps);
     }
     if (taken.ended) {
         _ended = true;
@@ -74,33 +90,8 @@ bool CameraFeed::Advance(double seconds) {
 }
 
 void CameraFeed::UploadTo(engine::CameraTextures& textures) const {
-    if (_video)
-        textures.Upload(_planes);
-    else
-        textures.Upload(_picture);
-}
-
-const engine::Image& CameraFeed::TrackingPicture() {
-    if (!_video) return _picture;
-    if (_greyIndex == _index && !_grey.empty()) return _grey;
-    // Limited-range luma spans 16 to 235: stretched to 0-255, it is the grey of
-    // the RGB picture (the chroma terms cancel in the grey's weights).
-    uint8_t grey[256];
-    for (int y = 0; y < 256; ++y)
-        grey[y] = _planes.fullRange
-                      ? uint8_t(y)
-                      : uint8_t(std::lround(std::clamp((y - 16) * 255.0 / 219.0, 0.0, 255.0)));
-    const engine::Plane& luma = _planes.luma;
-    if (_grey.width != luma.width || _grey.height != luma.height)
-        _grey = engine::Image(luma.width, luma.height);
-    const size_t n = size_t(luma.width) * size_t(luma.height);
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t* p = &_grey.rgba[i * 4];
-        p[0] = p[1] = p[2] = grey[luma.data[i]];
-        p[3] = 255;
-    }
-    _greyIndex = _index;
-    return _grey;
+    if (!_frame) throw engine::EngineError("camera feed: no camera frame to upload (Attach first)");
+    textures.Upload(*_frame);
 }
 
 }  // namespace vuruz

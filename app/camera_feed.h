@@ -1,9 +1,10 @@
 #pragma once
-// The camera picture of a headless run: the frames of a video, as a phone's
-// camera delivers them (luma and chroma planes, no colour conversion), one
-// still picture or a plain backdrop colour (RGBA). Video frames are taken by
-// time at the video's own frame rate, decoded a few ahead on a worker thread;
-// after the video's end its last frame stays.
+// The camera of a headless run, filling the World's camera frame
+// (engine::CameraFrame): the frames of a video, as a phone's camera delivers
+// them (luma and chroma planes, no colour conversion), one still picture or a
+// plain backdrop colour (RGBA). Video frames are taken by time at the video's
+// own frame rate, decoded a few ahead on a worker thread; after the video's
+// end its last frame stays.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "platform/core/color.h"
 #include "platform/media/video_decode_worker.h"
+#include "platform/render/camera_frame.h"
 #include "platform/render/camera_textures.h"
 #include "platform/render/image.h"
 #include "platform/render/planar_image.h"
@@ -26,18 +28,17 @@ class CameraFeed {
     static std::unique_ptr<CameraFeed> Open(const std::filesystem::path& file, std::string& error);
     static std::unique_ptr<CameraFeed> Solid(const engine::Color& colour, int width, int height);
 
-    // Moves to the picture at `seconds` into the run; true when it differs
-    // from the one before (so uploads can be skipped). The first call is true.
+    // From now on the feed fills `frame`, with its current picture at once.
+    void Attach(engine::CameraFrame& frame);
+    // Moves the attached frame to the picture at `seconds` into the run; true
+    // when it differs from the one before (so uploads can be skipped). The
+    // first call is true.
     bool Advance(double seconds);
-    // The current picture into the textures the background plane draws.
+    // The attached frame's picture into the textures the background plane draws.
     void UploadTo(engine::CameraTextures& textures) const;
-    // The current picture for an image tracker: a still as it is, a video
-    // frame's luma as grey (full range, as the RGB picture's grey would be).
-    const engine::Image& TrackingPicture();
-    // A video frame's luma plane as decoded; nullptr for a still.
-    const engine::Plane* luma() const { return _video ? &_planes.luma : nullptr; }
-    int width() const { return _video ? _planes.width : _picture.width; }
-    int height() const { return _video ? _planes.height : _picture.height; }
+    bool video() const { return _video != nullptr; }
+    int width() const { return _width; }
+    int height() const { return _height; }
 
     // "video walk.mp4 (1280x720, 30 fps, 300 frames)", for the log.
     const std::string& description() const { return _description; }
@@ -47,13 +48,13 @@ class CameraFeed {
   private:
     CameraFeed() = default;
     engine::Image _picture;       // a still or the backdrop colour
-    engine::PlanarImage _planes;  // the current video frame
+    engine::PlanarImage _planes;  // the video's first frame, until attached
+    engine::CameraFrame* _frame = nullptr;
     std::unique_ptr<engine::PlanarDecodeWorker> _video;
     bool _ended = false, _first = true;
     double _fps = 30;
-    int64_t _index = 0;       // of the video frame in `_planes`
-    int64_t _greyIndex = -1;  // of the video frame in `_grey`
-    engine::Image _grey;
+    int _width = 0, _height = 0;
+    int64_t _index = 0;  // of the video frame the attached frame holds
     std::string _description;
     std::string _problem;
 };

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <optional>
 
+#include "camera_tracking.h"
 #include "content_location.h"
 #include "error_plot.h"
 #include "exit_codes.h"
@@ -75,17 +76,15 @@ std::optional<EvaluateRun> DescribeRun(const EvaluateOptions& o, int& code) {
 }
 
 // Runs the tracker over every frame of the video and scores it.
-void ScoreFrames(VideoDecoder& video, ar::ImageTracker& tracker, TrackerScores& scores,
-                 const ar::Session& truth, int64_t& number) {
-    const double frameRate = video.info().frameRate;
-    Image picture;
+void ScoreFrames(VideoDecoder& video, CameraFrame& frame, ar::ImageTracker& tracker,
+                 TrackerScores& scores, const ar::Session& truth) {
     try {
-        while (video.Next(&picture, number)) {
-            const double time = double(number) / frameRate;
+        while (NextCameraFrame(video, frame)) {
+            const double time = frame.seconds();
             scores.TakeTruth(time);
             const std::vector<ar::TargetObservation>& seen =
-                tracker.Process(picture, time, scores.trackerRunning());
-            scores.Score(number, time, seen, tracker.lastMs());
+                TrackCameraFrame(tracker, frame, scores.trackerRunning());
+            scores.Score(frame.number(), time, seen, tracker.lastMs());
         }
     } catch (const MediaError& e) {
         throw MediaFault(truth.file, "camera video", e);
@@ -138,9 +137,8 @@ int RunEvaluate(const EvaluateOptions& o) {
     }
     TrackerScores scores(truth, std::move(scored), seen, details.is_open() ? &details : nullptr,
                          !o.plot.empty());
-    int64_t number = 0;
-    ScoreFrames(*video, tracker, scores, truth, number);
-    return Report(o, scores, truth, double(number) / info.frameRate);
+    ScoreFrames(*video, scene.frame(), tracker, scores, truth);
+    return Report(o, scores, truth, scene.frame().seconds());
 }
 
 }  // namespace vuruz

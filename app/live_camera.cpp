@@ -37,8 +37,21 @@ bool LiveCamera::StartVideo() {
     }
     _index = 0;
     _ended = false;
-    _fresh = true;
+    _fresh = _unfilled = true;
     return true;
+}
+
+void LiveCamera::Attach(engine::CameraFrame& frame) {
+    _target = &frame;
+    _unfilled = true;
+    Fill(0);
+}
+
+void LiveCamera::Fill(double seconds) {
+    if (!_target || !std::exchange(_unfilled, false)) return;
+    // A camera's or a decoded video's RGBA picture: the frame works out its
+    // luma for the tracker.
+    _target->Show(picture(), _filled++, seconds);
 }
 
 std::unique_ptr<LiveCamera> LiveCamera::OpenDevice(
@@ -54,7 +67,8 @@ std::unique_ptr<LiveCamera> LiveCamera::OpenDevice(
 
 bool LiveCamera::Advance(double seconds) {
     if (_capture) {
-        _fresh = _capture->TakeNewest(_captured) || _fresh;
+        if (_capture->TakeNewest(_captured)) _fresh = _unfilled = true;
+        Fill(seconds);
         return _capture->problem().empty();
     }
     if (_length > 0 && seconds - _origin >= _length - 1e-6) {
@@ -63,18 +77,17 @@ bool LiveCamera::Advance(double seconds) {
         _origin += _length * std::floor((seconds - _origin) / _length + 1e-9);
         if (!StartVideo()) return false;
     }
-    if (_ended) return true;  // its last frame stays
     const int64_t wanted = int64_t(std::floor((seconds - _origin) * _frameRate + 1e-6));
-    if (wanted <= _index) return true;
-    const engine::VideoDecodeWorker::Taken taken = _video->Take(wanted, _frame);
-    if (taken.got) {
-        _fresh = _fresh || taken.number != _index;
-        _index = taken.number;
+    if (!_ended && wanted > _index) {  // after the end its last frame stays
+        const engine::VideoDecodeWorker::Taken taken = _video->Take(wanted, _frame);
+        if (taken.got && taken.number != _index) _fresh = _unfilled = true;
+        if (taken.got) _index = taken.number;
+        if (taken.ended) {
+            _ended = true;
+            _problem = taken.error;
+        }
     }
-    if (taken.ended) {
-        _ended = true;
-        _problem = taken.error;
-    }
+    Fill(seconds);
     return true;
 }
 

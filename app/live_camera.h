@@ -2,8 +2,8 @@
 // The camera picture of a live run: a V4L2 camera's newest picture, or a video
 // file played in real time (the frame of the wall clock's time, from the start
 // again with looping). The run's loop moves it on once a frame, before the
-// World's step; the tracker and the background plane then read the same
-// picture.
+// World's step, and it fills the World's camera frame; the tracker and the
+// background plane then read the same picture there.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 
 #include "platform/capture/camera_capture.h"
 #include "platform/media/video_decode_worker.h"
+#include "platform/render/camera_frame.h"
 #include "platform/render/image.h"
 
 namespace vuruz {
@@ -26,7 +27,10 @@ class LiveCamera {
 
     // Frames per second: the video's, or the camera's as it declares them.
     double frameRate() const { return _frameRate; }
-    // Moves on to the picture of `seconds` since the run began. False when
+    // From now on the camera fills `frame`, with its current picture at once.
+    void Attach(engine::CameraFrame& frame);
+    // Moves on to the picture of `seconds` since the run began (into the
+    // attached frame when it changed). False when
     // there is none any more: the video is over (without looping), or the
     // camera stopped (`problem()` says why).
     bool Advance(double seconds);
@@ -41,6 +45,8 @@ class LiveCamera {
     LiveCamera() = default;
     // (Re)starts the video at its first frame; false with `_problem` set.
     bool StartVideo();
+    // The picture into the attached frame, when it changed since it was last put there.
+    void Fill(double seconds);
 
     // A video file, decoded to RGBA: the window shows it, the tracker reads
     // it and a recording writes it, so one colour picture serves all three.
@@ -58,6 +64,9 @@ class LiveCamera {
     engine::Image _captured;
     double _frameRate = 30;
     bool _fresh = true;
+    engine::CameraFrame* _target = nullptr;
+    bool _unfilled = true;  // the picture changed since it was put into `_target`
+    int64_t _filled = 0;    // pictures put into `_target`
 };
 
 }  // namespace vuruz

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "camera_tracking.h"
 #include "exit_codes.h"
 #include "live_camera.h"
 #include "live_input.h"
@@ -200,19 +201,19 @@ struct StatusBox {
 
 // The camera's picture behind the content, and the status drawn with each frame.
 void ShowCamera(SceneRun& scene, LiveCamera& camera, StatusBox& status, int windowHeight) {
-    scene.picture().Upload(camera.picture());
+    camera.Attach(scene.frame());
+    scene.picture().Upload(scene.frame());
     scene.InstallFrameParts([&scene, &camera, &status, windowHeight](World& w) {
-        const Image& image = camera.picture();
-        if (camera.TakeFresh()) scene.picture().Upload(image);
+        if (camera.TakeFresh()) scene.picture().Upload(scene.frame());
         status.Draw(w, windowHeight);
-        return float(image.width) / float(image.height);
+        return float(scene.frame().width()) / float(scene.frame().height());
     });
 }
 
 // The scene's sources of the AR session: the user's doings first, then what
 // the camera sees, as a recorded session plays them. Returns the input.
-LiveInput& AddSources(SceneRun& scene, const LiveRun& run, LiveCamera& camera,
-                      SessionRecorder* recorder, StatusBox& status) {
+LiveInput& AddSources(SceneRun& scene, const LiveRun& run, SessionRecorder* recorder,
+                      StatusBox& status) {
     auto input = std::make_unique<LiveInput>(recorder);
     LiveInput& inputRef = *input;
     scene.ar().AddSource(std::move(input));
@@ -220,9 +221,9 @@ LiveInput& AddSources(SceneRun& scene, const LiveRun& run, LiveCamera& camera,
     if (Camera* main = Camera::main()) intrinsics.verticalFov = main->fieldOfView;
     std::vector<ar::TrackerTarget> targets = SceneTrackerTargets(scene.world(), run.where.root);
     for (const ar::TrackerTarget& t : targets) status.targetNames.push_back(t.name);
-    scene.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
-        std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics),
-        [&camera](double) { return &camera.picture(); }));
+    AddCameraTracking(scene.ar(), scene.frame(),
+                      std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics), nullptr,
+                      false);
     return inputRef;
 }
 
@@ -400,7 +401,7 @@ int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
     // The scene's targets are checked as it loads, as `check` checks them.
     const SceneTargetCheck targetCheck(world, run.where.root);
     scene.Load();
-    LiveInput& input = AddSources(scene, run, camera, recorder.get(), status);
+    LiveInput& input = AddSources(scene, run, recorder.get(), status);
     std::optional<TargetWatch> targetWatch;
     WatchTargets(targetWatch, world, status.targetNames, recorder.get(), log);
     // Made before the first frame, so that every sound is logged.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "camera_feed.h"
+#include "camera_tracking.h"
 #include "exit_codes.h"
 #include "frame_readback.h"
 #include "frame_sink.h"
@@ -170,7 +171,7 @@ std::unique_ptr<CameraFeed> OpenFeed(const PlayRun& run, bool track) {
     if (feed && track)
         if (std::string small = ar::PictureSizeFault(feed->width(), feed->height());
             !small.empty()) {
-            error = std::string("camera ") + (feed->luma() ? "video " : "picture ") +
+            error = std::string("camera ") + (feed->video() ? "video " : "picture ") +
                     session.cameraPath + ": " + small;
             feed.reset();
         }
@@ -182,6 +183,7 @@ std::unique_ptr<CameraFeed> OpenFeed(const PlayRun& run, bool track) {
 class RunPicture {
   public:
     RunPicture(SceneRun& run, CameraFeed& feed) : _run(run), _feed(feed) {
+        _feed.Attach(_run.frame());
         _feed.Advance(0.0);
         _feed.UploadTo(_run.picture());
         _aspect = float(_feed.width()) / float(_feed.height());
@@ -210,14 +212,9 @@ class RunPicture {
                                                           ar::CompiledTargets{targets, false});
         // The tracker takes the picture first (Events phase): what it took
         // new is still to be uploaded when the frame is drawn.
-        _tracking = static_cast<ar::OpenCvTrackingSource*>(
-            _run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
-                std::move(tracker),
-                [this](double t) {
-                    _takenFresh = _feed.Advance(t) || _takenFresh;
-                    return &_feed.TrackingPicture();
-                },
-                true)));
+        _tracking = &AddCameraTracking(
+            _run.ar(), _run.frame(), std::move(tracker),
+            [this](double t) { _takenFresh = _feed.Advance(t) || _takenFresh; }, true);
     }
 
   private:

@@ -32,6 +32,7 @@ SceneRun::SceneRun(const ContentLocation& where, uint32_t seed, render::GlDevice
     _world.log().sink = [&log](const LogLine& line) { log.World(line); };
     InstallStandardServices(_world);
     _deviceLoan = _world.context().lend<render::Device>(device);
+    _frame = &CameraFrame::Install(_world);
     log.Note("scene " + (where.root / where.scene).generic_string() + " on " + device.Describe() +
              ", " + std::to_string(width) + "x" + std::to_string(height) + more);
 }

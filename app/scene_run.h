@@ -13,6 +13,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/core/registration.h"
 #include "platform/core/world.h"
+#include "platform/render/camera_frame.h"
 #include "platform/render/camera_textures.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
@@ -36,6 +37,7 @@ class SceneRun {
     engine::World& world() { return _world; }
     // The camera picture's textures, for the command to fill before
     // InstallFrameParts.
+    engine::CameraFrame& frame() { return *_frame; }
     engine::CameraTextures& picture() { return _picture; }
 
     // Installs what makes a frame: a hook that, before each frame is drawn,
@@ -63,6 +65,7 @@ class SceneRun {
     int _width, _height;
     engine::World _world;
     engine::Registration _deviceLoan;
+    engine::CameraFrame* _frame = nullptr;
     engine::CameraTextures _picture;
     engine::Registration _pictureHook;
     std::unique_ptr<engine::FrameRenderer> _renderer;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "camera_tracking.h"
 #include "content_location.h"
 #include "exit_codes.h"
 #include "platform/ar/ar_session.h"
@@ -80,7 +81,8 @@ std::optional<TrackRun> DescribeRun(const TrackOptions& o, int& code) {
 
 // The tracker's reports over every frame of the video, as session entries
 // (after the AR start); the number of frames.
-int64_t TrackFrames(VideoDecoder& video, ar::ImageTracker& tracker, ar::Session& session) {
+int64_t TrackFrames(VideoDecoder& video, CameraFrame& frame, ar::ImageTracker& tracker,
+                    ar::Session& session) {
     auto entry = [&](double time, ar::SessionEntryKind kind) -> ar::SessionEntry& {
         ar::SessionEntry& e = session.entries.emplace_back();
         e.time = time;
@@ -88,13 +90,11 @@ int64_t TrackFrames(VideoDecoder& video, ar::ImageTracker& tracker, ar::Session&
         return e;
     };
     entry(0, ar::SessionEntryKind::ArStarted);
-    const double frameRate = video.info().frameRate;
-    Image picture;
-    int64_t number = 0, frames = 0;
+    int64_t frames = 0;
     try {
-        while (video.Next(&picture, number)) {
-            const double time = double(number) / frameRate;
-            for (const ar::TargetObservation& ob : tracker.Process(picture, time, true))
+        while (NextCameraFrame(video, frame)) {
+            const double time = frame.seconds();
+            for (const ar::TargetObservation& ob : TrackCameraFrame(tracker, frame, true))
                 if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed) {
                     ar::SessionEntry& e = entry(time, ar::SessionEntryKind::Target);
                     e.target = ob.name;
@@ -143,7 +143,7 @@ int RunTrack(const TrackOptions& o) {
 
     ar::Session session;
     session.intrinsics = run->intrinsics;
-    const int64_t frames = TrackFrames(*video, tracker, session);
+    const int64_t frames = TrackFrames(*video, scene.frame(), tracker, session);
     DescribeCamera(session, o, video->info(), frames);
     if (!ar::WriteSession(session, fs::absolute(o.out).string(), error)) {
         std::cerr << "vuruz track: " << error << "\n";

@@ -28,6 +28,7 @@ std::unique_ptr<engine::VideoDecoder> OpenVideoToTrack(const std::string& file,
 TrackedScene::TrackedScene(const ContentLocation& where)
     : _root(where.root), _scene((where.root / where.scene).generic_string()) {
     engine::ar::ArSession::Install(world());
+    _frame = &engine::CameraFrame::Install(world());
     engine::content::ContentLoader loader(world(), where.root);
     loader.LoadScene(where.scene);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A scene loaded for its image targets alone, as `vuruz track` and `vuruz
 // evaluate` watch a video with the tracker: on a recording device, with its
-// AR session, never stepped.
+// AR session and the camera frame the video is decoded into, never stepped.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -11,6 +11,7 @@
 #include "offline_world.h"
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/media/video_decoder.h"
+#include "platform/render/camera_frame.h"
 #include "platform/render/recording/recording_device.h"
 #include "scene_targets.h"
 
@@ -29,6 +30,7 @@ class TrackedScene {
     explicit TrackedScene(const ContentLocation& where);
 
     engine::World& world() { return _offline.world; }
+    engine::CameraFrame& frame() { return *_frame; }
     // The scene's image targets, as the tracker wants them.
     std::vector<engine::ar::TrackerTarget> Targets();
     // The same, for a command that needs one at least: with none, throws
@@ -43,6 +45,7 @@ class TrackedScene {
     OfflineWorld _offline{_device};
     // The targets are checked as the scene loads, as `check` checks them.
     SceneTargetCheck _targetCheck{_offline.world, _root};
+    engine::CameraFrame* _frame = nullptr;
 };
 
 }  // namespace vuruz

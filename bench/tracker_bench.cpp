@@ -3,12 +3,16 @@
 // 100 targets, and following one found picture with optical flow; the
 // finding set against OpenCV's bare ORB on the same frame; and the whole
 // tracker's frame at 640x480 with the slope's six targets, looking and
-// following; what aligning a find to the picture's pixels adds; and checking
-// one target's picture as a scene's load does. All on one core
+// following; the frame's input path from the decoder's planes, before and
+// after the tracker read the luma plane; what aligning a find to the
+// picture's pixels adds; and checking one target's picture as a scene's load
+// does. All on one core
 // (cv::setNumThreads(1)), as a phone's tracker thread would run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,8 +21,10 @@
 
 #include "platform/ar/opencv/camera_tracker.h"
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/luma_input.h"
 #include "platform/ar/opencv/picture_alignment.h"
 #include "platform/ar/opencv/planar_detector.h"
+#include "platform/ar/opencv/target_picture.h"
 #include "platform/ar/opencv/target_track.h"
 #include "support/synthetic_pictures.h"
 #include "support/wall_walk.h"
@@ -198,6 +204,55 @@ BENCHMARK(BM_TrackerFrame640)
     ->Arg(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// The tracker's input path of one camera frame, from the decoder's planes
+// (limited-range luma) to the grey picture the tracker works on, before and
+// after the tracker read the luma plane itself, taking turns in each
+// iteration: before, the player stretched the luma into a grey RGBA picture
+// and the tracker turned that into grey again; now the plane is read in place
+// and stretched as it is copied. Manual time is the new path's; the counters
+// give both and their ratio. At 640x480 and 1280x720.
+void BM_TrackerInput(benchmark::State& state) {
+    const int width = state.range(0) == 0 ? 640 : 1280, height = state.range(0) == 0 ? 480 : 720;
+    cv::Mat luma(height, width, CV_8U);
+    cv::randu(luma, 16, 236);
+    const engine::LumaView view{luma.data, width, height, ptrdiff_t(luma.step[0]), false};
+    uint8_t stretch[256];
+    for (int y = 0; y < 256; ++y)
+        stretch[y] = uint8_t(std::lround(std::clamp((y - 16) * 255.0 / 219.0, 0.0, 255.0)));
+    engine::Image rgba;
+    using Clock = std::chrono::steady_clock;
+    auto seconds = [](Clock::time_point since) {
+        return std::chrono::duration<double>(Clock::now() - since).count();
+    };
+    double before = 0, after = 0;
+    size_t sum = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (rgba.width != width || rgba.height != height) rgba = engine::Image(width, height);
+        const size_t n = size_t(width) * size_t(height);
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t* p = &rgba.rgba[i * 4];
+            p[0] = p[1] = p[2] = stretch[luma.data[i]];
+            p[3] = 255;
+        }
+        const cv::Mat old = engine::ar::Grey(rgba);
+        before += seconds(start);
+        start = Clock::now();
+        const cv::Mat now = TrackerGrey(view);
+        const double took = seconds(start);
+        after += took;
+        state.SetIterationTime(took);
+        sum += old.data[0] + now.data[0];
+    }
+    benchmark::DoNotOptimize(sum);
+    const double iterations = double(state.iterations());
+    state.counters["before_ms"] = 1000 * before / iterations;
+    state.counters["after_ms"] = 1000 * after / iterations;
+    state.counters["after_over_before"] = after / before;
+    state.SetLabel(std::to_string(width) + "x" + std::to_string(height));
+}
+BENCHMARK(BM_TrackerInput)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The camera tracker alone on a 640x480 walk along a textured wall (1.5 m in
 // 60 frames, anchored on the first): a frame's cost, keyframes (new points)

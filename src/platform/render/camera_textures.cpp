@@ -1,5 +1,6 @@
 #include "platform/render/camera_textures.h"
 
+#include "platform/render/camera_frame.h"
 #include "platform/render/material.h"
 #include "platform/render/texture.h"
 
@@ -55,6 +56,15 @@ void CameraTextures::Upload(const PlanarImage& picture) {
     _matrix = picture.matrix;
     _fullRange = picture.fullRange;
     _width = picture.width, _height = picture.height;
+}
+
+void CameraTextures::Upload(const CameraFrame& frame) {
+    if (frame.planar())
+        Upload(frame.planes());
+    else if (frame.format() == CameraFrame::Format::Rgba)
+        Upload(frame.picture());
+    else
+        throw EngineError("camera picture: the camera frame holds no picture yet");
 }
 
 Texture* CameraTextures::mainTexture() const {

@@ -19,6 +19,7 @@
 
 namespace engine {
 
+class CameraFrame;
 class Material;
 class Texture;
 
@@ -34,6 +35,8 @@ class CameraTextures {
     // be there) and refilled by later ones.
     void Upload(const Image& picture);
     void Upload(const PlanarImage& picture);
+    // The World's camera frame as it is: its planes, or its RGBA picture.
+    void Upload(const CameraFrame& frame);
     // Puts the last picture's textures on `material`, and its keywords (the
     // others of the four switched off).
     void ApplyTo(Material& material) const;

@@ -6,6 +6,7 @@
 #include "platform/ar/opencv/corner_smoother.h"
 #include "platform/ar/opencv/extended_tracking.h"
 #include "platform/ar/opencv/find_check.h"
+#include "platform/ar/opencv/luma_input.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/target_database.h"
@@ -134,11 +135,10 @@ const std::vector<TargetObservation>& ImageTracker::Process(const Image& rgba, d
     return _impl->observations;
 }
 
-const std::vector<TargetObservation>& ImageTracker::Process(const GrayFrame& f, double time,
+const std::vector<TargetObservation>& ImageTracker::Process(const LumaView& frame, double time,
                                                             bool deviceTrackerRunning) {
     const auto start = std::chrono::steady_clock::now();
-    const cv::Mat gray(f.height, f.width, CV_8U, const_cast<uint8_t*>(f.pixels), size_t(f.stride));
-    _impl->Step(gray.clone(), time, deviceTrackerRunning, _lastDetected);
+    _impl->Step(TrackerGrey(frame), time, deviceTrackerRunning, _lastDetected);
     _lastMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return _impl->observations;

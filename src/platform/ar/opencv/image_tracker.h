@@ -33,6 +33,7 @@
 
 #include "platform/ar/camera_intrinsics.h"
 #include "platform/ar/tracking_status.h"
+#include "platform/render/camera_frame.h"
 #include "platform/render/image.h"
 
 namespace engine::ar {
@@ -57,11 +58,6 @@ struct TargetObservation {
     int inliers = 0;
     float reprojectionError = 0;  // pixels, root mean square over the inliers
     bool changed = false;         // the status differs from the last frame's
-};
-
-struct GrayFrame {
-    const uint8_t* pixels = nullptr;
-    int width = 0, height = 0, stride = 0;  // stride in bytes
 };
 
 // The smallest side of a picture the tracker works with, a target's picture,
@@ -101,12 +97,16 @@ class ImageTracker {
                  const CompiledTargets& compiled = {});
     ~ImageTracker();
 
-    // One camera frame at `time` seconds: every target's observation, in the
-    // order the targets were given. A frame smaller than MIN_PICTURE_SIDE shows
-    // nothing (a camera is checked for that when it opens).
-    const std::vector<TargetObservation>& Process(const Image& rgba, double time,
+    // One camera frame at `time` seconds, its luma plane as the camera feed
+    // holds it (luma_input: read in place, copied once): every target's
+    // observation, in the order the targets were given. A frame smaller than
+    // MIN_PICTURE_SIDE shows nothing (a camera is checked for that when it
+    // opens).
+    const std::vector<TargetObservation>& Process(const LumaView& frame, double time,
                                                   bool deviceTrackerRunning);
-    const std::vector<TargetObservation>& Process(const GrayFrame& frame, double time,
+    // The same for a picture that is no camera frame (a photo, a test's
+    // drawing): its grey.
+    const std::vector<TargetObservation>& Process(const Image& rgba, double time,
                                                   bool deviceTrackerRunning);
 
     size_t targetCount() const;

@@ -47,8 +47,8 @@ void OpenCvTrackingSource::Work() {
         const std::vector<TargetObservation>* observations = nullptr;
         std::exception_ptr failure;
         try {
-            if (p.frame && !p.frame->empty())
-                observations = &_tracker->Process(*p.frame, p.seconds, p.deviceTrackerRunning);
+            if (!p.frame.empty())
+                observations = &_tracker->Process(p.frame, p.seconds, p.deviceTrackerRunning);
         } catch (...) {
             failure = std::current_exception();
         }

@@ -1,6 +1,6 @@
 #pragma once
-// A tracking source that sees: every frame it takes the camera picture of the
-// World's clock from `frames`, runs the image tracker on it and reports every
+// A tracking source that sees: every frame it takes the luma plane of the
+// camera frame at the World's clock from `frames`, runs the image tracker on it and reports every
 // target's status to the AR session (changes, and the pose every frame while a
 // target has one). The device tracker's state comes from the session.
 //
@@ -30,10 +30,10 @@ namespace engine::ar {
 
 class OpenCvTrackingSource : public TrackingSource {
   public:
-    // The camera picture at `seconds` of the run; nullptr when there is none.
-    // Called on the caller's thread; the picture must stay as it is until the
-    // next call.
-    using FrameSource = std::function<const Image*(double seconds)>;
+    // The camera frame's luma plane at `seconds` of the run; empty when there
+    // is none. Called on the caller's thread; the plane must stay as it is
+    // until the next call (the tracker reads it in place on its thread).
+    using FrameSource = std::function<LumaView(double seconds)>;
 
     OpenCvTrackingSource(std::unique_ptr<ImageTracker> tracker, FrameSource frames,
                          bool threaded = false);
@@ -57,7 +57,7 @@ class OpenCvTrackingSource : public TrackingSource {
     struct Pending {
         double seconds = 0;
         bool deviceTrackerRunning = false;
-        const Image* frame = nullptr;
+        LumaView frame;
     };
     // Hands `p` to the thread.
     void Start(const Pending& p);

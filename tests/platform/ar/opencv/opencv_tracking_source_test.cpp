@@ -26,7 +26,7 @@ constexpr int FRAMES = 40;
 // A 0.5 m picture that comes into view, slides out of the frame and comes back.
 struct Clip {
     cv::Mat picture = vztest::CollagePicture(11);
-    std::vector<Image> frames;
+    std::vector<cv::Mat> frames;  // grey, as a camera frame's luma plane
     Clip() {
         for (int i = 0; i < FRAMES; ++i) {
             const float left = i < 4    ? -2000.0f
@@ -35,7 +35,7 @@ struct Clip {
                                : i < 28 ? -2000.0f
                                         : 130.0f;
             const float side = 280, top = 350;
-            frames.push_back(vztest::ToImage(
+            frames.push_back(vztest::Grey(
                 vztest::Warped(picture,
                                vztest::OntoQuad(picture.size(), {{left, top},
                                                                  {left + side, top},
@@ -54,10 +54,12 @@ struct Clip {
         t.image = vztest::ToImage(picture);
         return std::make_unique<ImageTracker>(std::vector<TrackerTarget>{t}, CameraIntrinsics{});
     }
-    // The frame at a run's time (the first step is at DT).
-    const Image* At(double seconds) const {
+    // The frame's luma at a run's time (the first step is at DT).
+    LumaView At(double seconds) const {
         const int i = int(seconds / DT + 0.5) - 1;
-        return i >= 0 && i < FRAMES ? &frames[size_t(i)] : nullptr;
+        if (i < 0 || i >= FRAMES) return {};
+        const cv::Mat& f = frames[size_t(i)];
+        return LumaView{f.data, f.cols, f.rows, ptrdiff_t(f.step[0]), true};
     }
 };
 
