@@ -349,9 +349,10 @@ void EndLoop(const LiveOptions& o, World& world, LoopEnd& end, int rate, RunLog&
 }
 
 void FinishRecording(SessionRecorder& recorder, LoopEnd& end, int rate, RunLog& log) {
-    std::string error;
-    if (!recorder.Finish(double(end.done) / rate, error)) {
-        log.Note(error);
+    try {
+        recorder.Finish(double(end.done) / rate);
+    } catch (const OutputError& e) {
+        log.Note(e.what());
         end.exitCode = EXIT_RUNTIME;
     }
 }
@@ -360,18 +361,23 @@ void FinishRecording(SessionRecorder& recorder, LoopEnd& end, int rate, RunLog& 
 // name. The exit code.
 int KeepOutputs(const LiveOptions& o, PartialFile* screenshot, SessionRecorder* recorder,
                 int exitCode, RunLog& log) {
-    std::string error;
-    if (exitCode == EXIT_OK && screenshot && !screenshot->Keep(error)) {
-        log.Note(error);
-        exitCode = EXIT_RUNTIME;
-    }
-    if (exitCode == EXIT_OK && recorder) {
-        if (recorder->Keep(error)) {
-            log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
-        } else {
-            log.Note(error);
-            exitCode = EXIT_RUNTIME;
+    // Each output kept, or why not noted: false.
+    auto keep = [&log](auto&& output) {
+        try {
+            output();
+            return true;
+        } catch (const OutputError& e) {
+            log.Note(e.what());
+            return false;
         }
+    };
+    if (exitCode == EXIT_OK && screenshot && !keep([&] { screenshot->Keep(); }))
+        exitCode = EXIT_RUNTIME;
+    if (exitCode == EXIT_OK && recorder) {
+        if (keep([&] { recorder->Keep(); }))
+            log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
+        else
+            exitCode = EXIT_RUNTIME;
     } else if (recorder) {
         log.Note("nothing recorded: the run failed");
     }
@@ -391,11 +397,12 @@ int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
     StatusBox status;
     ShowCamera(scene, camera, status, run.height);
     std::unique_ptr<SessionRecorder> recorder;
-    if (!o.record.empty()) {
-        std::string error;
-        recorder = SessionRecorder::Create(o.record, {run.width, run.height}, rate,
-                                           camera.picture(), error);
-        if (!recorder) return log.Note(error), EXIT_RUNTIME;
+    try {
+        if (!o.record.empty())
+            recorder =
+                SessionRecorder::Create(o.record, {run.width, run.height}, rate, camera.picture());
+    } catch (const OutputError& e) {
+        return log.Note(e.what()), EXIT_RUNTIME;
     }
     // The scene's targets are checked as it loads, as `check` checks them.
     const SceneTargetCheck targetCheck(world, run.where.root);
