@@ -149,22 +149,6 @@ std::unique_ptr<LiveCamera> OpenCamera(const LiveOptions& o, int& code) {
     return camera;
 }
 
-// Each output is tried now; it is written under a temporary name and moved
-// onto its own only when the whole run succeeds. The exit code.
-int TryOutputs(const LiveOptions& o) {
-    std::string error, made;
-    for (const std::string& output :
-         {o.screenshot.empty() ? std::string() : o.screenshot[0], o.record}) {
-        if (output.empty()) continue;
-        if (!CanWrite(output, false, error, &made)) {
-            std::cerr << "vuruz live: " << error << "\n";
-            return EXIT_RUNTIME;
-        }
-        if (!made.empty()) std::cerr << "vuruz live: " << std::exchange(made, "") << "\n";
-    }
-    return EXIT_OK;
-}
-
 // The status in the window's corner: the frame time and the targets in view.
 struct StatusBox {
     bool shown = true;
@@ -435,7 +419,9 @@ int RunLive(const LiveOptions& o) {
     if (!run) return code;
     const std::unique_ptr<LiveCamera> camera = OpenCamera(o, code);
     if (!camera) return code;
-    if ((code = TryOutputs(o)) != EXIT_OK) return code;
+    // Each output is tried now; it is written under a temporary name and
+    // moved onto its own only when the whole run succeeds.
+    TryOutputFiles("live", {o.screenshot.empty() ? std::string() : o.screenshot[0], o.record});
     std::optional<PartialFile> screenshot;
     if (!o.screenshot.empty()) screenshot.emplace(o.screenshot[0]);
 

@@ -240,10 +240,10 @@ struct RunOutput {
 bool OpenOutput(const PlayRun& run, bool sound, render::GlDevice& device, RunLog& log,
                 RunOutput& out) {
     if (run.output.empty()) return true;
-    std::string error, made;
-    if (!CanWrite(run.output, !run.video, error, &made)) return log.Note(error), false;
-    if (!made.empty()) log.Note(made);
     try {
+        std::string made;
+        TryWriting(run.output, !run.video, &made);
+        if (!made.empty()) log.Note(made);
         out.sink = run.video ? FrameSink::Mp4(run.output, run.width, run.height,
                                               int(FRAMES_PER_SECOND), sound, run.preset,
                                               EncoderPlanes::Fits(run.width, run.height))

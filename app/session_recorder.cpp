@@ -18,9 +18,8 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
                                                          const engine::Image& firstPicture) {
     std::unique_ptr<SessionRecorder> r(new SessionRecorder(file));
     r->_session.screen = screen;
-    std::string error;
-    if (!CanWrite(r->_file.final(), false, error) || !CanWrite(r->_video.final(), false, error))
-        throw OutputError(error);
+    TryWriting(r->_file.final(), false);
+    TryWriting(r->_video.final(), false);
     engine::Mp4Options options;
     // x264 wants even sizes: an odd camera loses its last column or row.
     options.width = firstPicture.width & ~1;
