@@ -33,21 +33,6 @@ int Usage(const std::string& message) {
     return EXIT_USAGE;
 }
 
-// The outputs are tried before the run, which can take minutes: the exit
-// code of why one cannot be written (printed), else EXIT_OK.
-int TryOutputs(const EvaluateOptions& o) {
-    for (const std::string& output : {o.plot, o.details}) {
-        std::string error, made;
-        if (output.empty()) continue;
-        if (!CanWrite(output, false, error, &made)) {
-            std::cerr << "vuruz evaluate: " << error << "\n";
-            return EXIT_RUNTIME;
-        }
-        if (!made.empty()) std::cerr << "vuruz evaluate: " << made << "\n";
-    }
-    return EXIT_OK;
-}
-
 // An evaluation as the command line describes it: the scene and the truth.
 struct EvaluateRun {
     ContentLocation where;
@@ -67,7 +52,8 @@ std::optional<EvaluateRun> DescribeRun(const EvaluateOptions& o, int& code) {
         return code =
                    Usage("--plot '" + o.plot + "': the plot is a PNG picture (name it FILE.png)"),
                std::nullopt;
-    if ((code = TryOutputs(o)) != EXIT_OK) return std::nullopt;
+    // The outputs are tried before the run, which can take minutes.
+    TryOutputFiles("evaluate", {o.plot, o.details});
     if (run.truth.camera.empty()) {
         std::cerr << run.truth.file << ": the session names no camera video to track on\n";
         return code = EXIT_CONTENT, std::nullopt;

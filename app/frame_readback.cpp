@@ -11,8 +11,7 @@ double Since(Clock::time_point start) {
 }
 }  // namespace
 
-bool FrameReadback::Add(engine::RenderTexture* frame, std::span<const float> sound,
-                        std::string& error) {
+void FrameReadback::Add(engine::RenderTexture* frame, std::span<const float> sound) {
     const auto start = Clock::now();
     if (_planes) {
         _planes->Draw(frame);
@@ -27,31 +26,27 @@ bool FrameReadback::Add(engine::RenderTexture* frame, std::span<const float> sou
     }
     kept.assign(sound.begin(), sound.end());
     _sounds.push_back(std::move(kept));
-    return _sounds.size() < size_t(DEPTH) || WriteOldest(error);
+    if (_sounds.size() >= size_t(DEPTH)) WriteOldest();
 }
 
-bool FrameReadback::Flush(std::string& error) {
-    while (!_sounds.empty())
-        if (!WriteOldest(error)) return false;
-    return true;
+void FrameReadback::Flush() {
+    while (!_sounds.empty()) WriteOldest();
 }
 
-bool FrameReadback::WriteOldest(std::string& error) {
+void FrameReadback::WriteOldest() {
     auto start = Clock::now();
     engine::ImageView rows;
-    if (!_device.TakePixels(rows)) {
-        // Every Add queued one read: the device lost it.
-        error = "the render device lost a queued read-back";
-        return false;
-    }
+    // Every Add queued one read: the device lost it.
+    if (!_device.TakePixels(rows)) throw OutputError("the render device lost a queued read-back");
     _readbackSeconds += Since(start);
     start = Clock::now();
-    const bool written = _planes ? _sink.WritePlanes(_planes->Planes(rows), _sounds.front(), error)
-                                 : _sink.Write(rows, _sounds.front(), error);
+    if (_planes)
+        _sink.WritePlanes(_planes->Planes(rows), _sounds.front());
+    else
+        _sink.Write(rows, _sounds.front());
     _handOffSeconds += Since(start);
     _spare.push_back(std::move(_sounds.front()));
     _sounds.pop_front();
-    return written;
 }
 
 }  // namespace vuruz

@@ -28,17 +28,18 @@ class FrameReadback {
         : _device(device), _sink(sink), _planes(planes) {}
     // Queues the frame's picture as the frame's commands leave it, with the
     // sound heard while it is shown; writes the oldest frame when DEPTH are
-    // waiting. False with `error` set when the sink cannot write.
-    bool Add(engine::RenderTexture* frame, std::span<const float> sound, std::string& error);
+    // waiting. Throws OutputError when the sink cannot write (or the device
+    // lost a read).
+    void Add(engine::RenderTexture* frame, std::span<const float> sound);
     // Writes every frame still queued.
-    bool Flush(std::string& error);
+    void Flush();
     // The main thread's time in the device's reads, and in handing frames to
     // the sink (its copy, and its waits when its queue is full).
     double readbackSeconds() const { return _readbackSeconds; }
     double handOffSeconds() const { return _handOffSeconds; }
 
   private:
-    bool WriteOldest(std::string& error);
+    void WriteOldest();
 
     engine::render::Device& _device;
     FrameSink& _sink;

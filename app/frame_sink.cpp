@@ -17,34 +17,32 @@ class Mp4Sink : public FrameSink {
   public:
     Mp4Sink(std::unique_ptr<engine::Mp4Writer> writer, bool planes)
         : _writer(std::move(writer)), _planes(planes) {}
-    bool Write(const engine::ImageView& frame, std::span<const float> sound,
-               std::string& error) override {
-        return Add([&] { _writer->WriteFrame(frame); }, sound, error);
+    void Write(const engine::ImageView& frame, std::span<const float> sound) override {
+        Written([&] {
+            _writer->WriteFrame(frame);
+            _writer->WriteSound(sound);
+        });
     }
-    bool WritePlanes(const engine::Nv12View& frame, std::span<const float> sound,
-                     std::string& error) override {
-        return Add([&] { _writer->WritePlanes(frame); }, sound, error);
+    void WritePlanes(const engine::Nv12View& frame, std::span<const float> sound) override {
+        Written([&] {
+            _writer->WritePlanes(frame);
+            _writer->WriteSound(sound);
+        });
     }
     bool takesPlanes() const override { return _planes; }
     double encodeSeconds() const override { return _writer->encodeSeconds(); }
-    bool Close(std::string& error) override {
-        try {
-            _writer->Close();
-            return true;
-        } catch (const engine::MediaError& e) {
-            return error = e.what(), false;
-        }
+    void Close() override {
+        Written([&] { _writer->Close(); });
     }
 
   private:
+    // The writer's refusal of its file is the run's output failing.
     template <class F>
-    bool Add(F&& picture, std::span<const float> sound, std::string& error) {
+    static void Written(F&& write) {
         try {
-            picture();
-            _writer->WriteSound(sound);
-            return true;
+            write();
         } catch (const engine::MediaError& e) {
-            return error = e.what(), false;
+            throw OutputError(e.what());
         }
     }
     std::unique_ptr<engine::Mp4Writer> _writer;
@@ -54,8 +52,7 @@ class Mp4Sink : public FrameSink {
 class PngSink : public FrameSink {
   public:
     explicit PngSink(fs::path folder) : _folder(std::move(folder)) {}
-    bool Write(const engine::ImageView& frame, std::span<const float>,
-               std::string& error) override {
+    void Write(const engine::ImageView& frame, std::span<const float>) override {
         char name[32];
         std::snprintf(name, sizeof name, "frame_%05d.png", ++_count);
         const fs::path file = _folder / name;
@@ -68,13 +65,12 @@ class PngSink : public FrameSink {
         }
         const cv::Mat& bgra = _bgra;
         if (!cv::imwrite(file.string(), bgra))
-            return error = "cannot write '" + file.string() + "'", false;
-        return true;
+            throw OutputError("cannot write '" + file.string() + "'");
     }
-    bool WritePlanes(const engine::Nv12View&, std::span<const float>, std::string& error) override {
-        return error = "pictures are written from RGBA frames", false;
+    void WritePlanes(const engine::Nv12View&, std::span<const float>) override {
+        throw OutputError("pictures are written from RGBA frames");
     }
-    bool Close(std::string&) override { return true; }
+    void Close() override {}
 
   private:
     fs::path _folder;
@@ -85,8 +81,7 @@ class PngSink : public FrameSink {
 }  // namespace
 
 std::unique_ptr<FrameSink> FrameSink::Mp4(const fs::path& file, int width, int height, int fps,
-                                          bool sound, const std::string& preset, bool planes,
-                                          std::string& error) {
+                                          bool sound, const std::string& preset, bool planes) {
     engine::Mp4Options options;
     options.preset = preset;
     options.width = width;
@@ -99,15 +94,15 @@ std::unique_ptr<FrameSink> FrameSink::Mp4(const fs::path& file, int width, int h
     try {
         return std::make_unique<Mp4Sink>(engine::Mp4Writer::Create(file.string(), options), planes);
     } catch (const engine::MediaError& e) {
-        return error = e.what(), nullptr;
+        throw OutputError(e.what());
     }
 }
 
-std::unique_ptr<FrameSink> FrameSink::Pngs(const fs::path& folder, std::string& error) {
+std::unique_ptr<FrameSink> FrameSink::Pngs(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder, ec))
-        return error = "cannot make the folder '" + folder.string() + "'", nullptr;
+        throw OutputError("cannot make the folder '" + folder.string() + "'");
     return std::make_unique<PngSink>(folder);
 }
 

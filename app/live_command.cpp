@@ -150,22 +150,6 @@ std::unique_ptr<LiveCamera> OpenCamera(const LiveOptions& o, int& code) {
     return camera;
 }
 
-// Each output is tried now; it is written under a temporary name and moved
-// onto its own only when the whole run succeeds. The exit code.
-int TryOutputs(const LiveOptions& o) {
-    std::string error, made;
-    for (const std::string& output :
-         {o.screenshot.empty() ? std::string() : o.screenshot[0], o.record}) {
-        if (output.empty()) continue;
-        if (!CanWrite(output, false, error, &made)) {
-            std::cerr << "vuruz live: " << error << "\n";
-            return EXIT_RUNTIME;
-        }
-        if (!made.empty()) std::cerr << "vuruz live: " << std::exchange(made, "") << "\n";
-    }
-    return EXIT_OK;
-}
-
 // The status in the window's corner: the frame time and the targets in view.
 struct StatusBox {
     bool shown = true;
@@ -350,9 +334,10 @@ void EndLoop(const LiveOptions& o, World& world, LoopEnd& end, int rate, RunLog&
 }
 
 void FinishRecording(SessionRecorder& recorder, LoopEnd& end, int rate, RunLog& log) {
-    std::string error;
-    if (!recorder.Finish(double(end.done) / rate, error)) {
-        log.Note(error);
+    try {
+        recorder.Finish(double(end.done) / rate);
+    } catch (const OutputError& e) {
+        log.Note(e.what());
         end.exitCode = EXIT_RUNTIME;
     }
 }
@@ -361,18 +346,23 @@ void FinishRecording(SessionRecorder& recorder, LoopEnd& end, int rate, RunLog& 
 // name. The exit code.
 int KeepOutputs(const LiveOptions& o, PartialFile* screenshot, SessionRecorder* recorder,
                 int exitCode, RunLog& log) {
-    std::string error;
-    if (exitCode == EXIT_OK && screenshot && !screenshot->Keep(error)) {
-        log.Note(error);
-        exitCode = EXIT_RUNTIME;
-    }
-    if (exitCode == EXIT_OK && recorder) {
-        if (recorder->Keep(error)) {
-            log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
-        } else {
-            log.Note(error);
-            exitCode = EXIT_RUNTIME;
+    // Each output kept, or why not noted: false.
+    auto keep = [&log](auto&& output) {
+        try {
+            output();
+            return true;
+        } catch (const OutputError& e) {
+            log.Note(e.what());
+            return false;
         }
+    };
+    if (exitCode == EXIT_OK && screenshot && !keep([&] { screenshot->Keep(); }))
+        exitCode = EXIT_RUNTIME;
+    if (exitCode == EXIT_OK && recorder) {
+        if (keep([&] { recorder->Keep(); }))
+            log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
+        else
+            exitCode = EXIT_RUNTIME;
     } else if (recorder) {
         log.Note("nothing recorded: the run failed");
     }
@@ -392,11 +382,12 @@ int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
     StatusBox status;
     ShowCamera(scene, camera, status, run.height);
     std::unique_ptr<SessionRecorder> recorder;
-    if (!o.record.empty()) {
-        std::string error;
-        recorder = SessionRecorder::Create(o.record, {run.width, run.height}, rate,
-                                           camera.picture(), error);
-        if (!recorder) return log.Note(error), EXIT_RUNTIME;
+    try {
+        if (!o.record.empty())
+            recorder =
+                SessionRecorder::Create(o.record, {run.width, run.height}, rate, camera.picture());
+    } catch (const OutputError& e) {
+        return log.Note(e.what()), EXIT_RUNTIME;
     }
     // The scene's targets are checked as it loads, as `check` checks them.
     const SceneTargetCheck targetCheck(world, run.where.root);
@@ -429,7 +420,9 @@ int RunLive(const LiveOptions& o) {
     if (!run) return code;
     const std::unique_ptr<LiveCamera> camera = OpenCamera(o, code);
     if (!camera) return code;
-    if ((code = TryOutputs(o)) != EXIT_OK) return code;
+    // Each output is tried now; it is written under a temporary name and
+    // moved onto its own only when the whole run succeeds.
+    TryOutputFiles("live", {o.screenshot.empty() ? std::string() : o.screenshot[0], o.record});
     std::optional<PartialFile> screenshot;
     if (!o.screenshot.empty()) screenshot.emplace(o.screenshot[0]);
 

@@ -271,6 +271,11 @@ int main(int argc, char** argv) {
         if (*trackCmd) return vuruz::RunTrack(track);
         if (*compileCmd) return vuruz::RunCompileTargets(compile);
         return vuruz::RunCheck(check);
+    } catch (const vuruz::OutputError& e) {
+        // An output tried before the run that cannot be written.
+        std::cerr << "vuruz " << app.get_subcommands().front()->get_name() << ": " << e.what()
+                  << "\n";
+        return vuruz::EXIT_RUNTIME;
     } catch (const engine::ProblemError& e) {
         // The files a run reads (scenes, sessions, target pictures and
         // databases, videos) are refused here, each problem on its line.

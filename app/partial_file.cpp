@@ -18,12 +18,11 @@ PartialFile::~PartialFile() {
     if (!_kept) fs::remove(_partial, ec);
 }
 
-bool PartialFile::Keep(std::string& error) {
+void PartialFile::Keep() {
     std::error_code ec;
     fs::rename(_partial, _final, ec);
-    if (ec) return error = "cannot write '" + _final.string() + "': " + ec.message(), false;
+    if (ec) throw OutputError("cannot write '" + _final.string() + "': " + ec.message());
     _kept = true;
-    return true;
 }
 
 }  // namespace vuruz

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "output_error.h"
+
 namespace vuruz {
 
 class PartialFile {
@@ -21,8 +23,8 @@ class PartialFile {
     const std::filesystem::path& path() const { return _partial; }
     const std::filesystem::path& final() const { return _final; }
     // Moves the written file onto its name (replacing one already there);
-    // false with `error` set ("cannot write 'X': reason") when it cannot.
-    bool Keep(std::string& error);
+    // throws OutputError ("cannot write 'X': reason") when it cannot.
+    void Keep();
 
   private:
     std::filesystem::path _final, _partial;

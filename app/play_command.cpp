@@ -237,15 +237,17 @@ struct RunOutput {
 bool OpenOutput(const PlayRun& run, bool sound, render::GlDevice& device, RunLog& log,
                 RunOutput& out) {
     if (run.output.empty()) return true;
-    std::string error, made;
-    if (CanWrite(run.output, !run.video, error, &made)) {
+    try {
+        std::string made;
+        TryWriting(run.output, !run.video, &made);
         if (!made.empty()) log.Note(made);
         out.sink = run.video ? FrameSink::Mp4(run.output, run.width, run.height,
                                               int(FRAMES_PER_SECOND), sound, run.preset,
-                                              EncoderPlanes::Fits(run.width, run.height), error)
-                             : FrameSink::Pngs(run.output, error);
+                                              EncoderPlanes::Fits(run.width, run.height))
+                             : FrameSink::Pngs(run.output);
+    } catch (const OutputError& e) {
+        return log.Note(e.what()), false;
     }
-    if (!out.sink) return log.Note(error), false;
     if (out.sink->takesPlanes()) out.planes.emplace(run.width, run.height);
     out.readback.emplace(device, *out.sink, out.planes ? &*out.planes : nullptr);
     return true;
@@ -263,19 +265,20 @@ int StepFrames(const PlayRun& run, SceneRun& scene, CameraFeed& feed, RunOutput&
                ProgressBar& bar, RunLog& log, RunTimes& times) {
     World& world = scene.world();
     AudioRunner& audio = AudioRunner::Of(world);
-    std::string error;
-    for (int frame = 1; frame <= run.frameCount; ++frame) {
-        const auto stepped = std::chrono::steady_clock::now();
-        world.Step(FRAME);
-        times.render += Since(stepped);
-        if (std::string problem = feed.TakeProblem(); !problem.empty())
-            log.Note("the camera video ends early: " + problem);
-        if (out.readback &&
-            !out.readback->Add(scene.renderer().screen(), audio.mixer().block(), error))
-            return log.Note(error), EXIT_RUNTIME;
-        bar.Update(frame);
+    try {
+        for (int frame = 1; frame <= run.frameCount; ++frame) {
+            const auto stepped = std::chrono::steady_clock::now();
+            world.Step(FRAME);
+            times.render += Since(stepped);
+            if (std::string problem = feed.TakeProblem(); !problem.empty())
+                log.Note("the camera video ends early: " + problem);
+            if (out.readback) out.readback->Add(scene.renderer().screen(), audio.mixer().block());
+            bar.Update(frame);
+        }
+        if (out.readback) out.readback->Flush();
+    } catch (const OutputError& e) {
+        return log.Note(e.what()), EXIT_RUNTIME;
     }
-    if (out.readback && !out.readback->Flush(error)) return log.Note(error), EXIT_RUNTIME;
     return EXIT_OK;
 }
 
@@ -289,10 +292,13 @@ int FinishRun(const PlayRun& run, bool mute, World& world, RunOutput& out, int e
     NoteSounds(audio, log);
     if (out.sink && !mute && run.video && audio.log().empty())
         log.Note("no sound played: the video has no sound track");
-    std::string error;
-    if (out.sink && !out.sink->Close(error) && exitCode == EXIT_OK) {
-        log.Note(error);
-        exitCode = EXIT_RUNTIME;
+    try {
+        if (out.sink) out.sink->Close();
+    } catch (const OutputError& e) {
+        if (exitCode == EXIT_OK) {
+            log.Note(e.what());
+            exitCode = EXIT_RUNTIME;
+        }
     }
     return exitCode;
 }

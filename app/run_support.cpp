@@ -59,7 +59,7 @@ bool HasExtension(const std::string& file, const char* ext) {
     return e == ext;
 }
 
-bool CanWrite(const fs::path& target, bool folder, std::string& error, std::string* made) {
+void TryWriting(const fs::path& target, bool folder, std::string* made) {
     std::error_code ec, query;
     const fs::path dir = folder ? target : target.parent_path();
     // The highest folder above the target that is not there yet: made here, and named.
@@ -84,13 +84,18 @@ bool CanWrite(const fs::path& target, bool folder, std::string& error, std::stri
             ec = std::error_code(errno, std::generic_category());
         }
     }
-    if (!ec) {
-        if (made && !missing.empty())
-            *made = "made the folder '" + missing.string() + "' for '" + target.string() + "'";
-        return true;
+    if (ec) throw OutputError("cannot write '" + target.string() + "': " + ec.message());
+    if (made && !missing.empty())
+        *made = "made the folder '" + missing.string() + "' for '" + target.string() + "'";
+}
+
+void TryOutputFiles(const char* command, std::initializer_list<std::string> files) {
+    for (const std::string& file : files) {
+        if (file.empty()) continue;
+        std::string made;
+        TryWriting(file, false, &made);
+        if (!made.empty()) std::cerr << "vuruz " << command << ": " << made << "\n";
     }
-    error = "cannot write '" + target.string() + "': " + ec.message();
-    return false;
 }
 
 // OpenCV's FFmpeg back end takes its level from the environment (a level the

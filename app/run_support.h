@@ -3,9 +3,11 @@
 // size and the length from the command line, trying an output before a writer
 // opens it, and keeping the libraries' own complaints off the terminal.
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "output_error.h"
 #include "platform/content/problem.h"
 #include "run_log.h"
 
@@ -27,13 +29,16 @@ std::string SizeFault(const std::string& text, const char* example, int& width, 
 std::string SecondsFault(const std::string& text, double& seconds);
 // Whether the file name ends in `ext` (".mp4"), in any case.
 bool HasExtension(const std::string& file, const char* ext);
-// Whether `target` (a file, or with `folder` a folder) can be written, tried
-// before a writer opens it, so that the reason is the system's, in our words:
+// Tries `target` (a file, or with `folder` a folder) before a writer opens
+// it, so that the reason is the system's, in our words: throws OutputError
 // "cannot write 'X': reason". Missing folders on the way are made (a probed
 // file that was not there is not left behind); `made`, when given, then says
 // so: "made the folder 'out/new' for 'out/new/x.mp4'".
-bool CanWrite(const std::filesystem::path& target, bool folder, std::string& error,
-              std::string* made = nullptr);
+void TryWriting(const std::filesystem::path& target, bool folder, std::string* made = nullptr);
+// TryWriting for each of a command's output files ("" for none), before a
+// run that may take long; the folders made are printed ("vuruz COMMAND: made
+// the folder ...").
+void TryOutputFiles(const char* command, std::initializer_list<std::string> files);
 // The video and picture libraries print their own complaints on stderr; the
 // program says what went wrong itself, once.
 void QuietLibraries();

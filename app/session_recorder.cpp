@@ -15,12 +15,11 @@ using engine::ar::SessionEntry;
 
 std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, glm::ivec2 screen,
                                                          int frameRate,
-                                                         const engine::Image& firstPicture,
-                                                         std::string& error) {
+                                                         const engine::Image& firstPicture) {
     std::unique_ptr<SessionRecorder> r(new SessionRecorder(file));
     r->_session.screen = screen;
-    if (!CanWrite(r->_file.final(), false, error) || !CanWrite(r->_video.final(), false, error))
-        return nullptr;
+    TryWriting(r->_file.final(), false);
+    TryWriting(r->_video.final(), false);
     engine::Mp4Options options;
     // x264 wants even sizes: an odd camera loses its last column or row.
     options.width = firstPicture.width & ~1;
@@ -32,7 +31,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
         r->_writer = std::make_unique<engine::PipelinedMp4Writer>(
             engine::Mp4Writer::Create(r->_video.path().string(), options));
     } catch (const engine::MediaError& e) {
-        return error = e.what(), nullptr;
+        throw OutputError(e.what());
     }
     r->AddPicture(0, firstPicture);
     return r;
@@ -71,25 +70,29 @@ void SessionRecorder::Write(const engine::Image& picture) {
     }
 }
 
-bool SessionRecorder::Finish(double duration, std::string& error) {
+void SessionRecorder::Finish(double duration) {
     try {
         _writer->Close();
     } catch (const engine::MediaError& e) {
         if (_videoError.empty()) _videoError = e.what();
     }
-    if (!_videoError.empty()) return error = _videoError, false;
+    if (!_videoError.empty()) throw OutputError(_videoError);
     _session.camera = _video.final().filename().string();
     _session.duration = std::max(0.0, duration);
-    return engine::ar::WriteSession(_session, _file.path().string(), error);
+    std::string error;
+    if (!engine::ar::WriteSession(_session, _file.path().string(), error)) throw OutputError(error);
 }
 
-bool SessionRecorder::Keep(std::string& error) {
+void SessionRecorder::Keep() {
     // The video first: a session on its name always has its video beside it.
-    if (!_video.Keep(error)) return false;
-    if (_file.Keep(error)) return true;
-    std::error_code ec;
-    fs::remove(_video.final(), ec);
-    return false;
+    _video.Keep();
+    try {
+        _file.Keep();
+    } catch (const OutputError&) {
+        std::error_code ec;
+        fs::remove(_video.final(), ec);
+        throw;
+    }
 }
 
 }  // namespace vuruz

@@ -9,22 +9,21 @@
 #include <memory>
 #include <string>
 
+#include "output_error.h"
 #include "partial_file.h"
 #include "platform/ar/replay/session.h"
 #include "platform/media/mp4_writer.h"
 #include "platform/render/image.h"
-
 namespace vuruz {
 
 class SessionRecorder {
   public:
     // The video is written at `frameRate` pictures a second from `firstPicture`
-    // on. nullptr with `error` set ("cannot write 'X': reason") when either
-    // file cannot be written.
+    // on. Throws OutputError ("cannot write 'X': reason") when either file
+    // cannot be written, as Finish and Keep do.
     static std::unique_ptr<SessionRecorder> Create(const std::filesystem::path& file,
                                                    glm::ivec2 screen, int frameRate,
-                                                   const engine::Image& firstPicture,
-                                                   std::string& error);
+                                                   const engine::Image& firstPicture);
 
     // One entry at the World's clock (entries come in time order).
     void Add(engine::ar::SessionEntry entry);
@@ -33,10 +32,10 @@ class SessionRecorder {
     void AddPicture(int64_t number, const engine::Image& picture);
     // Finishes the video and writes the session file (lasting `duration`
     // seconds), both still under their temporary names.
-    bool Finish(double duration, std::string& error);
+    void Finish(double duration);
     // Moves the finished video, then the session, onto their names. A recorder
     // that goes without this (the run failed) leaves neither file behind.
-    bool Keep(std::string& error);
+    void Keep();
 
     const std::filesystem::path& videoFile() const { return _video.final(); }
 

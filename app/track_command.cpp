@@ -134,17 +134,13 @@ int RunTrack(const TrackOptions& o) {
                              ar::CompiledTargets{o.targets, false});
     const std::unique_ptr<VideoDecoder> video = OpenVideoToTrack(o.video, "vuruz track", "video");
     // The output is tried before the run, which takes as long as the video.
-    std::string error, made;
-    if (!CanWrite(o.out, false, error, &made)) {
-        std::cerr << "vuruz track: " << error << "\n";
-        return EXIT_RUNTIME;
-    }
-    if (!made.empty()) std::cerr << "vuruz track: " << made << "\n";
+    TryOutputFiles("track", {o.out});
 
     ar::Session session;
     session.intrinsics = run->intrinsics;
     const int64_t frames = TrackFrames(*video, scene.frame(), tracker, session);
     DescribeCamera(session, o, video->info(), frames);
+    std::string error;
     if (!ar::WriteSession(session, fs::absolute(o.out).string(), error)) {
         std::cerr << "vuruz track: " << error << "\n";
         return EXIT_RUNTIME;

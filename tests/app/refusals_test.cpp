@@ -168,6 +168,21 @@ TEST_F(PlayerTest, AnOutputThatCannotBeWrittenGivesTheSystemsReason) {
     EXPECT_EQ(Count(mp4.err, "\n"), 2) << mp4.err;  // the run's first line, then ours
 }
 
+// A video that passes the try before the run and fails as it is written (a
+// full disk) is the run's failure: exit 3, the writer's reason, not a file
+// problem of the content.
+TEST_F(PlayerTest, AVideoThatFailsAsItIsWrittenEndsTheRunWithThree) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    const fs::path full = tmp / "full.mp4";
+    fs::create_symlink("/dev/full", full);
+    const Outcome r = Vuruz("play " + Quote(Example()) + " --seconds 0.2 --size 64x64 --out " +
+                            Quote(full.string()));
+    if (WithoutGl(r)) GTEST_SKIP() << r.err;
+    EXPECT_EQ(r.code, 3);
+    EXPECT_THAT(r.err, HasSubstr("vuruz play: " + full.string() + ": cannot write"));
+    EXPECT_THAT(r.err, HasSubstr("(No space left on device)"));
+}
+
 TEST_F(PlayerTest, ACameraFileThatIsNoVideoIsRefusedInOurWordsOnly) {
     Write(tmp / "cam.mp4", "not a video");
     Write(tmp / "session.json", R"({"camera": "cam.mp4", "entries": []})");
