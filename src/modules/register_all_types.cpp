@@ -8,6 +8,7 @@
 #include "overlay/fwd.h"
 #include "platform/anim/fwd.h"
 #include "platform/ar/fwd.h"
+#include "platform/content/fwd.h"
 #include "platform/media/fwd.h"
 #include "platform/physics/fwd.h"
 #include "platform/render/fwd.h"
@@ -29,6 +30,7 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     engine::ar::RegisterTypes(types);
     engine::physics::RegisterTypes(types);
     engine::timeline::RegisterTypes(types);
+    engine::content::RegisterTypes(types);
     effects::RegisterTypes(types);
     overlay::RegisterTypes(types);
     ar_behaviours::RegisterTypes(types);

@@ -1,5 +1,9 @@
 #pragma once
 // The content module's names, declared.
+namespace engine {
+class TypeRegistry;
+}
+
 namespace engine::content {
 
 class AssetLibrary;
@@ -7,5 +11,8 @@ class ContentLoader;
 class ContentRoot;
 class ContentError;
 struct Problem;
+
+// The content's own asset file formats (asset_library.h).
+void RegisterTypes(TypeRegistry& types);
 
 }  // namespace engine::content

@@ -1,6 +1,7 @@
 #include "platform/core/type_registry.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/fwd.h"
+#include "platform/media/media_loaders.h"
 #include "platform/media/particle_system.h"
 #include "platform/media/video_player.h"
 
@@ -15,6 +16,7 @@ void RegisterTypes(TypeRegistry& types) {
     types.Register<VideoPlayer>("VideoPlayer",
                                 "Plays a video clip into a render texture or a material's texture, "
                                 "seeking to exact frames");
+    RegisterLoaders(types);
 }
 
 }  // namespace engine::media
