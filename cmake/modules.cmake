@@ -9,8 +9,9 @@
 #   vuz_render_recording platform/render/recording            render
 #   vuz_anim             platform/anim                        core | render
 #   vuz_input            platform/input                       core
-#   vuz_media            platform/media, media/ffmpeg         core | anim, render, FFmpeg
+#   vuz_media            platform/media, media/ffmpeg         core | render, FFmpeg
 #                        (the FFmpeg back end's headers are internal)
+#   vuz_particles        platform/media/particles             core | render
 #   vuz_ui               platform/ui                          core, render | input, stb
 #   vuz_ar               platform/ar                          core
 #   vuz_ar_replay        platform/ar/replay                   ar | core, input, content
@@ -25,8 +26,8 @@
 #   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
 #                        (the Bullet back end's header is internal)
 #   vuz_services         platform/services                    core | anim, ar, input, media,
-#                                                             physics, routine, timeline,
-#                                                             tween, ui
+#                                                             particles, physics, routine,
+#                                                             timeline, tween, ui
 #   vuz_content          platform/content                     core, render | anim, media,
 #                                                             timeline, ui, JSON, libpng,
 #                                                             libjpeg, OpenEXR, zlib
@@ -34,14 +35,15 @@
 #   vuz_overlay          overlay                              core, anim, routine, ui |
 #                                                             input, tween
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
-#   vuz_slope            slope, slope/scenes                  core, anim, ar, media, render,
-#                                                             routine, tween | effects,
-#                                                             overlay, ar_behaviours
+#   vuz_slope            slope, slope/scenes                  core, anim, ar, media,
+#                                                             particles, render, routine,
+#                                                             tween | effects, overlay,
+#                                                             ar_behaviours
 #   vuz_facade           facade, facade/bubble                core, timeline, ui, input |
 #                                                             ar_behaviours
 #   vuz_vat              vat                                  core, timeline | render
 #   vuz_misc             misc                                 core, anim, media, render, ui,
-#                                                             input | slope, facade
+#                                                             input | particles, slope, facade
 #   vuz_motion           motion                               core, media, render |
 #                                                             effects, ar_behaviours, tween
 #   vuz_modules          modules (RegisterAllTypes)           every module above
@@ -120,8 +122,9 @@ vuz_module(vuz_render_recording DIRS platform/render/recording PUBLIC vuz_render
 vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
 vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
-  PUBLIC vuz_core PRIVATE vuz_anim vuz_render vuz_ffmpeg spdlog::spdlog
+  PUBLIC vuz_core PRIVATE vuz_render vuz_ffmpeg spdlog::spdlog
   INTERNAL_HEADERS ffmpeg_mp4_writer.h ffmpeg_support.h ffmpeg_video_decoder.h)
+vuz_module(vuz_particles DIRS platform/media/particles PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input vuz_stb)
 vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
 vuz_module(vuz_ar_replay DIRS platform/ar/replay
@@ -138,8 +141,8 @@ vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim 
 vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
   PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)
 vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
-  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_routine vuz_timeline vuz_tween
-          vuz_ui)
+  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_particles vuz_physics vuz_routine
+          vuz_timeline vuz_tween vuz_ui)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
   PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json PNG::PNG
@@ -155,14 +158,14 @@ vuz_module(vuz_overlay DIRS overlay PUBLIC vuz_core vuz_anim vuz_routine vuz_ui
   PRIVATE vuz_input vuz_tween BEHAVIOUR)
 vuz_module(vuz_ar_behaviours DIRS ar PUBLIC vuz_core vuz_ar vuz_physics vuz_render BEHAVIOUR)
 vuz_module(vuz_slope DIRS slope slope/scenes
-  PUBLIC vuz_core vuz_anim vuz_ar vuz_media vuz_render vuz_routine vuz_tween
+  PUBLIC vuz_core vuz_anim vuz_ar vuz_media vuz_particles vuz_render vuz_routine vuz_tween
   PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_facade DIRS facade facade/bubble
   PUBLIC vuz_core vuz_timeline vuz_ui vuz_input PRIVATE vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_vat DIRS vat PUBLIC vuz_core vuz_timeline PRIVATE vuz_render BEHAVIOUR)
 vuz_module(vuz_misc DIRS misc
   PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
-  PRIVATE vuz_slope vuz_facade BEHAVIOUR)
+  PRIVATE vuz_particles vuz_slope vuz_facade BEHAVIOUR)
 vuz_module(vuz_motion DIRS motion
   PUBLIC vuz_core vuz_media vuz_render PRIVATE vuz_effects vuz_ar_behaviours vuz_tween BEHAVIOUR)
 

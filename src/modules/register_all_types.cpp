@@ -10,6 +10,7 @@
 #include "platform/ar/fwd.h"
 #include "platform/content/fwd.h"
 #include "platform/media/fwd.h"
+#include "platform/media/particles/fwd.h"
 #include "platform/physics/fwd.h"
 #include "platform/render/fwd.h"
 #include "platform/timeline/fwd.h"
@@ -26,6 +27,7 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     engine::render::RegisterTypes(types);
     engine::anim::RegisterTypes(types);
     engine::media::RegisterTypes(types);
+    engine::particles::RegisterTypes(types);
     engine::ui::RegisterTypes(types);
     engine::ar::RegisterTypes(types);
     engine::physics::RegisterTypes(types);

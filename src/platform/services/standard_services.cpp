@@ -7,7 +7,7 @@
 #include "platform/core/world.h"
 #include "platform/input/input_state.h"
 #include "platform/media/audio_runner.h"
-#include "platform/media/particle_runner.h"
+#include "platform/media/particles/particle_runner.h"
 #include "platform/media/video_runner.h"
 #include "platform/physics/physics_scene.h"
 #include "platform/routine/routine_runner.h"
