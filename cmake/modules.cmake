@@ -122,7 +122,7 @@ vuz_module(vuz_render_recording DIRS platform/render/recording PUBLIC vuz_render
 vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
 vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
-  PUBLIC vuz_core PRIVATE vuz_render vuz_ffmpeg spdlog::spdlog
+  PUBLIC vuz_core PRIVATE vuz_render vuz_ffmpeg
   INTERNAL_HEADERS ffmpeg_mp4_writer.h ffmpeg_support.h ffmpeg_video_decoder.h)
 vuz_module(vuz_particles DIRS platform/media/particles PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input vuz_stb)
