@@ -29,7 +29,7 @@
 #                                                             particles, physics, routine,
 #                                                             timeline, tween, ui
 #   vuz_content          platform/content                     core, render | anim, media,
-#                                                             timeline, ui, JSON, libpng,
+#                                                             timeline, JSON, libpng,
 #                                                             libjpeg, OpenEXR, zlib
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, routine, ui |
@@ -145,7 +145,7 @@ vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
           vuz_timeline vuz_tween vuz_ui)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
-  PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json PNG::PNG
+  PRIVATE vuz_anim vuz_media vuz_timeline nlohmann_json::nlohmann_json PNG::PNG
           JPEG::JPEG vuz_openexr ZLIB::ZLIB
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h gltf_model.h)
