@@ -2,9 +2,9 @@
 // What a behaviour needs from the engine core, in one include: behaviours,
 // nodes, references, described fields, facades, the log, errors, checked
 // lists, math. Routines and tweens are modules of their own
-// (platform/routine/routine_runner.h, platform/tween/tween.h). The World itself (finding, cloning,
-// destroying, scenes) is platform/core/world.h, for the behaviours that call
-// it; the type registry is for the programs.
+// (platform/routine/routine_runner.h, platform/tween/tween.h). The World
+// itself (finding, cloning, destroying, scenes) is platform/core/world.h, for
+// the behaviours that call it; the type registry is for the programs.
 #include "platform/core/behaviour.h"
 #include "platform/core/checked_list.h"
 #include "platform/core/color.h"

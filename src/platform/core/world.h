@@ -1,7 +1,8 @@
 #pragma once
 // The World: the registry of objects, the scenes, and the frame loop that calls
-// the behaviours. Facades (Time, Random, Debug, Tween, Application, ...) reach
-// the World that runs on this thread; making a World makes it the current one.
+// the behaviours. Facades (Time, Random, Debug, Application, ...; Tween in its
+// module) reach the World that runs on this thread; making a World makes it
+// the current one.
 //
 // Frame phases, in order: Events systems (tracking, input), before-first-frame
 // calls (Start), physics steps, the per-frame steps (Update), Routines systems
