@@ -3,7 +3,7 @@
 #include "background_plane.h"
 #include "exit_codes.h"
 #include "platform/content/problem.h"
-#include "platform/media/particle_drawer.h"
+#include "platform/media/particles/particle_drawer.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_texture.h"
 #include "platform/services/standard_services.h"

@@ -1,6 +1,7 @@
 #include "target_reveal.h"
 
 #include "effects/post_processing_glitch_manager.h"
+#include "platform/tween/tween.h"
 
 void TargetReveal::Awake() {
     if (engine::Node* n = content.get()) n->SetActive(false);

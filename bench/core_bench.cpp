@@ -6,6 +6,8 @@
 #include "platform/core/engine.h"
 #include "platform/core/type_registry.h"
 #include "platform/core/world.h"
+#include "platform/routine/routine_runner.h"
+#include "platform/tween/tween.h"
 
 namespace {
 
@@ -65,19 +67,21 @@ class Looper : public engine::Behaviour {
 
 void BM_RoutineResume(benchmark::State& state) {
     engine::World w;
+    engine::RoutineRunner& routines = engine::RoutineRunner::Install(w);
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i) {
         auto* l = w.CreateNode("r")->AddComponent<Looper>();
-        l->StartCoroutine(l->Loop());
+        engine::StartCoroutine(l, l->Loop());
     }
     w.Step(kDt);
-    for (auto _ : state) w.routines().Step(kDt, kDt, w.time().frameCount + 1);
+    for (auto _ : state) routines.Step(kDt, kDt, w.time().frameCount + 1);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_RoutineResume)->Arg(1000)->Arg(10000);
 
 void BM_TweenStep(benchmark::State& state) {
     engine::World w;
+    engine::TweenRunner& tweens = engine::TweenRunner::Install(w);
     const int n = static_cast<int>(state.range(0));
     engine::Node* owner = w.CreateNode("owner");
     float sink = 0;
@@ -85,7 +89,7 @@ void BM_TweenStep(benchmark::State& state) {
         engine::Tween::Value(owner, 0, 1, 1e9)
             .SetEase(engine::Ease::InOutSine)
             .OnUpdate([&](float v) { sink = v; });
-    for (auto _ : state) w.tweens().Step(kDt, w.time().frameCount + 1);
+    for (auto _ : state) tweens.Step(kDt, w.time().frameCount + 1);
     benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations() * n);
 }

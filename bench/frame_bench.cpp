@@ -16,7 +16,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/core/type_registry.h"
 #include "platform/core/world.h"
-#include "platform/media/particle_drawer.h"
+#include "platform/media/particles/particle_drawer.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/gl/gl_device.h"
 #include "platform/render/render_texture.h"

@@ -3,7 +3,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/world.h"
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 #include "platform/services/standard_services.h"
 
 namespace {

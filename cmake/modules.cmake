@@ -1,14 +1,17 @@
 # The engine's modules and the behaviour folders, one static library each.
 #
 #   target               folders (under src/)                 links (PUBLIC | PRIVATE)
-#   vuz_core             platform/core, math, routine, tween  glm
+#   vuz_core             platform/core, platform/math         glm
+#   vuz_routine          platform/routine                     core
+#   vuz_tween            platform/tween                       core
 #   vuz_render           platform/render, render/shaders      core
 #   vuz_render_gl        platform/render/gl                   render, GLES | EGL
 #   vuz_render_recording platform/render/recording            render
 #   vuz_anim             platform/anim                        core | render
 #   vuz_input            platform/input                       core
-#   vuz_media            platform/media, media/ffmpeg         core | anim, render, FFmpeg
+#   vuz_media            platform/media, media/ffmpeg         core | render, FFmpeg
 #                        (the FFmpeg back end's headers are internal)
+#   vuz_particles        platform/media/particles             core | render
 #   vuz_ui               platform/ui                          core, render | input, stb
 #   vuz_ar               platform/ar                          core
 #   vuz_ar_replay        platform/ar/replay                   ar | core, input, content
@@ -23,22 +26,26 @@
 #   vuz_physics          platform/physics, physics/bullet     core, render | Bullet
 #                        (the Bullet back end's header is internal)
 #   vuz_services         platform/services                    core | anim, ar, input, media,
-#                                                             physics, timeline, ui
+#                                                             particles, physics, routine,
+#                                                             timeline, tween, ui
 #   vuz_content          platform/content                     core, render | anim, media,
-#                                                             timeline, ui, JSON, libpng,
+#                                                             timeline, JSON, libpng,
 #                                                             libjpeg, OpenEXR, zlib
 #   vuz_effects          effects (and its embedded shaders)   core | render
-#   vuz_overlay          overlay                              core, anim, ui | input
+#   vuz_overlay          overlay                              core, anim, routine, ui |
+#                                                             input, tween
 #   vuz_ar_behaviours    ar                                   core, ar, physics, render
-#   vuz_slope            slope, slope/scenes                  core, anim, ar, media, render |
-#                                                             effects, overlay, ar_behaviours
+#   vuz_slope            slope, slope/scenes                  core, anim, ar, media,
+#                                                             particles, render, routine,
+#                                                             tween | effects, overlay,
+#                                                             ar_behaviours
 #   vuz_facade           facade, facade/bubble                core, timeline, ui, input |
 #                                                             ar_behaviours
 #   vuz_vat              vat                                  core, timeline | render
 #   vuz_misc             misc                                 core, anim, media, render, ui,
-#                                                             input | slope, facade
+#                                                             input | particles, slope, facade
 #   vuz_motion           motion                               core, media, render |
-#                                                             effects, ar_behaviours
+#                                                             effects, ar_behaviours, tween
 #   vuz_modules          modules (RegisterAllTypes)           every module above
 #
 # Each module compiles against include roots, never against src/: its own root
@@ -105,7 +112,9 @@ function(vuz_module name)
   set_property(GLOBAL APPEND PROPERTY VUZ_MODULES ${name})
 endfunction()
 
-vuz_module(vuz_core DIRS platform/core platform/math platform/routine platform/tween)
+vuz_module(vuz_core DIRS platform/core platform/math)
+vuz_module(vuz_routine DIRS platform/routine PUBLIC vuz_core)
+vuz_module(vuz_tween DIRS platform/tween PUBLIC vuz_core)
 vuz_module(vuz_render DIRS platform/render platform/render/shaders PUBLIC vuz_core)
 vuz_module(vuz_render_gl DIRS platform/render/gl
   PUBLIC vuz_render PkgConfig::GLES PRIVATE PkgConfig::EGL)
@@ -113,8 +122,9 @@ vuz_module(vuz_render_recording DIRS platform/render/recording PUBLIC vuz_render
 vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
 vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
-  PUBLIC vuz_core PRIVATE vuz_anim vuz_render vuz_ffmpeg spdlog::spdlog
+  PUBLIC vuz_core PRIVATE vuz_render vuz_ffmpeg
   INTERNAL_HEADERS ffmpeg_mp4_writer.h ffmpeg_support.h ffmpeg_video_decoder.h)
+vuz_module(vuz_particles DIRS platform/media/particles PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input vuz_stb)
 vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
 vuz_module(vuz_ar_replay DIRS platform/ar/replay
@@ -131,10 +141,11 @@ vuz_module(vuz_timeline DIRS platform/timeline PUBLIC vuz_core PRIVATE vuz_anim 
 vuz_module(vuz_physics DIRS platform/physics platform/physics/bullet
   PUBLIC vuz_core vuz_render PRIVATE vuz_bullet INTERNAL_HEADERS bullet_scene.h)
 vuz_module(vuz_services DIRS platform/services PUBLIC vuz_core
-  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_physics vuz_timeline vuz_ui)
+  PRIVATE vuz_anim vuz_ar vuz_input vuz_media vuz_particles vuz_physics vuz_routine
+          vuz_timeline vuz_tween vuz_ui)
 vuz_module(vuz_content DIRS platform/content
   PUBLIC vuz_core vuz_render
-  PRIVATE vuz_anim vuz_media vuz_timeline vuz_ui nlohmann_json::nlohmann_json PNG::PNG
+  PRIVATE vuz_anim vuz_media vuz_timeline nlohmann_json::nlohmann_json PNG::PNG
           JPEG::JPEG vuz_openexr ZLIB::ZLIB
   INTERNAL_HEADERS json_file.h field_reader.h scene_builder.h scene_writer.h material_file.h
                    asset_references.h gltf_model.h)
@@ -143,19 +154,20 @@ vuz_module(vuz_effects DIRS effects PUBLIC vuz_core PRIVATE vuz_render BEHAVIOUR
 include(${CMAKE_SOURCE_DIR}/cmake/embed_shaders.cmake)
 vuz_embed_shaders(vuz_effects ${CMAKE_SOURCE_DIR}/src/effects/shaders Effects
   effects/embedded_shaders.h effects::RegisterEmbeddedShaders)
-vuz_module(vuz_overlay DIRS overlay PUBLIC vuz_core vuz_anim vuz_ui PRIVATE vuz_input BEHAVIOUR)
+vuz_module(vuz_overlay DIRS overlay PUBLIC vuz_core vuz_anim vuz_routine vuz_ui
+  PRIVATE vuz_input vuz_tween BEHAVIOUR)
 vuz_module(vuz_ar_behaviours DIRS ar PUBLIC vuz_core vuz_ar vuz_physics vuz_render BEHAVIOUR)
 vuz_module(vuz_slope DIRS slope slope/scenes
-  PUBLIC vuz_core vuz_anim vuz_ar vuz_media vuz_render
+  PUBLIC vuz_core vuz_anim vuz_ar vuz_media vuz_particles vuz_render vuz_routine vuz_tween
   PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_facade DIRS facade facade/bubble
   PUBLIC vuz_core vuz_timeline vuz_ui vuz_input PRIVATE vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_vat DIRS vat PUBLIC vuz_core vuz_timeline PRIVATE vuz_render BEHAVIOUR)
 vuz_module(vuz_misc DIRS misc
   PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
-  PRIVATE vuz_slope vuz_facade BEHAVIOUR)
+  PRIVATE vuz_particles vuz_slope vuz_facade BEHAVIOUR)
 vuz_module(vuz_motion DIRS motion
-  PUBLIC vuz_core vuz_media vuz_render PRIVATE vuz_effects vuz_ar_behaviours BEHAVIOUR)
+  PUBLIC vuz_core vuz_media vuz_render PRIVATE vuz_effects vuz_ar_behaviours vuz_tween BEHAVIOUR)
 
 # The aggregate: RegisterAllTypes, and every module for the programs on it.
 get_property(VUZ_ALL_MODULES GLOBAL PROPERTY VUZ_MODULES)

@@ -1,6 +1,6 @@
 #include "misc/transform_particle_shape.h"
 
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 #include "slope/matrix4x4_to_transform.h"
 
 namespace {

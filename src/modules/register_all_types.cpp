@@ -8,7 +8,9 @@
 #include "overlay/fwd.h"
 #include "platform/anim/fwd.h"
 #include "platform/ar/fwd.h"
+#include "platform/content/fwd.h"
 #include "platform/media/fwd.h"
+#include "platform/media/particles/fwd.h"
 #include "platform/physics/fwd.h"
 #include "platform/render/fwd.h"
 #include "platform/timeline/fwd.h"
@@ -25,10 +27,12 @@ void RegisterAllTypes(engine::TypeRegistry& types) {
     engine::render::RegisterTypes(types);
     engine::anim::RegisterTypes(types);
     engine::media::RegisterTypes(types);
+    engine::particles::RegisterTypes(types);
     engine::ui::RegisterTypes(types);
     engine::ar::RegisterTypes(types);
     engine::physics::RegisterTypes(types);
     engine::timeline::RegisterTypes(types);
+    engine::content::RegisterTypes(types);
     effects::RegisterTypes(types);
     overlay::RegisterTypes(types);
     ar_behaviours::RegisterTypes(types);

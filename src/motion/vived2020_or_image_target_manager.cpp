@@ -11,6 +11,7 @@
 #include "platform/media/audio_source.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/tween/tween.h"
 
 namespace {
 constexpr const char* ALL_CONTAINER_PATH = "Containers";

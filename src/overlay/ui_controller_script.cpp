@@ -1,6 +1,8 @@
 #include "overlay/ui_controller_script.h"
 
 #include "platform/input/input.h"
+#include "platform/routine/routine_runner.h"
+#include "platform/tween/tween.h"
 
 using engine::Routine;
 using engine::WaitForSeconds;
@@ -59,7 +61,7 @@ void UIcontrollerScript::Update() {
         threeTwoUI->SetActive(true);
         if (tap) {
             ThreeTwoUIFadeOut();
-            StartCoroutine(threeThreeUIFadeIn());
+            StartCoroutine(this, threeThreeUIFadeIn());
             CloseTapGate(PAGE_THREE_THREE);
         }
     }
@@ -67,7 +69,7 @@ void UIcontrollerScript::Update() {
         threeOneUI->SetActive(true);
         if (tap) {
             ThreeOneUIFadeOut();
-            StartCoroutine(threeTwoUIFadeIn());
+            StartCoroutine(this, threeTwoUIFadeIn());
             CloseTapGate(PAGE_THREE_TWO);
         }
     }
@@ -75,7 +77,7 @@ void UIcontrollerScript::Update() {
         twoUI->SetActive(true);
         if (tap) {
             TwoUIFadeOut();
-            StartCoroutine(threeOneUIFadeIn());
+            StartCoroutine(this, threeOneUIFadeIn());
             CloseTapGate(PAGE_THREE_ONE);
         }
     }
@@ -93,11 +95,11 @@ void UIcontrollerScript::TextAnimation(NodeRef& image, NodeRef& page,
 void UIcontrollerScript::CloseTapGate(float pageNumber) {
     InmutGetMouseButtonDown = false;
     UIsceneNo = pageNumber;
-    StartCoroutine(InmutGetMouseButtonDownTrue());
+    StartCoroutine(this, InmutGetMouseButtonDownTrue());
 }
 
 void UIcontrollerScript::ActiveARIEnumeratorParent() {
-    StartCoroutine(ActiveARIEnumerator());
+    StartCoroutine(this, ActiveARIEnumerator());
 }
 
 void UIcontrollerScript::ActiveAR() {
@@ -135,8 +137,8 @@ void UIcontrollerScript::SceneFive() {
 void UIcontrollerScript::fourUIButon() {
     if (!InmutGetMouseButtonDown) return;
     FourUIFadeOut();
-    StartCoroutine(twoUIFadeIn());
-    StartCoroutine(bgUIFadeIn());
+    StartCoroutine(this, twoUIFadeIn());
+    StartCoroutine(this, bgUIFadeIn());
     CloseTapGate(PAGE_TWO);
 }
 

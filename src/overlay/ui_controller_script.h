@@ -7,6 +7,7 @@
 // 1: fully shown, exactly 0: hidden).
 #include "platform/anim/animator.h"
 #include "platform/core/engine.h"
+#include "platform/routine/routine.h"
 #include "platform/ui/image.h"
 
 class UIcontrollerScript : public engine::Behaviour {

@@ -12,6 +12,7 @@
 // fresh transition's would be), and a replay whose scene is no longer the
 // current one does nothing.
 #include "platform/core/engine.h"
+#include "platform/tween/tween.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/slope_image_anchor_v.h"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/world.h"
+#include "platform/routine/routine_runner.h"
 
 using engine::ar::TrackingStatus;
 using TS = SlopeImageAnchorV::TRACKINGSTATUS;
@@ -50,7 +51,7 @@ void SlopeImageAnchorV::SetTrackingStatus(TRACKINGSTATUS value) {
         // may end the countdown (and clear the handle) already.
         engine::Routine countdown = trackedCountdown();
         _trackedCountdown = countdown.handle();
-        StartCoroutine(std::move(countdown));
+        StartCoroutine(this, std::move(countdown));
     } else if (value == TS::TRACKINGSTATUS_TRACKED) {
         lastTrackedTime = Now();
         StopCountdown();
@@ -60,7 +61,7 @@ void SlopeImageAnchorV::SetTrackingStatus(TRACKINGSTATUS value) {
 }
 
 void SlopeImageAnchorV::StopCountdown() {
-    if (_trackedCountdown) StopCoroutine(_trackedCountdown);
+    if (_trackedCountdown) StopCoroutine(this, _trackedCountdown);
     _trackedCountdown = {};
 }
 

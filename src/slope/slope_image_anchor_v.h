@@ -8,6 +8,7 @@
 #include "platform/ar/image_target.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/routine/routine.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 
 class SlopeImageAnchorV : public engine::Behaviour, public engine::ar::ITrackableEventHandler {

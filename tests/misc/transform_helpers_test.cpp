@@ -6,7 +6,7 @@
 #include "misc/target.h"
 #include "misc/transform_particle_shape.h"
 #include "misc_fixture.h"
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 
 namespace vztest {
 

@@ -49,6 +49,24 @@ TEST_F(RegisteredTypes, EachNameMakesItsOwnClassAndHasASummary) {
     }
 }
 
+// Each module registers the asset file formats it owns: a module left out
+// would make its files an unknown kind to the content.
+TEST_F(RegisteredTypes, EveryModuleRegistersItsFileFormats) {
+    for (const char* suffix : {".material.json", ".timeline.json",
+                               ".glsl",          ".png",
+                               ".jpg",           ".jpeg",
+                               ".gltf",          ".glb",
+                               ".exr",                                // content's
+                               ".clip.json",     ".controller.json",  // anim's
+                               ".wav",           ".ogg",
+                               ".mp3",           ".flac",
+                               ".m4a",           ".opus",
+                               ".mp4",  // media's
+                               ".m4v",           ".mov",
+                               ".mkv",           ".webm"})
+        EXPECT_NE(types.FindLoader(std::string("assets/a") + suffix), nullptr) << suffix;
+}
+
 TEST_F(RegisteredTypes, AnUnknownNameMakesNothing) {
     engine::Node* n = Node("n");
     EXPECT_EQ(types.Find("SlopeControler"), nullptr);

@@ -9,6 +9,7 @@
 
 #include "platform/ar/ar_session.h"
 #include "platform/ar/replay/session_replay.h"
+#include "platform/routine/routine_runner.h"
 #include "platform/services/standard_services.h"
 #include "support/world_fixture.h"
 
@@ -83,7 +84,7 @@ TEST(SlopeImageAnchorV, EachTrackingEventSetsTheStatusAndOnlyExtendedTrackingLea
                                           static_cast<TrackingStatus>(c.sdkStatus));
         EXPECT_EQ(p.status(), c.expected) << c.sdkStatus;
         p.world.Step(Picture::kDt);
-        EXPECT_EQ(p.world.routines().Count(), c.countdown ? 1u : 0u) << c.sdkStatus;
+        EXPECT_EQ(engine::RoutineRunner::Of(p.world).Count(), c.countdown ? 1u : 0u) << c.sdkStatus;
     }
 }
 
@@ -147,7 +148,7 @@ TEST(SlopeImageAnchorV, DetectedBeforeTheTimeoutEndsTheCountdownForGood) {
     p.Event(TrackingStatus::Detected);
     p.ToFrame(300 + 30 * 100);
     EXPECT_EQ(p.status(), TS::TRACKINGSTATUS_TRACKED);
-    EXPECT_EQ(p.world.routines().Count(), 0u);
+    EXPECT_EQ(engine::RoutineRunner::Of(p.world).Count(), 0u);
 }
 
 TEST(SlopeImageAnchorV, LosingThePictureKeepsTheMomentItWasLastTracked) {
@@ -170,7 +171,7 @@ TEST(SlopeImageAnchorV, WithATimeoutOfZeroOrLessExtendedTrackingIsLostAtOnce) {
         p.Event(TrackingStatus::ExtendedTracked);
         EXPECT_EQ(p.status(), TS::TRACKINGSTATUS_LOST) << timeout;
         p.world.Step(Picture::kDt);
-        EXPECT_EQ(p.world.routines().Count(), 0u) << timeout;
+        EXPECT_EQ(engine::RoutineRunner::Of(p.world).Count(), 0u) << timeout;
         EXPECT_EQ(p.world.log().ErrorCount(), 0) << timeout;
     }
 }

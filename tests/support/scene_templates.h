@@ -7,7 +7,7 @@
 #include "platform/core/field_list.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 
 namespace vztest {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/core/utf8.h"
 #include "platform/ui/font_face.h"
-#include "platform/ui/utf8.h"
 
 namespace slopetools {
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/anim/animation_clip.h"
-#include "platform/anim/animator_controller.h"
 #include "platform/content/asset_references.h"
 #include "platform/content/field_reader.h"
 #include "platform/content/gltf_file.h"
@@ -13,12 +11,8 @@
 #include "platform/content/timeline_file.h"
 #include "platform/content/vat_file.h"
 #include "platform/core/content_limits.h"
+#include "platform/core/type_registry.h"
 #include "platform/core/world.h"
-#include "platform/media/audio_clip.h"
-#include "platform/media/media_error.h"
-#include "platform/media/sound_conversion.h"
-#include "platform/media/video_clip.h"
-#include "platform/media/wav_reader.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
 #include "platform/render/shader.h"
@@ -28,21 +22,6 @@
 namespace engine::content {
 
 namespace {
-
-bool EndsWith(const std::string& s, const std::string& suffix) {
-    if (s.size() < suffix.size()) return false;
-    return std::equal(suffix.rbegin(), suffix.rend(), s.rbegin(), [](char a, char b) {
-        return a == std::tolower(static_cast<unsigned char>(b));
-    });
-}
-
-bool EndsWithAny(const std::string& s, std::initializer_list<const char*> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [&](const char* suffix) { return EndsWith(s, suffix); });
-}
-
-const std::initializer_list<const char*> VIDEO_FILES = {".mp4", ".m4v", ".mov", ".mkv", ".webm"};
-const std::initializer_list<const char*> SOUND_FILES = {".ogg", ".mp3", ".flac", ".m4a", ".opus"};
 
 // "materials/glitch.material.json" -> "glitch".
 std::string AssetName(const std::string& relative) {
@@ -57,32 +36,55 @@ struct Collector : FieldVisitor {
     }
 };
 
-template <class T>
-T* ReadDescribedAsset(AssetLibrary& assets, const JsonFile& file, const std::string& name,
-                      const char* kind, std::vector<Problem>& problems) {
-    const size_t before = problems.size();
-    T* asset = World::Require().CreateObject<T>();
-    asset->name = name;
-    Collector fields;
-    asset->Describe(fields);
-    AssetReferences references(assets, file);
-    FieldReader reader(file, problems, references);
-    reader.ReadFields(fields.out, file.root(), "", kind);
-    if (problems.size() == before) {
-        if constexpr (requires { asset->Validate(); }) {
+}  // namespace
+
+// The file being loaded, as the loaders see it: the content's own loaders
+// reach the library and the load's problems through it.
+class AssetLibrary::FileLoad final : public AssetFile {
+  public:
+    FileLoad(AssetLibrary& assets, std::vector<Problem>& problems)
+        : assets(assets), problems(problems) {}
+    AssetLibrary& assets;
+    std::vector<Problem>& problems;
+
+    // The file's JSON, its syntax problems noted.
+    JsonFile Json() {
+        JsonFile file = JsonFile::Load(path, display);
+        problems.insert(problems.end(), file.problems().begin(), file.problems().end());
+        return file;
+    }
+
+    Object* ReadDescribed(const char* kind, const std::function<Object*()>& make,
+                          const std::function<void(Object*, FieldVisitor&)>& describe,
+                          const std::function<void(Object*)>& validate) override {
+        JsonFile file = Json();
+        if (!file.root().is_object())
+            return problems.push_back(
+                       file.At("", "an asset file holds an object, not " + Describe(file.root()))),
+                   nullptr;
+        const size_t before = problems.size();
+        Object* asset = make();
+        Collector fields;
+        describe(asset, fields);
+        AssetReferences references(assets, file);
+        FieldReader reader(file, problems, references);
+        reader.ReadFields(fields.out, file.root(), "", kind);
+        if (problems.size() == before) {
             try {
-                asset->Validate();
+                validate(asset);
             } catch (const EngineError& e) {
                 problems.push_back(file.At("", e.what()));
             }
         }
+        if (problems.size() != before) {
+            World::Require().Destroy(asset);
+            return nullptr;
+        }
+        return asset;
     }
-    if (problems.size() != before) {
-        World::Require().Destroy(asset);
-        return nullptr;
-    }
-    return asset;
-}
+};
+
+namespace {
 
 // "shader 'x', line 12: reason" -> line 12, "reason".
 Problem ShaderProblem(const std::string& display, const std::string& message) {
@@ -262,117 +264,101 @@ Object* AssetLibrary::LoadOrExplain(const std::string& authored, std::vector<Pro
 Object* AssetLibrary::LoadFile(const ResolvedPath& path, std::vector<Problem>& problems,
                                std::string& reason) {
     const std::string& rel = path.relative;
-    const std::string display = _root.Display(rel);
-    const std::string name = AssetName(rel);
     std::error_code ec;
     if (!std::filesystem::exists(path.absolute, ec))
         return reason = "missing asset '" + rel + "': no such file", nullptr;
     if (!std::filesystem::is_regular_file(path.absolute, ec))
         return reason = "asset '" + rel + "' is not a file", nullptr;
-    auto fileProblem = [&](std::string why) {
-        Problem p;
-        p.file = display;
-        p.reason = std::move(why);
-        problems.push_back(std::move(p));
-        return nullptr;
-    };
+    const TypeRegistry& types = TypeRegistry::Get();
+    const AssetLoader* loader = types.FindLoader(rel);
+    if (!loader) {
+        std::string known;
+        for (const std::string& suffix : types.LoaderSuffixes())
+            known += (known.empty() ? "" : ", ") + suffix;
+        return reason = "unknown asset kind of '" + rel + "' (known: " +
+                        (known.empty() ? "none, no module has registered its formats" : known) +
+                        ")",
+               nullptr;
+    }
+    FileLoad file(*this, problems);
+    file.path = path.absolute;
+    file.relative = rel;
+    file.display = _root.Display(rel);
+    file.name = AssetName(rel);
     try {
-        if (EndsWith(rel, ".material.json") || EndsWith(rel, ".clip.json") ||
-            EndsWith(rel, ".controller.json") || EndsWith(rel, ".timeline.json")) {
-            JsonFile file = JsonFile::Load(path.absolute, display);
-            problems.insert(problems.end(), file.problems().begin(), file.problems().end());
-            if (EndsWith(rel, ".material.json"))
-                return ReadMaterialFile(*this, file, name, problems);
-            if (EndsWith(rel, ".timeline.json"))
-                return ReadTimelineFile(*this, file, name, problems);
-            if (!file.root().is_object())
-                return problems.push_back(file.At(
-                           "", "an asset file holds an object, not " + Describe(file.root()))),
-                       nullptr;
-            if (EndsWith(rel, ".clip.json"))
-                return ReadDescribedAsset<AnimationClip>(*this, file, name, "AnimationClip",
-                                                         problems);
-            return ReadDescribedAsset<AnimatorController>(*this, file, name, "AnimatorController",
-                                                          problems);
-        }
-        if (EndsWith(rel, ".glsl")) {
-            std::string text, error;
-            if (!ReadTextFile(path.absolute, text, error)) return fileProblem(error);
-            try {
-                Shader* s = Shader::FromSource(text, rel);
-                s->name = rel;
-                return s;
-            } catch (const EngineError& e) {
-                problems.push_back(ShaderProblem(display, e.what()));
-                return nullptr;
-            }
-        }
-        if (EndsWith(rel, ".png") || EndsWith(rel, ".jpg") || EndsWith(rel, ".jpeg")) {
-            Image image;
-            std::string error;
-            if (!ReadImageFile(path.absolute, image, error)) return fileProblem(error);
-            return Texture::Create(image, name);
-        }
-        if (EndsWith(rel, ".gltf") || EndsWith(rel, ".glb")) {
-            std::string error;
-            GltfFile file;
-            if (!ReadGltfFile(_root, path.absolute, name, file, error)) return fileProblem(error);
-            std::vector<PartEntry> parts;
-            Object* main = nullptr;
-            for (auto* kind : {&file.meshes, &file.skins, &file.animations})
-                for (GltfPart& p : *kind) {
-                    if (!main) main = p.object;
-                    if (p.object != main) Track(p.object);
-                    parts.push_back({p.object->id(), std::move(p.names)});
-                }
-            _parts[main->id()] = std::move(parts);
-            return main;
-        }
-        if (EndsWith(rel, ".wav")) {
-            std::string text, error;
-            if (!ReadTextFile(path.absolute, text, error)) return fileProblem(error);
-            try {
-                const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(text.data()),
-                                                     text.size());
-                WavData wav = ReadWav(bytes, display);
-                return AudioClip::FromSamples(name, std::move(wav.samples), wav.channels,
-                                              wav.sampleRate);
-            } catch (const EngineError& e) {
-                // "<file>: byte <n>: <reason>": the file is named by the problem already.
-                std::string why = e.what();
-                if (why.rfind(display + ": ", 0) == 0) why = why.substr(display.size() + 2);
-                return fileProblem(why);
-            }
-        }
-        if (EndsWith(rel, ".exr")) {
-            VatAnimation animation = LoadVatFiles(path.absolute);
-            animation.positions->name = name;
-            if (animation.mesh) {
-                animation.mesh->name = name;
-                Track(animation.mesh);
-                _companions[animation.positions->id()] = animation.mesh->id();
-            }
-            return animation.positions;
-        }
-        if (EndsWithAny(rel, VIDEO_FILES)) return VideoClip::FromFile(path.absolute.string(), name);
-        if (EndsWithAny(rel, SOUND_FILES)) {
-            DecodedSound sound = DecodeSoundFile(path.absolute.string());
-            return AudioClip::FromSamples(name, std::move(sound.samples), sound.channels,
-                                          sound.sampleRate);
-        }
+        return loader->load(file);
     } catch (const ContentError& e) {
         problems.insert(problems.end(), e.problems().begin(), e.problems().end());
-        return nullptr;
-    } catch (const MediaError& e) {
-        return fileProblem(e.reason());
     } catch (const EngineError& e) {
-        return fileProblem(e.what());
+        Problem p;
+        p.file = file.display;
+        p.reason = e.what();
+        problems.push_back(std::move(p));
     }
-    return reason = "unknown asset kind of '" + rel +
-                    "' (known: .material.json, .clip.json, .controller.json, .timeline.json, "
-                    ".glsl, .png, .jpg, .gltf, .glb, .wav, .ogg, .mp3, .flac, .m4a, .opus, .mp4, "
-                    ".m4v, .mov, .mkv, .webm, .exr)",
-           nullptr;
+    return nullptr;
+}
+
+void AssetLibrary::RegisterFormats(TypeRegistry& types) {
+    types.RegisterLoader({{".material.json"}, [](AssetFile& f) -> Object* {
+                              auto& file = static_cast<FileLoad&>(f);
+                              return ReadMaterialFile(file.assets, file.Json(), file.name,
+                                                      file.problems);
+                          }});
+    types.RegisterLoader({{".timeline.json"}, [](AssetFile& f) -> Object* {
+                              auto& file = static_cast<FileLoad&>(f);
+                              return ReadTimelineFile(file.assets, file.Json(), file.name,
+                                                      file.problems);
+                          }});
+    types.RegisterLoader({{".glsl"}, [](AssetFile& f) -> Object* {
+                              auto& file = static_cast<FileLoad&>(f);
+                              std::string text, error;
+                              if (!ReadTextFile(file.path, text, error)) throw EngineError(error);
+                              try {
+                                  Shader* s = Shader::FromSource(text, file.relative);
+                                  s->name = file.relative;
+                                  return s;
+                              } catch (const EngineError& e) {
+                                  file.problems.push_back(ShaderProblem(file.display, e.what()));
+                                  return nullptr;
+                              }
+                          }});
+    types.RegisterLoader({{".png", ".jpg", ".jpeg"}, [](AssetFile& file) -> Object* {
+                              Image image;
+                              std::string error;
+                              if (!ReadImageFile(file.path, image, error)) throw EngineError(error);
+                              return Texture::Create(image, file.name);
+                          }});
+    types.RegisterLoader({{".gltf", ".glb"}, [](AssetFile& f) -> Object* {
+                              auto& file = static_cast<FileLoad&>(f);
+                              AssetLibrary& assets = file.assets;
+                              std::string error;
+                              GltfFile gltf;
+                              if (!ReadGltfFile(assets._root, file.path, file.name, gltf, error))
+                                  throw EngineError(error);
+                              std::vector<PartEntry> parts;
+                              Object* main = nullptr;
+                              for (auto* kind : {&gltf.meshes, &gltf.skins, &gltf.animations})
+                                  for (GltfPart& p : *kind) {
+                                      if (!main) main = p.object;
+                                      if (p.object != main) assets.Track(p.object);
+                                      parts.push_back({p.object->id(), std::move(p.names)});
+                                  }
+                              assets._parts[main->id()] = std::move(parts);
+                              return main;
+                          }});
+    types.RegisterLoader({{".exr"}, [](AssetFile& f) -> Object* {
+                              auto& file = static_cast<FileLoad&>(f);
+                              AssetLibrary& assets = file.assets;
+                              VatAnimation animation = LoadVatFiles(file.path);
+                              animation.positions->name = file.name;
+                              if (animation.mesh) {
+                                  animation.mesh->name = file.name;
+                                  assets.Track(animation.mesh);
+                                  assets._companions[animation.positions->id()] =
+                                      animation.mesh->id();
+                              }
+                              return animation.positions;
+                          }});
 }
 
 }  // namespace engine::content

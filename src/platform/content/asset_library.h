@@ -1,10 +1,12 @@
 #pragma once
 // The assets of one World, by path relative to the content root: each file is
-// loaded once and shared by every reference to it. The kind follows the name:
+// loaded once and shared by every reference to it. The kind follows the name,
+// by the loaders the modules register (core/asset_loader.h): the content's own
+// (RegisterFormats), the animation's and the media's:
 //
 //     *.material.json    Material (material_file.h)
-//     *.clip.json        AnimationClip (its described fields)
-//     *.controller.json  AnimatorController (its described fields)
+//     *.clip.json        AnimationClip (its described fields; anim's)
+//     *.controller.json  AnimatorController (its described fields; anim's)
 //     *.timeline.json    TimelineAsset (timeline_file.h)
 //     *.glsl             Shader (the pass format of render/shader.h)
 //     *.png *.jpg *.jpeg Texture
@@ -12,11 +14,12 @@
 //                        (gltf_file.h); the file's asset is its first mesh
 //                        (else skin, else animation), and Part() finds the
 //                        others by kind and name
-//     *.wav              AudioClip
+//     *.wav              AudioClip (media's)
 //     *.ogg *.mp3 *.flac *.m4a *.opus
-//                        AudioClip (decoded by FFmpeg)
+//                        AudioClip (decoded by FFmpeg; media's)
 //     *.mp4 *.m4v *.mov *.mkv *.webm
-//                        VideoClip (checked by decoding its first frame)
+//                        VideoClip (checked by decoding its first frame;
+//                        media's)
 //     *.exr              Texture: a vertex animation's float positions, read
 //                        with its sidecar (vat_file.h); the same path in a
 //                        Mesh field gives the animated mesh in its first
@@ -49,6 +52,7 @@
 namespace engine {
 class Mesh;
 class Object;
+class TypeRegistry;
 class World;
 }  // namespace engine
 
@@ -110,7 +114,12 @@ class AssetLibrary {
     const ContentRoot& root() const { return _root; }
     World& world() const { return _world; }
 
+    // The content's own file formats: materials, timelines, shaders, pictures,
+    // glTF files and vertex animations (content::RegisterTypes registers them).
+    static void RegisterFormats(TypeRegistry& types);
+
   private:
+    class FileLoad;
     Object* LoadOrExplain(const std::string& authored, std::vector<Problem>& problems,
                           std::string& reason);
     Object* LoadFile(const ResolvedPath& path, std::vector<Problem>& problems, std::string& reason);

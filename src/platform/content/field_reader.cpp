@@ -8,8 +8,8 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/color.h"
 #include "platform/core/content_limits.h"
+#include "platform/core/utf8.h"
 #include "platform/math/math.h"
-#include "platform/ui/utf8.h"
 
 namespace engine::content {
 

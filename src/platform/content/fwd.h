@@ -2,6 +2,7 @@
 // The content module's names, declared.
 namespace engine {
 struct Problem;
+class TypeRegistry;
 }  // namespace engine
 
 namespace engine::content {
@@ -11,5 +12,8 @@ class ContentLoader;
 class ContentRoot;
 class ContentError;
 using Problem = engine::Problem;
+
+// The content's own asset file formats (asset_library.h).
+void RegisterTypes(TypeRegistry& types);
 
 }  // namespace engine::content

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/content/content_root.h"
-#include "platform/content/whole_file.h"
 #include "platform/core/content_limits.h"
+#include "platform/core/whole_file.h"
 
 namespace engine::content {
 

@@ -14,8 +14,8 @@
 // clang-format on
 
 #include "platform/content/picture_header.h"
-#include "platform/content/whole_file.h"
 #include "platform/core/content_limits.h"
+#include "platform/core/whole_file.h"
 
 namespace engine::content {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/content/problem.h"
-#include "platform/content/whole_file.h"
+#include "platform/core/whole_file.h"
 
 namespace engine::content {
 

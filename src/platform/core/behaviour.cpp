@@ -12,17 +12,4 @@ void Behaviour::SetEnabled(bool enabled) {
 
 void Behaviour::OnRenderImage(Texture*, RenderTexture*) {}
 
-RoutineHandle Behaviour::StartCoroutine(Routine routine) {
-    if (isDestroyed()) return {};
-    return world()->routines().Start(this, std::move(routine));
-}
-
-void Behaviour::StopCoroutine(RoutineHandle handle) {
-    if (handle) world()->routines().Stop(handle);
-}
-
-void Behaviour::StopAllCoroutines() {
-    world()->routines().StopOwner(id());
-}
-
 }  // namespace engine

@@ -14,7 +14,6 @@
 #include "platform/core/node.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
-#include "platform/routine/routine.h"
 
 namespace engine {
 
@@ -68,11 +67,6 @@ class Behaviour : public Object {
 
     virtual void Describe(FieldVisitor&) {}
     virtual void DescribeHandlers(HandlerList&) {}
-
-    // Routines owned by this behaviour: the first step runs at once.
-    RoutineHandle StartCoroutine(Routine routine);
-    void StopCoroutine(RoutineHandle handle);
-    void StopAllCoroutines();
 
     // Component lookup on this behaviour's node.
     template <class T>

@@ -1,9 +1,10 @@
 #pragma once
 // What a behaviour needs from the engine core, in one include: behaviours,
 // nodes, references, described fields, facades, the log, errors, checked
-// lists, math, routines and tweens. The World itself (finding, cloning,
-// destroying, scenes) is platform/core/world.h, for the behaviours that call
-// it; the type registry is for the programs.
+// lists, math. Routines and tweens are modules of their own
+// (platform/routine/routine_runner.h, platform/tween/tween.h). The World
+// itself (finding, cloning, destroying, scenes) is platform/core/world.h, for
+// the behaviours that call it; the type registry is for the programs.
 #include "platform/core/behaviour.h"
 #include "platform/core/checked_list.h"
 #include "platform/core/color.h"
@@ -16,5 +17,3 @@
 #include "platform/core/random.h"
 #include "platform/core/ref.h"
 #include "platform/math/math.h"
-#include "platform/routine/routine.h"
-#include "platform/tween/tween.h"

@@ -21,8 +21,5 @@ template <class T>
 class CheckedList;
 template <class T>
 class PerWorld;
-class Routine;
-struct RoutineHandle;
-struct TweenHandle;
 
 }  // namespace engine

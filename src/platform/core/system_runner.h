@@ -21,9 +21,10 @@ namespace engine {
 class World;
 
 // The frame phases that call systems, in the order a frame runs them: events
-// (tracking, input) before Start; animation (animators, particles, audio)
-// after routines and tweens; then rendering; then the end of the frame.
-enum class FramePhase { Events, Animation, Render, EndOfFrame };
+// (tracking, input) before Start; routines and tweens after the per-frame
+// steps (Update); animation (animators, particles, audio) after them; then
+// rendering; then the end of the frame.
+enum class FramePhase { Events, Routines, Animation, Render, EndOfFrame };
 
 class SystemRunner {
   public:

@@ -13,6 +13,8 @@
 // The kind of an entry follows from the class's base: a Behaviour is a
 // component of scene files, a TimelineClipAsset a custom clip of timeline
 // files. Each kind is looked up on its own, so a scene cannot name a clip.
+//
+// The modules register their asset file formats here too (asset_loader.h).
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +22,8 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "platform/core/asset_loader.h"
 
 namespace engine {
 
@@ -78,10 +82,18 @@ class TypeRegistry {
     std::vector<std::string> Names() const;
     std::vector<std::string> Names(ClassKind kind) const;
 
+    // A loader for the same suffixes as one registered before takes its place.
+    void RegisterLoader(AssetLoader loader);
+    // The loader whose suffix ends `path` (in any case), or nullptr.
+    const AssetLoader* FindLoader(const std::string& path) const;
+    // Every suffix a loader takes, in the order they were registered.
+    std::vector<std::string> LoaderSuffixes() const;
+
   private:
     using Entry = std::variant<BehaviourClass, ClipClass>;
     void Add(Entry entry);
     std::map<std::string, Entry> _classes;
+    std::vector<AssetLoader> _loaders;
 };
 
 }  // namespace engine

@@ -35,8 +35,9 @@ World::World(WorldOptions options)
 }
 
 World::~World() {
-    _routines.Clear();
-    _tweens.Clear();
+    // Copy: a listener may withdraw itself or another.
+    for (const Listener& l : std::vector<Listener>(_destroyListeners))
+        if (*l.live) l.listener->OnWorldEnd();
     _updateList.clear();
     _pendingUpdate.clear();
     _destroyed.clear();
@@ -201,9 +202,9 @@ void World::DestroyRecursive(Object* o) {
         } else if (n->_scene) {
             std::erase(n->_scene->roots, Ref<Node>(n));
         }
-        _tweens.CancelOwner(n->id());
+        NotifyDestroyed(n->id());
     } else if (auto* b = dynamic_cast<Behaviour*>(o)) {
-        _routines.StopOwner(b->id());
+        NotifyDestroyed(b->id());
         if (Node* n = b->_nodePtr; n && !n->isDestroyed())
             std::erase(n->_components, Ref<Behaviour>(b));
     }
@@ -317,6 +318,21 @@ Registration World::AddFrameHook(FramePhase phase, std::function<void(World&)> h
     return _systems.Add(phase, 0, std::move(hook));
 }
 
+Registration World::AddDestroyListener(DestroyListener& listener) {
+    std::erase_if(_destroyListeners, [](const Listener& l) { return !*l.live; });
+    auto live = std::make_shared<bool>(true);
+    _destroyListeners.push_back(Listener{&listener, live});
+    return Registration(live);
+}
+
+void World::NotifyDestroyed(ObjectId id) {
+    // By index: a listener may register another, which is then told too.
+    for (size_t i = 0; i < _destroyListeners.size(); ++i) {
+        const Listener& l = _destroyListeners[i];
+        if (*l.live) l.listener->OnDestroyed(id);
+    }
+}
+
 void World::MergePendingUpdates() {
     if (_pendingUpdate.empty()) return;
     // Read the order now, not at creation: a behaviour may be configured after it
@@ -389,8 +405,7 @@ void World::Step(double unscaledDelta) {
         }
     }
 
-    _routines.Step(t.deltaTime, unscaledDelta, t.frameCount);
-    _tweens.Step(t.deltaTime, t.frameCount);
+    _systems.Run(FramePhase::Routines, *this);
     _systems.Run(FramePhase::Animation, *this);
     _systems.Run(FramePhase::Render, *this);
     _systems.Run(FramePhase::EndOfFrame, *this);

@@ -1,18 +1,20 @@
 #pragma once
 // The World: the registry of objects, the scenes, and the frame loop that calls
-// the behaviours. Facades (Time, Random, Debug, Tween, Application, ...) reach
-// the World that runs on this thread; making a World makes it the current one.
+// the behaviours. Facades (Time, Random, Debug, Application, ...; Tween in its
+// module) reach the World that runs on this thread; making a World makes it
+// the current one.
 //
 // Frame phases, in order: Events systems (tracking, input), before-first-frame
-// calls (Start), physics steps, the per-frame steps (Update), routines, tweens,
-// Animation systems (animators, particles, audio), Render systems, EndOfFrame
-// systems, deferred destruction. Animation comes after routines and tweens, so
-// that what a routine or a tween's completion starts playing is posed in the
-// frame that draws it.
+// calls (Start), physics steps, the per-frame steps (Update), Routines systems
+// (routines, then tweens), Animation systems (animators, particles, audio),
+// Render systems, EndOfFrame systems, deferred destruction. Animation comes
+// after routines and tweens, so that what a routine or a tween's completion
+// starts playing is posed in the frame that draws it.
 //
 // Services live in the World's context (world_context.h) under one rule: what
 // the World runs with is emplaced there and owned by the World (the runners,
-// the input state, the AR session, the splash and hand-held state); what the
+// the routines and tweens, the input state, the AR session, the splash and
+// hand-held state); what the
 // program owns (the render device, the frame renderer, the content loader) is
 // lent, and the Registration the loan returns withdraws it when its owner
 // goes. Frame hooks and systems (system_runner.h) follow the same rule: they
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/destroy_listener.h"
 #include "platform/core/log.h"
 #include "platform/core/node.h"
 #include "platform/core/random_generator.h"
@@ -33,8 +36,6 @@
 #include "platform/core/system_runner.h"
 #include "platform/core/time_state.h"
 #include "platform/core/world_context.h"
-#include "platform/routine/scheduler.h"
-#include "platform/tween/tween.h"
 
 namespace engine {
 
@@ -142,6 +143,9 @@ class World {
     // A system of order 0 in `phase` (see SystemRunner); called until the
     // returned handle goes.
     Registration AddFrameHook(FramePhase phase, std::function<void(World&)> hook);
+    // Told of each object Destroy takes and of the World's end (see
+    // destroy_listener.h) until the returned handle goes.
+    Registration AddDestroyListener(DestroyListener& listener);
     // Sends the app-quit moment to every behaviour, once.
     void Quit();
     bool isQuitting() const { return _quitting; }
@@ -157,8 +161,6 @@ class World {
     const TimeState& time() const { return _time; }
     RandomGenerator& random() { return _random; }
     LogBuffer& log() { return _log; }
-    RoutineScheduler& routines() { return _routines; }
-    TweenSystem& tweens() { return _tweens; }
     void Log(LogLevel level, std::string text);
 
     // ----- services and systems
@@ -181,6 +183,7 @@ class World {
     void Refresh(Behaviour* b);
     void RefreshSubtree(Node* node);
     void DestroyRecursive(Object* object);
+    void NotifyDestroyed(ObjectId id);
     void FlushDestroyed();
     void MergePendingUpdates();
     Node* CloneTree(Node* original, Node* parent, const std::function<void(Node*)>& place);
@@ -191,8 +194,6 @@ class World {
     TimeState _time;
     RandomGenerator _random;
     LogBuffer _log;
-    RoutineScheduler _routines{*this};
-    TweenSystem _tweens{*this};
     std::vector<std::unique_ptr<Scene>> _scenes;
     std::unique_ptr<Scene> _templates;
     Scene* _activeScene = nullptr;
@@ -205,6 +206,11 @@ class World {
     std::vector<Ref<Behaviour>> _startQueue;
     std::vector<std::unique_ptr<Object>> _destroyed;
     SystemRunner _systems;
+    struct Listener {
+        DestroyListener* listener;
+        std::shared_ptr<bool> live;
+    };
+    std::vector<Listener> _destroyListeners;
     WorldContext _context;
     uint64_t _sequence = 0;
     bool _quitting = false;

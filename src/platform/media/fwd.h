@@ -6,13 +6,10 @@ class TypeRegistry;
 class AudioClip;
 class AudioSource;
 class AudioRunner;
-class ParticleSystem;
-class ParticleRunner;
-struct ParticleDrawer;
 
 namespace media {
 
-// ParticleSystem, AudioSource.
+// AudioSource, VideoPlayer, and the media's asset file formats.
 void RegisterTypes(TypeRegistry& types);
 
 }  // namespace media

@@ -1,14 +1,12 @@
 #include "platform/media/wav_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 
 #include "platform/core/errors.h"
+#include "platform/core/whole_file.h"
 
 namespace engine {
 
@@ -169,12 +167,10 @@ WavData ReadWav(std::span<const uint8_t> bytes, const std::string& source) {
 }
 
 WavData ReadWavFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EngineError(path + ": cannot open: " + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) throw EngineError(path + ": cannot read: " + std::strerror(errno));
-    return ReadWav(bytes, path);
+    std::string text, error;
+    if (!ReadTextFile(path, text, error)) throw EngineError(path + ": cannot open: " + error);
+    return ReadWav(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), path);
 }
 
 }  // namespace engine

@@ -7,15 +7,19 @@
 #include "platform/core/world.h"
 #include "platform/input/input_state.h"
 #include "platform/media/audio_runner.h"
-#include "platform/media/particle_runner.h"
+#include "platform/media/particles/particle_runner.h"
 #include "platform/media/video_runner.h"
 #include "platform/physics/physics_scene.h"
+#include "platform/routine/routine_runner.h"
 #include "platform/timeline/director_runner.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/ui_context.h"
 
 namespace engine {
 
 void InstallStandardServices(World& world) {
+    RoutineRunner::Install(world);
+    TweenRunner::Install(world);
     AnimatorRunner::Install(world);
     DirectorRunner::Install(world);
     ParticleRunner::Install(world);

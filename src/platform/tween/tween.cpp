@@ -6,7 +6,22 @@
 
 namespace engine {
 
-TweenBuilder TweenSystem::Value(Node* owner, float from, float to, double duration) {
+TweenRunner& TweenRunner::Install(World& world) {
+    return world.context().install<TweenRunner>(world);
+}
+
+TweenRunner& TweenRunner::Of(World& world) {
+    return world.context().require<TweenRunner>();
+}
+
+TweenRunner::TweenRunner(World& world)
+    : _world(world),
+      _system(
+          world.systems().Add(FramePhase::Routines, ORDER,
+                              [this](World& w) { Step(w.time().deltaTime, w.time().frameCount); })),
+      _listener(world.AddDestroyListener(*this)) {}
+
+TweenBuilder TweenRunner::Value(Node* owner, float from, float to, double duration) {
     auto s = std::make_unique<TweenState>();
     s->id = ++_nextId;
     s->owner = owner ? owner->id() : ObjectId{};
@@ -18,27 +33,27 @@ TweenBuilder TweenSystem::Value(Node* owner, float from, float to, double durati
     return TweenBuilder(*_tweens.back());
 }
 
-void TweenSystem::Cancel(TweenHandle h) {
+void TweenRunner::Cancel(TweenHandle h) {
     for (auto& t : _tweens)
         if (t->id == h.id) t->cancelled = true;
 }
 
-void TweenSystem::CancelOwner(ObjectId owner) {
+void TweenRunner::CancelOwner(ObjectId owner) {
     for (auto& t : _tweens)
         if (t->owner == owner) t->cancelled = true;
 }
 
-bool TweenSystem::IsTweening(ObjectId owner) const {
+bool TweenRunner::IsTweening(ObjectId owner) const {
     return std::any_of(_tweens.begin(), _tweens.end(),
                        [&](const auto& t) { return !t->cancelled && t->owner == owner; });
 }
 
-bool TweenSystem::IsActive(TweenHandle h) const {
+bool TweenRunner::IsActive(TweenHandle h) const {
     return h && std::any_of(_tweens.begin(), _tweens.end(),
                             [&](const auto& t) { return !t->cancelled && t->id == h.id; });
 }
 
-void TweenSystem::Step(double scaledDelta, uint64_t frame) {
+void TweenRunner::Step(double scaledDelta, uint64_t frame) {
     const size_t count = _tweens.size();
     for (size_t i = 0; i < count; ++i) {
         TweenState& t = *_tweens[i];
@@ -66,19 +81,19 @@ void TweenSystem::Step(double scaledDelta, uint64_t frame) {
 }
 
 TweenBuilder Tween::Value(Node* owner, float from, float to, double duration) {
-    return World::Require().tweens().Value(owner, from, to, duration);
+    return TweenRunner::Of(World::Require()).Value(owner, from, to, duration);
 }
 void Tween::Cancel(Node* owner) {
-    if (owner) World::Require().tweens().CancelOwner(owner->id());
+    if (owner) TweenRunner::Of(World::Require()).CancelOwner(owner->id());
 }
 void Tween::Cancel(TweenHandle h) {
-    World::Require().tweens().Cancel(h);
+    TweenRunner::Of(World::Require()).Cancel(h);
 }
 bool Tween::IsActive(TweenHandle h) {
-    return World::Require().tweens().IsActive(h);
+    return TweenRunner::Of(World::Require()).IsActive(h);
 }
 bool Tween::IsTweening(Node* owner) {
-    return owner && World::Require().tweens().IsTweening(owner->id());
+    return owner && TweenRunner::Of(World::Require()).IsTweening(owner->id());
 }
 
 }  // namespace engine

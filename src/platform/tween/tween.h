@@ -2,7 +2,9 @@
 // Value tweens: a float from `from` to `to` over a duration with an ease. The
 // setter is called at each step, the last step delivers exactly `to`, then the
 // completion callback runs. Tweens belong to an owner node and can be cancelled
-// together; they end with it.
+// together; they end with it. A World's tweens are run by its TweenRunner, one
+// system of the routine phase after the routines, installed by the program
+// that makes the World (see services/standard_services.h).
 //
 //     Tween::Value(node, 0.5f, 1.0f, 0.1).SetEase(Ease::InOutSine)
 //         .OnUpdate([&](float v) { glitch->SetIntensity(v); })
@@ -12,8 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/destroy_listener.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
+#include "platform/core/registration.h"
 #include "platform/tween/ease.h"
 
 namespace engine {
@@ -56,9 +60,16 @@ class TweenBuilder {
     TweenState& _s;
 };
 
-class TweenSystem {
+class TweenRunner final : public DestroyListener {
   public:
-    explicit TweenSystem(World& world) : _world(world) {}
+    static constexpr int ORDER = 200;
+    // Makes the World's runner and registers its system; returns the one there
+    // is when called again.
+    static TweenRunner& Install(World& world);
+    // The World's runner; an EngineError when none is installed.
+    static TweenRunner& Of(World& world);
+
+    explicit TweenRunner(World& world);
     TweenBuilder Value(Node* owner, float from, float to, double duration);
     void Cancel(TweenHandle h);
     void CancelOwner(ObjectId owner);
@@ -70,10 +81,15 @@ class TweenSystem {
     size_t Count() const { return _tweens.size(); }
     void Clear() { _tweens.clear(); }
 
+    void OnDestroyed(ObjectId id) override { CancelOwner(id); }
+    void OnWorldEnd() override { Clear(); }
+
   private:
     World& _world;
     std::vector<std::unique_ptr<TweenState>> _tweens;
     uint64_t _nextId = 0;
+    Registration _system;
+    Registration _listener;
 };
 
 // Facade on the World that runs on this thread.

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 
 #include "platform/core/errors.h"
+#include "platform/core/whole_file.h"
 
 namespace engine {
 
@@ -68,12 +67,11 @@ std::shared_ptr<const FontFace> FontFace::Load(const std::string& path) {
     std::lock_guard lock(g_cacheMutex);
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EngineError(path + ": cannot open the font file");
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-    if (in.bad()) throw EngineError(path + ": cannot read the font file");
-    auto face = std::make_shared<const FontFace>(path, std::move(bytes));
+    std::string text, error;
+    if (!ReadTextFile(path, text, error))
+        throw EngineError(path + ": cannot open the font file: " + error);
+    auto face =
+        std::make_shared<const FontFace>(path, std::vector<uint8_t>(text.begin(), text.end()));
     cache.emplace(path, face);
     return face;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/utf8.h"
+#include "platform/core/utf8.h"
 
 namespace engine {
 

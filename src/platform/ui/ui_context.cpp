@@ -4,8 +4,8 @@
 
 #include "platform/core/content_limits.h"
 #include "platform/core/log.h"
+#include "platform/core/utf8.h"
 #include "platform/core/world.h"
-#include "platform/ui/utf8.h"
 
 namespace engine {
 

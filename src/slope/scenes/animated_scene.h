@@ -5,6 +5,7 @@
 // OnEnd once that state has played through, and the scene's sound.
 #include "platform/anim/animator.h"
 #include "platform/media/audio_source.h"
+#include "platform/routine/routine_runner.h"
 
 template <class Base>
 class AnimatedScene : public Base {
@@ -15,10 +16,10 @@ class AnimatedScene : public Base {
     void StartAnimation() {
         animator->SetEnabled(true);
         animator->Play("CINEMA_4D____", 0, _time);
-        _checkCroutine = this->StartCoroutine(CheckAnimatorPlaystate());
+        _checkCroutine = engine::StartCoroutine(this, CheckAnimatorPlaystate());
     }
     void StopAnimation() {
-        if (_checkCroutine) this->StopCoroutine(_checkCroutine);
+        if (_checkCroutine) engine::StopCoroutine(this, _checkCroutine);
         animator->SetEnabled(false);
         _time = 0;
     }

@@ -3,7 +3,7 @@
 // raises OnEnd, particle systems played and stopped with their children, and a
 // sound. The classes differ only in where SetPoition places them and in what
 // their Stop does to the sound, given here as template arguments.
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/scenes/animated_scene.h"
 

@@ -2,7 +2,7 @@
 // Group B: scenes that lay only their shadow onto the display. The base plays
 // and stops the particle systems (without their children); the subclasses add
 // the animation whose end raises OnEnd, the sound, and the shadow placement.
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/scenes/animated_scene.h"
 #include "slope/slope_display_reference.h"

@@ -6,6 +6,8 @@
 
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
+#include "platform/routine/routine_runner.h"
+#include "platform/tween/tween.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -45,7 +47,7 @@ class PlayLate : public engine::Behaviour {
     int playedFrame = -1;
     void Start() override {
         if (from == From::Routine) {
-            StartCoroutine(PlayAfterAWait());
+            StartCoroutine(this, PlayAfterAWait());
         } else {
             engine::Tween::Value(node(), 0, 1, 0.1).OnComplete([this] { Play(); });
         }

@@ -6,6 +6,8 @@
 
 #include "platform/core/handheld_service.h"
 #include "platform/core/splash_screen_service.h"
+#include "platform/routine/routine_runner.h"
+#include "platform/tween/tween.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -22,7 +24,7 @@ class FrameWitness : public engine::Behaviour {
     std::vector<std::string>* trail = nullptr;
     void Start() override {
         trail->push_back("Start");
-        StartCoroutine(Step());
+        StartCoroutine(this, Step());
         engine::Tween::Value(node(), 0, 1, 1.0 / 30).OnComplete([this] {
             trail->push_back("tween");
         });

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -259,6 +260,12 @@ TEST_F(WavFiles, FileErrorsNameThePath) {
     EXPECT_THAT([&] { engine::AudioClip::FromWavFile(none); },
                 ::testing::ThrowsMessage<engine::EngineError>(
                     ::testing::StartsWith(none + ": cannot open")));
+    // A pipe in a sound's place is refused, never read until it ends.
+    const std::string pipe = (dir / "pipe.wav").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_THAT([&] { engine::AudioClip::FromWavFile(pipe); },
+                ::testing::ThrowsMessage<engine::EngineError>(
+                    ::testing::StrEq(pipe + ": cannot open: is not a plain file")));
     EXPECT_EQ(world.ObjectCount(), 0u);  // a failed read makes no clip
 }
 

@@ -1,3 +1,5 @@
+#include "platform/tween/tween.h"
+
 #include <gtest/gtest.h>
 
 #include "support/world_fixture.h"

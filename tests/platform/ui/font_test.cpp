@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,9 +73,14 @@ TEST(FontFace, LoadNamesTheFileAndTheReason) {
     const std::string bogus = (dir.path / "bogus.ttf").string();
     std::ofstream(bogus) << "this is not a font";
     const std::string gone = (dir.path / "gone.ttf").string();
+    // A pipe in a font's place is refused, never read until it ends.
+    const std::string pipe = (dir.path / "pipe.ttf").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct {
         std::string path, reason;
-    } cases[] = {{bogus, "not a TrueType font"}, {gone, "cannot open"}};
+    } cases[] = {{bogus, "not a TrueType font"},
+                 {gone, "cannot open"},
+                 {pipe, "cannot open the font file: is not a plain file"}};
     for (const auto& c : cases) {
         const std::string message = ErrorOf([&] { FontFace::Load(c.path); });
         EXPECT_NE(message.find(c.path), std::string::npos) << message;

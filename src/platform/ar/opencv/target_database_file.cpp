@@ -8,7 +8,7 @@
 
 #include "platform/ar/opencv/image_tracker.h"
 #include "platform/ar/opencv/tracker_error.h"
-#include "platform/content/whole_file.h"
+#include "platform/core/whole_file.h"
 
 namespace engine::ar {
 
@@ -167,7 +167,7 @@ uint64_t PictureKey(const TrackerTarget& target) {
     // or an oversized file in the picture's place keys as unreadable, and the
     // tracker's own picture check then says why.
     std::string bytes, error;
-    if (!content::ReadTextFile(target.picture, bytes, error)) return ContentHash("unreadable");
+    if (!ReadTextFile(target.picture, bytes, error)) return ContentHash("unreadable");
     return ContentHash(bytes, ContentHash("file"));
 }
 

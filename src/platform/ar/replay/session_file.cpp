@@ -404,7 +404,7 @@ Session ParseSession(std::string_view text, const std::string& fileName) {
 
 Session LoadSession(const std::string& path) {
     std::string text, error;
-    if (!content::ReadTextFile(path, text, error)) throw SessionError(path, "file", error);
+    if (!ReadTextFile(path, text, error)) throw SessionError(path, "file", error);
     return ParseSession(text, path);
 }
 

@@ -1,7 +1,5 @@
 #include "platform/media/ffmpeg/ffmpeg_support.h"
 
-#include <spdlog/spdlog.h>
-
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -15,23 +13,18 @@ namespace engine::ffmpeg {
 
 namespace {
 
-void ToDebugLog(void* owner, int level, const char* format, va_list args) {
-    if (level > AV_LOG_VERBOSE || !spdlog::should_log(spdlog::level::debug)) return;
-    char line[1024];
-    int prefix = 1;
-    av_log_format_line2(owner, level, format, args, line, sizeof line, &prefix);
-    std::string text(line);
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    spdlog::debug("ffmpeg: {}", text);
-}
+// FFmpeg logs from any thread, outside any World: its lines go nowhere, and
+// what fails reaches us as its error codes, which the callers turn into
+// errors naming the file.
+void Discard(void*, int, const char*, va_list) {}
 
 }  // namespace
 
 void QuietLogging() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_VERBOSE);
-        av_log_set_callback(ToDebugLog);
+        av_log_set_level(AV_LOG_QUIET);
+        av_log_set_callback(Discard);
     });
 }
 

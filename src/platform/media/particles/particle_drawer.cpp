@@ -1,8 +1,8 @@
-#include "platform/media/particle_drawer.h"
+#include "platform/media/particles/particle_drawer.h"
 
 #include "platform/core/world.h"
-#include "platform/media/particle_runner.h"
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_runner.h"
+#include "platform/media/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/material.h"

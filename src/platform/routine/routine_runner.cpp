@@ -1,4 +1,4 @@
-#include "platform/routine/scheduler.h"
+#include "platform/routine/routine_runner.h"
 
 #include <algorithm>
 
@@ -6,18 +6,35 @@
 
 namespace engine {
 
-RoutineScheduler::~RoutineScheduler() {
+RoutineRunner& RoutineRunner::Install(World& world) {
+    return world.context().install<RoutineRunner>(world);
+}
+
+RoutineRunner& RoutineRunner::Of(World& world) {
+    return world.context().require<RoutineRunner>();
+}
+
+RoutineRunner::RoutineRunner(World& world)
+    : _world(world),
+      _system(world.systems().Add(FramePhase::Routines, ORDER,
+                                  [this](World& w) {
+                                      const TimeState& t = w.time();
+                                      Step(t.deltaTime, t.unscaledDeltaTime, t.frameCount);
+                                  })),
+      _listener(world.AddDestroyListener(*this)) {}
+
+RoutineRunner::~RoutineRunner() {
     Clear();
 }
 
-void RoutineScheduler::Clear() {
+void RoutineRunner::Clear() {
     for (auto& e : _entries)
         if (e->h) e->h.destroy();
     _entries.clear();
     _byId.clear();
 }
 
-RoutineHandle RoutineScheduler::Start(Object* owner, Routine routine) {
+RoutineHandle RoutineRunner::Start(Object* owner, Routine routine) {
     RoutineHandle handle = routine.handle();
     Routine::Handle h = routine.Release();
     if (!h) return {};
@@ -32,22 +49,22 @@ RoutineHandle RoutineScheduler::Start(Object* owner, Routine routine) {
     return handle;
 }
 
-void RoutineScheduler::Stop(RoutineHandle handle) {
+void RoutineRunner::Stop(RoutineHandle handle) {
     auto it = _byId.find(handle.id);
     if (it != _byId.end()) it->second->stopped = true;
 }
 
-void RoutineScheduler::StopOwner(ObjectId owner) {
+void RoutineRunner::StopOwner(ObjectId owner) {
     for (auto& e : _entries)
         if (e->owner == owner) e->stopped = true;
 }
 
-bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
+bool RoutineRunner::IsRunning(RoutineHandle handle) const {
     auto it = _byId.find(handle.id);
     return it != _byId.end() && !it->second->stopped;
 }
 
-bool RoutineScheduler::Resume(Entry& e) {
+bool RoutineRunner::Resume(Entry& e) {
     Object* owner = ResolveObject(e.owner);
     e.running = true;
     e.h.resume();
@@ -61,7 +78,7 @@ bool RoutineScheduler::Resume(Entry& e) {
     return !e.h.done() && !e.stopped;
 }
 
-void RoutineScheduler::Step(double scaledDelta, double realDelta, uint64_t frame) {
+void RoutineRunner::Step(double scaledDelta, double realDelta, uint64_t frame) {
     const size_t count = _entries.size();
     for (size_t i = 0; i < count; ++i) {
         Entry& e = *_entries[i];
@@ -102,6 +119,19 @@ void RoutineScheduler::Step(double scaledDelta, double realDelta, uint64_t frame
         (*it)->h.destroy();
     }
     _entries.erase(keep, _entries.end());
+}
+
+RoutineHandle StartCoroutine(Behaviour* owner, Routine routine) {
+    if (owner->isDestroyed()) return {};
+    return RoutineRunner::Of(*owner->world()).Start(owner, std::move(routine));
+}
+
+void StopCoroutine(Behaviour* owner, RoutineHandle handle) {
+    if (handle) RoutineRunner::Of(*owner->world()).Stop(handle);
+}
+
+void StopAllCoroutines(Behaviour* owner) {
+    RoutineRunner::Of(*owner->world()).StopOwner(owner->id());
 }
 
 }  // namespace engine

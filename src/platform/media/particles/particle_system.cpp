@@ -1,10 +1,10 @@
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/world.h"
-#include "platform/media/particle_runner.h"
+#include "platform/media/particles/particle_runner.h"
 #include "platform/render/texture.h"
 
 namespace engine {

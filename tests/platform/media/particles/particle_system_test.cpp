@@ -1,4 +1,4 @@
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "platform/media/particle_runner.h"
+#include "platform/media/particles/particle_runner.h"
 
 #include "platform/core/world.h"
-#include "platform/media/particle_system.h"
+#include "platform/media/particles/particle_system.h"
 
 namespace engine {
 

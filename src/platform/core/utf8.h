@@ -1,8 +1,9 @@
 #pragma once
-// UTF-8 to code points, for text layout. A byte sequence that is not valid
-// UTF-8 (a stray continuation byte, an overlong form, a surrogate, a value past
-// U+10FFFF, a truncated sequence) becomes one U+FFFD, so bad text shows a mark
-// and never swallows the characters after it.
+// UTF-8 to code points, for the UI's text layout and the content's limit on
+// authored text. A byte sequence that is not valid UTF-8 (a stray
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF, a
+// truncated sequence) becomes one U+FFFD, so bad text shows a mark and never
+// swallows the characters after it.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "platform/content/whole_file.h"
+#include "platform/core/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "platform/core/content_limits.h"
 
-namespace engine::content {
+namespace engine {
 
 bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::string& error) {
     std::error_code ec;
@@ -16,10 +16,10 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::stri
     // A pipe or a device has no size to check and may never end.
     if (!std::filesystem::is_regular_file(path, ec)) return error = "is not a plain file", false;
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (!ec && size > limits::MAX_FILE_BYTES)
+    if (!ec && size > content::limits::MAX_FILE_BYTES)
         return error = "the file has " + std::to_string(size) +
                        " bytes: a content file holds at most " +
-                       std::to_string(limits::MAX_FILE_BYTES),
+                       std::to_string(content::limits::MAX_FILE_BYTES),
                false;
     std::ifstream in(path, std::ios::binary);
     if (!in) return error = std::string("cannot be read: ") + std::strerror(errno), false;
@@ -30,4 +30,4 @@ bool ReadTextFile(const std::filesystem::path& path, std::string& out, std::stri
     return true;
 }
 
-}  // namespace engine::content
+}  // namespace engine
