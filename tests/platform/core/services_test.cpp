@@ -6,7 +6,7 @@
 
 #include "platform/core/handheld_service.h"
 #include "platform/core/splash_screen_service.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -38,7 +38,7 @@ class FrameWitness : public engine::Behaviour {
     }
 };
 
-class Systems : public WorldTest {
+class Systems : public CoreWorldTest {
   protected:
     std::vector<std::string> trail;
     Registration Note(FramePhase phase, int order, std::string what) {

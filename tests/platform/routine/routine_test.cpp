@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
@@ -47,7 +47,7 @@ class Stepper : public engine::Behaviour {
     }
 };
 
-class Routines : public WorldTest {
+class Routines : public CoreWorldTest {
   protected:
     Stepper* s = nullptr;
     void SetUp() override {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
 using engine::Ease;
 using engine::Tween;
 
-class Tweens : public WorldTest {
+class Tweens : public CoreWorldTest {
   protected:
     std::vector<float> values;
     int completed = 0;
