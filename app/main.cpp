@@ -14,7 +14,6 @@
 #include "platform/content/nearest_name.h"
 #include "platform/core/type_registry.h"
 #include "play_command.h"
-#include "register_types.h"
 #include "track_command.h"
 
 namespace {
@@ -61,7 +60,6 @@ bool RefuseBadCommand(int argc, char** argv, const CLI::App& app) {
 
 int main(int argc, char** argv) {
     modules::RegisterAllTypes(engine::TypeRegistry::Get());
-    vuruz::RegisterTypes(engine::TypeRegistry::Get());
 
     CLI::App app{"vuruz: plays authored AR scenes headless and checks content files"};
     app.footer(FOOTER);

@@ -26,6 +26,8 @@ set(VUZ_LAYERING_CASES
   "vuz_slope           platform/window/window.h                          missing"
   "vuz_overlay         SDL.h                                             missing"
   "vuz_misc            platform/capture/camera_capture.h                 missing"
+  "vuz_misc            slope/slope_controller.h                          missing"
+  "vuz_misc            facade/timeline_animation_player.h                missing"
   "vuz_facade          platform/timeline/playable_director.h             compiles"
   "vuz_ar_behaviours   platform/physics/physics.h                        compiles"
   "vuz_slope           platform/core/engine.h                            compiles"
