@@ -91,7 +91,6 @@ class Node : public Object {
     friend class World;
     void UpdateActiveInHierarchy();
     void SetSceneRecursive(Scene* scene);
-    void ComputeWorld(glm::vec3& p, glm::quat& r, glm::vec3& s) const;
 
     bool _activeSelf = true;
     bool _activeInHierarchy = true;
