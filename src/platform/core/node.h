@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
 
 namespace engine {
-
-class Behaviour;
-class Scene;
 
 class Node : public Object {
   public:

@@ -21,9 +21,10 @@
 #include <variant>
 #include <vector>
 
+#include "platform/core/fwd.h"
+
 namespace engine {
 
-class Behaviour;
 class TimelineClipAsset;
 
 enum class ClassKind { Behaviour, TimelineClip };

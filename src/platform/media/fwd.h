@@ -9,6 +9,8 @@ class AudioRunner;
 class ParticleSystem;
 class ParticleRunner;
 struct ParticleDrawer;
+class VideoClip;
+class VideoPlayer;
 
 namespace media {
 

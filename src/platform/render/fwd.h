@@ -16,7 +16,10 @@ class Texture;
 class RenderTexture;
 class ComputeBuffer;
 class FrameRenderer;
+class ShadowMap;
+struct CameraRay;
 struct Image;
+struct IndirectDraw;
 
 namespace render {
 

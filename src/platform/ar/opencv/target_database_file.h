@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ar/opencv/fwd.h"
 #include "platform/ar/opencv/target_database.h"
 
 namespace engine::ar {
 
-struct TrackerTarget;
 struct CompiledTargets;
 
 // What a database file must match, target by target, in order.
