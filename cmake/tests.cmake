@@ -47,7 +47,7 @@ set(VUZ_TEST_FIXTURE_INCLUDES
   "support/vec_expect.h              vuz_test_core"
   "support/core_world_fixture.h      vuz_test_core"
   "support/world_fixture.h           vuz_test_scene"
-  "support/mesh_animator_fixture.h   vuz_test_scene"
+  "support/mesh_animator_fixture.h   vuz_test_core"
   "support/scene_templates.h         vuz_test_scene"
   "support/overlay_builder.h         vuz_test_scene"
   "platform/services/                vuz_test_scene"
