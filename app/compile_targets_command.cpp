@@ -6,7 +6,6 @@
 #include "content_location.h"
 #include "exit_codes.h"
 #include "platform/ar/opencv/image_tracker.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "run_support.h"
 #include "scene_targets.h"
 #include "tracked_scene.h"
@@ -20,27 +19,14 @@ int RunCompileTargets(const CompileTargetsOptions& o) {
     const std::optional<ContentLocation> where =
         LocateScene("compile-targets", o.scene, o.root, code);
     if (!where) return code;
-    try {
-        TrackedScene scene(*where);
-        const std::vector<ar::TrackerTarget> targets = scene.Targets();
-        if (targets.empty()) {
-            std::cerr << (where->root / where->scene).generic_string()
-                      << ": the scene declares no image target, there is nothing to compile\n";
-            return EXIT_CONTENT;
-        }
-        const auto start = std::chrono::steady_clock::now();
-        const ar::ImageTracker tracker(targets, TrackerCamera(std::nullopt), {o.out, true});
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::cout << tracker.databaseNote() << " (" << targets.size() << " targets, "
-                  << std::to_string(seconds).substr(0, 5) << " s)\n";
-    } catch (const content::ContentError& e) {
-        PrintProblems(e.problems());
-        return EXIT_CONTENT;
-    } catch (const ar::TrackerError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
-    }
+    TrackedScene scene(*where);
+    const std::vector<ar::TrackerTarget> targets = scene.TargetsTo("compile");
+    const auto start = std::chrono::steady_clock::now();
+    const ar::ImageTracker tracker(targets, TrackerCamera(std::nullopt), {o.out, true});
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << tracker.databaseNote() << " (" << targets.size() << " targets, "
+              << std::to_string(seconds).substr(0, 5) << " s)\n";
     return EXIT_OK;
 }
 

@@ -108,15 +108,8 @@ std::optional<ContentLocation> Locate(const std::string& scene, const std::strin
 std::optional<ContentLocation> LocateScene(const std::string& command, const std::string& scene,
                                            const std::string& root, int& code, bool wholeIndex) {
     std::string error;
-    std::optional<ContentLocation> where;
-    try {
-        where = Locate(scene, root, error);
-        if (where && wholeIndex) CheckIndexOf(where->root);
-    } catch (const engine::content::ContentError& e) {
-        for (const engine::content::Problem& p : e.problems()) std::cerr << p.ToString() << "\n";
-        code = EXIT_CONTENT;
-        return std::nullopt;
-    }
+    std::optional<ContentLocation> where = Locate(scene, root, error);
+    if (where && wholeIndex) CheckIndexOf(where->root);
     if (where && where->scene.empty())
         error = "the scenes index of '" + where->root.string() + "' names no start scene";
     if (!error.empty() || !where) {

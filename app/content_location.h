@@ -25,10 +25,10 @@ struct ContentLocation {
 std::optional<ContentLocation> Locate(const std::string& scene, const std::string& root,
                                       std::string& error);
 
-// Locate for a command that runs one scene: where it is, or nullopt once the
-// fault is printed with its exit code in `code` (a usage fault as "vuruz
-// COMMAND: why", also when the root's index names no start scene; a content
-// fault as the index's problems). With `wholeIndex` the root's index is
+// Locate for a command that runs one scene: where it is, or nullopt once a
+// usage fault is printed ("vuruz COMMAND: why", also when the root's index
+// names no start scene) with its exit code in `code`; a scenes index with
+// problems throws its ContentError. With `wholeIndex` the root's index is
 // checked too, for a scene that loads others by name while it runs.
 std::optional<ContentLocation> LocateScene(const std::string& command, const std::string& scene,
                                            const std::string& root, int& code,

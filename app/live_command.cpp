@@ -16,7 +16,6 @@
 #include "partial_file.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/media/audio_runner.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl/gl_device.h"
@@ -70,54 +69,65 @@ std::string StatusText(World& world, const std::vector<std::string>& names, doub
     return text;
 }
 
-}  // namespace
-
-int RunLive(const LiveOptions& o) {
-    QuietLibraries();
-
-    // ----- the command line
+// A live run as the command line describes it, checked before anything opens.
+struct LiveRun {
+    ContentLocation where;
     int width = 0, height = 0;
-    if (std::string fault = SizeFault(o.size, "540x960", width, height); !fault.empty())
-        return Usage(fault);
-    double seconds = 0;
-    if (std::string fault = SecondsFault(o.seconds, seconds); !fault.empty()) return Usage(fault);
-    if (!o.video.empty() && !o.camera.empty())
-        return Usage("--camera and --video exclude each other");
-    if (o.loop && o.video.empty()) return Usage("--loop plays a --video again; a camera goes on");
-    if (!o.record.empty() && !HasExtension(o.record, ".json"))
-        return Usage("--record '" + o.record +
-                     "': a session is a JSON file, name one ending in .json (its camera video "
-                     "goes next to it, as .mp4)");
-    double shotAt = 0;
-    if (!o.screenshot.empty()) {
-        if (o.screenshot.size() != 2 || !HasExtension(o.screenshot[0], ".png") ||
-            !(o.screenshot[1] == "0" || ParseSeconds(o.screenshot[1], shotAt)))
-            return Usage(
-                "--screenshot takes a PNG file and the seconds into the run to take it at, such "
-                "as --screenshot shot.png 2.5");
-        if (!o.seconds.empty() && shotAt > seconds)
-            return Usage("--screenshot at " + o.screenshot[1] + " s comes after the run's end (" +
-                         o.seconds + " s)");
-    }
-    std::string error;
-    int code = EXIT_OK;
-    // Scenes load others by name while they run: the index is part of the content.
-    const std::optional<ContentLocation> where = LocateScene("live", o.scene, o.root, code, true);
-    if (!where) return code;
+    double seconds = 0;  // with --seconds
+    double shotAt = 0;   // with --screenshot
+};
 
-    // ----- the camera picture
+// What is wrong with the options that need no file, for the usage message;
+// "" when they are good. Fills what they say in `run`. (--camera, --video and
+// --loop are the command line's own rules.)
+std::string OptionFault(const LiveOptions& o, LiveRun& run) {
+    if (std::string fault = SizeFault(o.size, "540x960", run.width, run.height); !fault.empty())
+        return fault;
+    if (std::string fault = SecondsFault(o.seconds, run.seconds); !fault.empty()) return fault;
+    if (!o.record.empty() && !HasExtension(o.record, ".json"))
+        return "--record '" + o.record +
+               "': a session is a JSON file, name one ending in .json (its camera video goes "
+               "next to it, as .mp4)";
+    if (o.screenshot.empty()) return "";
+    if (o.screenshot.size() != 2 || !HasExtension(o.screenshot[0], ".png") ||
+        !(o.screenshot[1] == "0" || ParseSeconds(o.screenshot[1], run.shotAt)))
+        return "--screenshot takes a PNG file and the seconds into the run to take it at, such "
+               "as --screenshot shot.png 2.5";
+    if (!o.seconds.empty() && run.shotAt > run.seconds)
+        return "--screenshot at " + o.screenshot[1] + " s comes after the run's end (" + o.seconds +
+               " s)";
+    return "";
+}
+
+// The run the options describe, or the exit code of why not (printed).
+std::optional<LiveRun> DescribeRun(const LiveOptions& o, int& code) {
+    LiveRun run;
+    if (std::string fault = OptionFault(o, run); !fault.empty())
+        return code = Usage(fault), std::nullopt;
+    // Scenes load others by name while they run: the index is part of the content.
+    std::optional<ContentLocation> where = LocateScene("live", o.scene, o.root, code, true);
+    if (!where) return std::nullopt;
+    run.where = std::move(*where);
+    return run;
+}
+
+// The camera or the video, its pictures large enough for the tracker; nullptr
+// once why not is printed (with `code`).
+std::unique_ptr<LiveCamera> OpenCamera(const LiveOptions& o, int& code) {
     std::unique_ptr<LiveCamera> camera;
+    std::string error;
+    const std::string device = o.camera.empty() ? DEFAULT_CAMERA : o.camera;
     if (!o.video.empty()) {
         std::error_code ec;
-        if (!fs::is_regular_file(o.video, ec)) return Usage("no such video file '" + o.video + "'");
+        if (!fs::is_regular_file(o.video, ec))
+            return code = Usage("no such video file '" + o.video + "'"), nullptr;
         camera = LiveCamera::OpenVideo(o.video, o.loop, error);
         if (!camera) {
             std::cerr << "vuruz live: " << error << "\n";
-            return EXIT_CONTENT;
+            return code = EXIT_CONTENT, nullptr;
         }
     } else {
         capture::CameraCapture::Failure failure{};
-        const std::string device = o.camera.empty() ? DEFAULT_CAMERA : o.camera;
         camera = LiveCamera::OpenDevice(device, error, failure);
         if (!camera) {
             // Missing, busy or not a camera: the command line names a camera
@@ -126,24 +136,23 @@ int RunLive(const LiveOptions& o) {
                       << (o.camera.empty() ? " (name one with --camera, or a video with --video)"
                                            : "")
                       << "\n";
-            return EXIT_USAGE;
+            return code = EXIT_USAGE, nullptr;
         }
     }
     // The tracker refuses frames too small to look in here, not frame by frame.
     if (std::string small = ar::PictureSizeFault(camera->picture().width, camera->picture().height);
         !small.empty()) {
         std::cerr << "vuruz live: camera " << (o.video.empty() ? "" : "video ")
-                  << (o.video.empty() ? (o.camera.empty() ? DEFAULT_CAMERA : o.camera) : o.video)
-                  << ": " << small << "\n";
-        return EXIT_CONTENT;
+                  << (o.video.empty() ? device : o.video) << ": " << small << "\n";
+        return code = EXIT_CONTENT, nullptr;
     }
-    // The run's beat: one frame per camera picture.
-    const int rate = std::clamp(int(std::lround(camera->frameRate())), 1, 240);
-    const int64_t lastFrame =
-        o.seconds.empty() ? -1 : std::max<int64_t>(1, int64_t(std::ceil(seconds * rate - 1e-6)));
-    // Each output is tried now, written under a temporary name, and moved onto
-    // its own only when the whole run succeeds.
-    std::string made;
+    return camera;
+}
+
+// Each output is tried now; it is written under a temporary name and moved
+// onto its own only when the whole run succeeds. The exit code.
+int TryOutputs(const LiveOptions& o) {
+    std::string error, made;
     for (const std::string& output :
          {o.screenshot.empty() ? std::string() : o.screenshot[0], o.record}) {
         if (output.empty()) continue;
@@ -153,196 +162,290 @@ int RunLive(const LiveOptions& o) {
         }
         if (!made.empty()) std::cerr << "vuruz live: " << std::exchange(made, "") << "\n";
     }
-    std::optional<PartialFile> screenshotFile;
-    if (!o.screenshot.empty()) screenshotFile.emplace(o.screenshot[0]);
+    return EXIT_OK;
+}
+
+// The status in the window's corner: the frame time and the targets in view.
+struct StatusBox {
+    bool shown = true;
+    double frameMs = 0, fps = 0;
+    std::vector<std::string> targetNames;
+
+    // The frames' clock starts with the loop.
+    void StartClock() { _lastShown = Clock::now(); }
+    // A frame shown: it took from `began` to `now`; the rate is smoothed
+    // over the frames shown.
+    void Measure(Clock::time_point began, Clock::time_point now) {
+        frameMs = std::chrono::duration<double, std::milli>(now - began).count();
+        const double interval = std::chrono::duration<double>(now - _lastShown).count();
+        _lastShown = now;
+        if (interval > 0) fps = fps == 0 ? 1 / interval : 0.9 * fps + 0.1 / interval;
+    }
+
+    void Draw(World& world, int windowHeight) const {
+        if (!shown) return;
+        const std::string text = StatusText(world, targetNames, frameMs, fps);
+        const int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
+        GUIStyle style;
+        style.normal.textColor = {1, 1, 1, 1};
+        style.normal.background = Color{0, 0, 0, 0.6f};
+        // In the bottom-left corner: scenes put their titles at the top.
+        const float boxHeight = float(lines * 17 + 6);
+        GUI::Label(Rect(6, float(windowHeight) - boxHeight - 6, 200, boxHeight), text, style);
+    }
+
+  private:
+    Clock::time_point _lastShown = Clock::now();
+};
+
+// The camera's picture behind the content, and the status drawn with each frame.
+void ShowCamera(SceneRun& scene, LiveCamera& camera, StatusBox& status, int windowHeight) {
+    scene.picture().Upload(camera.picture());
+    scene.InstallFrameParts([&scene, &camera, &status, windowHeight](World& w) {
+        const Image& image = camera.picture();
+        if (camera.TakeFresh()) scene.picture().Upload(image);
+        status.Draw(w, windowHeight);
+        return float(image.width) / float(image.height);
+    });
+}
+
+// The scene's sources of the AR session: the user's doings first, then what
+// the camera sees, as a recorded session plays them. Returns the input.
+LiveInput& AddSources(SceneRun& scene, const LiveRun& run, LiveCamera& camera,
+                      SessionRecorder* recorder, StatusBox& status) {
+    auto input = std::make_unique<LiveInput>(recorder);
+    LiveInput& inputRef = *input;
+    scene.ar().AddSource(std::move(input));
+    ar::CameraIntrinsics intrinsics;
+    if (Camera* main = Camera::main()) intrinsics.verticalFov = main->fieldOfView;
+    std::vector<ar::TrackerTarget> targets = SceneTrackerTargets(scene.world(), run.where.root);
+    for (const ar::TrackerTarget& t : targets) status.targetNames.push_back(t.name);
+    scene.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
+        std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics),
+        [&camera](double) { return &camera.picture(); }));
+    return inputRef;
+}
+
+// How the loop ended, and what it did.
+struct LoopEnd {
+    std::string ended = "the window was closed";
+    int64_t done = 0;  // frames of the beat stepped
+    double frameMsSum = 0;
+    bool shot = false;  // the screenshot taken (or none asked for)
+    int exitCode = EXIT_OK;
+};
+
+// The window's events since the last frame: false when it was closed.
+bool TakeEvents(window::Window& shown, LiveInput& input, StatusBox& status) {
+    bool open = true;
+    for (const window::WindowEvent& e : shown.Poll()) {
+        if (e.kind == window::WindowEvent::Kind::Close)
+            open = false;
+        else if (e.kind == window::WindowEvent::Kind::Key && e.key == STATUS_KEY)
+            status.shown = !status.shown;
+        else
+            input.Queue(e);
+    }
+    return open;
+}
+
+// The things a frame of the loop works with.
+struct LiveParts {
+    SceneRun& scene;
+    LiveCamera& camera;
+    window::Window& shown;
+    LiveInput& input;
+    StatusBox& status;
+    SessionRecorder* recorder;
+    PartialFile* screenshot;
+};
+
+// Shows the frame stepped at `t` in the window, and takes the screenshot
+// when it is due.
+void ShowFrame(const LiveOptions& o, const LiveRun& run, LiveParts& parts, double t, LoopEnd& end,
+               RunLog& log) {
+    Image screenshot;
+    const bool takeShot = !end.shot && t >= run.shotAt - 1e-6;
+    parts.shown.Present(parts.scene.renderer().screen()->ReadPixels(),
+                        takeShot ? &screenshot : nullptr);
+    if (!takeShot) return;
+    end.shot = true;
+    if (!WritePng(parts.screenshot->path(), screenshot)) {
+        log.Note("cannot write '" + o.screenshot[0] + "'");
+        end.exitCode = EXIT_RUNTIME;
+    }
+}
+
+// The run: one frame per picture of the camera's beat; a run that falls
+// behind skips pictures and steps the World over the time they took, so its
+// clock keeps to the beat.
+LoopEnd StepToTheBeat(const LiveOptions& o, const LiveRun& run, LiveParts& parts, int rate,
+                      RunLog& log) {
+    // With --seconds, the last frame of the beat; else the run goes on.
+    const int64_t lastFrame =
+        o.seconds.empty() ? -1
+                          : std::max<int64_t>(1, int64_t(std::ceil(run.seconds * rate - 1e-6)));
+    LoopEnd end;
+    end.shot = o.screenshot.empty();
+    const auto start = Clock::now();
+    auto wall = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    parts.status.StartClock();
+    while (lastFrame < 0 || end.done < lastFrame) {
+        // Frame k shows at (k - 1) / rate seconds into the run.
+        const double due = double(end.done) / rate;
+        if (wall() < due)
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(due)));
+        if (!TakeEvents(parts.shown, parts.input, parts.status)) break;
+        int64_t frame = std::max(end.done + 1, int64_t(std::floor(wall() * rate)) + 1);
+        if (lastFrame >= 0) frame = std::min(frame, lastFrame);
+        const double t = double(frame) / rate;
+        if (!parts.camera.Advance(t)) {
+            const std::string problem = parts.camera.problem();
+            end.ended = problem.empty() ? "the video ended" : problem;
+            if (!problem.empty()) end.exitCode = EXIT_RUNTIME;
+            break;
+        }
+        const auto began = Clock::now();
+        parts.scene.world().Step(double(frame - end.done) / rate);
+        end.done = frame;
+        if (parts.recorder) parts.recorder->AddPicture(frame, parts.camera.picture());
+        ShowFrame(o, run, parts, t, end, log);
+        parts.status.Measure(began, Clock::now());
+        end.frameMsSum += parts.status.frameMs;
+    }
+    if (lastFrame >= 0 && end.done >= lastFrame) end.ended = "--seconds " + o.seconds + " passed";
+    return end;
+}
+
+// The log tells what the tracker saw; the recording keeps every pose too.
+void WatchTargets(std::optional<TargetWatch>& watch, World& world,
+                  const std::vector<std::string>& names, SessionRecorder* recorder, RunLog& log) {
+    watch.emplace(world, names, [recorder, &log](const ar::SessionEntry& e, bool changed) {
+        if (changed) {
+            char line[160];
+            std::snprintf(line, sizeof line, "target %s %s at %.3f s", e.target.c_str(),
+                          std::string(ar::StatusName(e.status)).c_str(), e.time);
+            log.Note(line);
+        }
+        if (recorder) recorder->Add(e);
+    });
+}
+
+// After the loop: the sounds, the screenshot that did not come, the summary.
+void EndLoop(const LiveOptions& o, World& world, LoopEnd& end, int rate, RunLog& log) {
+    NoteSounds(AudioRunner::Of(world), log);
+    if (!end.shot) {
+        log.Note("no screenshot: the run ended before " + o.screenshot[1] + " s");
+        end.exitCode = EXIT_RUNTIME;
+    }
+    char summary[256];
+    std::snprintf(summary, sizeof summary,
+                  "%s after %.2f s: %lld frames of the beat, %.1f ms a frame on average",
+                  end.ended.c_str(), double(end.done) / rate, static_cast<long long>(end.done),
+                  end.done > 0 ? end.frameMsSum / double(end.done) : 0.0);
+    log.Note(std::string(summary) + ", " + std::to_string(world.log().ErrorCount()) +
+             " errors logged");
+}
+
+void FinishRecording(SessionRecorder& recorder, LoopEnd& end, int rate, RunLog& log) {
+    std::string error;
+    if (!recorder.Finish(double(end.done) / rate, error)) {
+        log.Note(error);
+        end.exitCode = EXIT_RUNTIME;
+    }
+}
+
+// A run that failed leaves none of its files: each goes with its temporary
+// name. The exit code.
+int KeepOutputs(const LiveOptions& o, PartialFile* screenshot, SessionRecorder* recorder,
+                int exitCode, RunLog& log) {
+    std::string error;
+    if (exitCode == EXIT_OK && screenshot && !screenshot->Keep(error)) {
+        log.Note(error);
+        exitCode = EXIT_RUNTIME;
+    }
+    if (exitCode == EXIT_OK && recorder) {
+        if (recorder->Keep(error)) {
+            log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
+        } else {
+            log.Note(error);
+            exitCode = EXIT_RUNTIME;
+        }
+    } else if (recorder) {
+        log.Note("nothing recorded: the run failed");
+    }
+    return exitCode;
+}
+
+// The scene run in the window: loaded, stepped to the camera's beat, summed up.
+int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
+                render::GlDevice& device, window::Window& shown, PartialFile* screenshot,
+                RunLog& log) {
+    // The run's beat: one frame per camera picture.
+    const int rate = std::clamp(int(std::lround(camera.frameRate())), 1, 240);
+    SceneRun scene(run.where, 0, device, run.width, run.height, log,
+                   " in a window (" + shown.description() + "), " + camera.description() + ", " +
+                       std::to_string(rate) + " frames a second");
+    World& world = scene.world();
+    StatusBox status;
+    ShowCamera(scene, camera, status, run.height);
+    std::unique_ptr<SessionRecorder> recorder;
+    if (!o.record.empty()) {
+        std::string error;
+        recorder = SessionRecorder::Create(o.record, {run.width, run.height}, rate,
+                                           camera.picture(), error);
+        if (!recorder) return log.Note(error), EXIT_RUNTIME;
+    }
+    // The scene's targets are checked as it loads, as `check` checks them.
+    const SceneTargetCheck targetCheck(world, run.where.root);
+    scene.Load();
+    LiveInput& input = AddSources(scene, run, camera, recorder.get(), status);
+    std::optional<TargetWatch> targetWatch;
+    WatchTargets(targetWatch, world, status.targetNames, recorder.get(), log);
+    // Made before the first frame, so that every sound is logged.
+    AudioRunner::Of(world);
+
+    LiveParts parts{scene, camera, shown, input, status, recorder.get(), screenshot};
+    LoopEnd end = StepToTheBeat(o, run, parts, rate, log);
+    world.Quit();
+    EndLoop(o, world, end, rate, log);
+    if (recorder) {
+        // Its last entries are in: the files can be written.
+        targetWatch.reset();
+        FinishRecording(*recorder, end, rate, log);
+    }
+    const int exitCode = scene.NoteFailedPrograms(end.exitCode);
+    return KeepOutputs(o, screenshot, recorder.get(), exitCode, log);
+}
+
+}  // namespace
+
+int RunLive(const LiveOptions& o) {
+    QuietLibraries();
+    int code = EXIT_OK;
+    const std::optional<LiveRun> run = DescribeRun(o, code);
+    if (!run) return code;
+    const std::unique_ptr<LiveCamera> camera = OpenCamera(o, code);
+    if (!camera) return code;
+    if ((code = TryOutputs(o)) != EXIT_OK) return code;
+    std::optional<PartialFile> screenshot;
+    if (!o.screenshot.empty()) screenshot.emplace(o.screenshot[0]);
 
     ProgressBar bar(0);  // never drawn: a live run has no known end
+    std::string error;
     RunLog log(bar, o.log, error, "vuruz live");
     if (!error.empty()) {
         std::cerr << "vuruz live: " << error << "\n";
         return EXIT_RUNTIME;
     }
-
-    // ----- the device, the window, the World and its renderer
-    std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
+    // The device, the window, the World and its renderer.
+    const std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
     if (!device) return EXIT_RUNTIME;
-    std::unique_ptr<window::Window> shown =
-        window::Window::Open("vuruz live: " + where->sceneName, width, height, error);
-    if (!shown) {
-        log.Note(error);
-        return EXIT_RUNTIME;
-    }
-    int exitCode = EXIT_OK;
-    {
-        SceneRun run(*where, 0, *device, width, height, log,
-                     " in a window (" + shown->description() + "), " + camera->description() +
-                         ", " + std::to_string(rate) + " frames a second");
-        World& world = run.world();
-        run.picture().Upload(camera->picture());
-        bool statusShown = true;
-        double frameMs = 0, fps = 0;
-        std::vector<std::string> targetNames;
-        // The status is drawn with the frame too.
-        run.Draw([&](World& w) {
-            const Image& image = camera->picture();
-            if (camera->TakeFresh()) run.picture().Upload(image);
-            if (statusShown) {
-                const std::string text = StatusText(w, targetNames, frameMs, fps);
-                const int lines = 1 + int(std::count(text.begin(), text.end(), '\n'));
-                GUIStyle style;
-                style.normal.textColor = {1, 1, 1, 1};
-                style.normal.background = Color{0, 0, 0, 0.6f};
-                // In the bottom-left corner: scenes put their titles at the top.
-                const float boxHeight = float(lines * 17 + 6);
-                GUI::Label(Rect(6, float(height) - boxHeight - 6, 200, boxHeight), text, style);
-            }
-            return float(image.width) / float(image.height);
-        });
-
-        std::unique_ptr<SessionRecorder> recorder;
-        if (!o.record.empty()) {
-            recorder =
-                SessionRecorder::Create(o.record, {width, height}, rate, camera->picture(), error);
-            if (!recorder) {
-                log.Note(error);
-                return EXIT_RUNTIME;
-            }
-        }
-        std::optional<TargetWatch> targetWatch;
-        // The scene's targets are checked as it loads, as `check` checks them.
-        const SceneTargetCheck targetCheck(world, where->root);
-        try {
-            run.Load();
-            // The user's doings first, then what the camera sees, as a
-            // recorded session plays them.
-            auto input = std::make_unique<LiveInput>(recorder.get());
-            LiveInput& inputRef = *input;
-            run.ar().AddSource(std::move(input));
-            ar::CameraIntrinsics intrinsics;
-            if (Camera* main = Camera::main()) intrinsics.verticalFov = main->fieldOfView;
-            std::vector<ar::TrackerTarget> targets = SceneTrackerTargets(world, where->root);
-            for (const ar::TrackerTarget& t : targets) targetNames.push_back(t.name);
-            run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
-                std::make_unique<ar::ImageTracker>(std::move(targets), intrinsics),
-                [&](double) { return &camera->picture(); }));
-            // The log tells what the tracker saw; the recording keeps every pose too.
-            targetWatch.emplace(world, targetNames, [&](const ar::SessionEntry& e, bool changed) {
-                if (changed) {
-                    char line[160];
-                    std::snprintf(line, sizeof line, "target %s %s at %.3f s", e.target.c_str(),
-                                  std::string(ar::StatusName(e.status)).c_str(), e.time);
-                    log.Note(line);
-                }
-                if (recorder) recorder->Add(e);
-            });
-            // Made before the first frame, so that every sound is logged.
-            AudioRunner& audio = AudioRunner::Of(world);
-
-            // ----- the run: one frame per picture of the camera's beat; a
-            // run that falls behind skips pictures and steps the World over
-            // the time they took, so its clock keeps to the beat.
-            const auto start = Clock::now();
-            auto wall = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
-            int64_t done = 0;
-            bool shot = o.screenshot.empty();
-            std::string ended = "the window was closed";
-            double frameMsSum = 0;
-            auto lastShown = Clock::now();
-            while (lastFrame < 0 || done < lastFrame) {
-                // Frame k shows at (k - 1) / rate seconds into the run.
-                const double due = double(done) / rate;
-                if (wall() < due)
-                    std::this_thread::sleep_until(start +
-                                                  std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(due)));
-                bool closed = false;
-                for (const window::WindowEvent& e : shown->Poll()) {
-                    if (e.kind == window::WindowEvent::Kind::Close)
-                        closed = true;
-                    else if (e.kind == window::WindowEvent::Kind::Key && e.key == STATUS_KEY)
-                        statusShown = !statusShown;
-                    else
-                        inputRef.Queue(e);
-                }
-                if (closed) break;
-                int64_t frame = std::max(done + 1, int64_t(std::floor(wall() * rate)) + 1);
-                if (lastFrame >= 0) frame = std::min(frame, lastFrame);
-                const double t = double(frame) / rate;
-                if (!camera->Advance(t)) {
-                    const std::string problem = camera->problem();
-                    ended = problem.empty() ? "the video ended" : problem;
-                    if (!problem.empty()) exitCode = EXIT_RUNTIME;
-                    break;
-                }
-                const auto began = Clock::now();
-                world.Step(double(frame - done) / rate);
-                done = frame;
-                if (recorder) recorder->AddPicture(frame, camera->picture());
-                Image screenshot;
-                const bool takeShot = !shot && t >= shotAt - 1e-6;
-                shown->Present(run.renderer().screen()->ReadPixels(),
-                               takeShot ? &screenshot : nullptr);
-                if (takeShot) {
-                    shot = true;
-                    if (!WritePng(screenshotFile->path(), screenshot)) {
-                        log.Note("cannot write '" + o.screenshot[0] + "'");
-                        exitCode = EXIT_RUNTIME;
-                    }
-                }
-                const auto now = Clock::now();
-                frameMs = std::chrono::duration<double, std::milli>(now - began).count();
-                frameMsSum += frameMs;
-                const double interval = std::chrono::duration<double>(now - lastShown).count();
-                lastShown = now;
-                if (interval > 0) fps = fps == 0 ? 1 / interval : 0.9 * fps + 0.1 / interval;
-            }
-            if (lastFrame >= 0 && done >= lastFrame) ended = "--seconds " + o.seconds + " passed";
-            world.Quit();
-            NoteSounds(audio, log);
-            if (!shot) {
-                log.Note("no screenshot: the run ended before " + o.screenshot[1] + " s");
-                exitCode = EXIT_RUNTIME;
-            }
-            char summary[256];
-            std::snprintf(summary, sizeof summary,
-                          "%s after %.2f s: %lld frames of the beat, %.1f ms a frame on average",
-                          ended.c_str(), double(done) / rate, static_cast<long long>(done),
-                          done > 0 ? frameMsSum / double(done) : 0.0);
-            log.Note(std::string(summary) + ", " + std::to_string(world.log().ErrorCount()) +
-                     " errors logged");
-            if (recorder) {
-                targetWatch.reset();
-                if (!recorder->Finish(double(done) / rate, error)) {
-                    log.Note(error);
-                    exitCode = EXIT_RUNTIME;
-                }
-            }
-        } catch (const ar::TrackerError& e) {
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        } catch (const content::ContentError& e) {
-            PrintProblems(e.problems());
-            return EXIT_CONTENT;
-        }
-        exitCode = run.NoteFailedPrograms(exitCode);
-        // A run that failed leaves none of its files: each goes with its
-        // temporary name.
-        if (exitCode == EXIT_OK && screenshotFile && !screenshotFile->Keep(error)) {
-            log.Note(error);
-            exitCode = EXIT_RUNTIME;
-        }
-        if (exitCode == EXIT_OK && recorder) {
-            if (recorder->Keep(error)) {
-                log.Note("recorded to " + o.record + " and " + recorder->videoFile().string());
-            } else {
-                log.Note(error);
-                exitCode = EXIT_RUNTIME;
-            }
-        } else if (recorder) {
-            log.Note("nothing recorded: the run failed");
-        }
-    }
-    return exitCode;
+    const std::unique_ptr<window::Window> shown =
+        window::Window::Open("vuruz live: " + run->where.sceneName, run->width, run->height, error);
+    if (!shown) return log.Note(error), EXIT_RUNTIME;
+    return RunInWindow(o, *run, *camera, *device, *shown, screenshot ? &*screenshot : nullptr, log);
 }
 
 }  // namespace vuruz

@@ -12,8 +12,10 @@
 #include "modules/register_all_types.h"
 #include "picture_commands.h"
 #include "platform/content/nearest_name.h"
+#include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
 #include "play_command.h"
+#include "run_support.h"
 #include "track_command.h"
 
 namespace {
@@ -56,6 +58,172 @@ bool RefuseBadCommand(int argc, char** argv, const CLI::App& app) {
     return true;
 }
 
+// `play` and its options.
+CLI::App* AddPlay(CLI::App& app, vuruz::PlayOptions& o) {
+    CLI::App* cmd =
+        app.add_subcommand("play", "run a scene headless at 30 frames per second and record it");
+    cmd->add_option("SCENE", o.scene, "scene file, content folder, or scene name (with --root)")
+        ->required();
+    cmd->add_option("--root", o.root, "the content root (default: found from SCENE)");
+    cmd->add_option("--session", o.session,
+                    "recorded AR session (JSON) that drives tracking and input");
+    auto* out =
+        cmd->add_option("--out", o.out, "write the frames as an MP4 video (H.264, with AAC sound)");
+    auto* frames =
+        cmd->add_option("--frames", o.frames, "write the frames as PNG pictures into DIR");
+    out->excludes(frames);
+    frames->excludes(out);
+    cmd->add_flag("--mute", o.mute, "leave the sound out of the MP4 video");
+    cmd->add_option("--size", o.size, "picture size WIDTHxHEIGHT")->capture_default_str();
+    cmd->add_option("--seconds", o.seconds,
+                    "seconds of content to run, more than 0 and at most " +
+                        std::to_string(int(vuruz::MAX_SECONDS)) +
+                        " (24 hours; default: the session's length, else 5)");
+    cmd->add_option("--seed", o.seed, "seed of the World's random generator")
+        ->capture_default_str();
+    cmd->add_option("--log", o.log, "also write the log to FILE");
+    cmd->add_option("--backdrop", o.backdrop,
+                    "camera picture colour when the session names no camera file")
+        ->capture_default_str();
+    cmd->add_option("--quality", o.quality,
+                    "the MP4's encoding: fast (x264 veryfast), balanced (medium) or best (slow, "
+                    "the smallest file)")
+        ->capture_default_str();
+    cmd->add_option("--targets", o.targets,
+                    "with --track: a target database that vuruz compile-targets wrote for the "
+                    "scene, read in place of the pictures (refused when it does not match)");
+    cmd->add_flag("--track", o.track,
+                  "target statuses from the image tracker on the session's camera video, not "
+                  "from the session's entries");
+    cmd->add_flag("--pass-times", o.passTimes,
+                  "wait for the GL device around each pass and print each pass's milliseconds "
+                  "a frame (a slower run, for measuring)");
+    return cmd;
+}
+
+// `live` and its options.
+CLI::App* AddLive(CLI::App& app, vuruz::LiveOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "live",
+        "run a scene in a window on a camera or a video in real time, with the image "
+        "tracker; record it as a session");
+    cmd->add_option("SCENE", o.scene, "scene file, content folder, or scene name (with --root)")
+        ->required();
+    cmd->add_option("--root", o.root, "the content root (default: found from SCENE)");
+    auto* liveCamera = cmd->add_option(
+        "--camera", o.camera,
+        std::string("the V4L2 camera device (default: ") + vuruz::DEFAULT_CAMERA + ")");
+    auto* liveVideo =
+        cmd->add_option("--video", o.video, "a video file as the camera, played in real time");
+    liveCamera->excludes(liveVideo);
+    liveVideo->excludes(liveCamera);
+    cmd->add_flag("--loop", o.loop, "play the --video from the start again at its end")
+        ->needs(liveVideo);
+    cmd->add_option("--record", o.record,
+                    "record the run as a session file (SESSION.json) with its camera video "
+                    "next to it (SESSION.mp4), for vuruz play --session");
+    cmd->add_option("--size", o.size, "window and picture size WIDTHxHEIGHT")
+        ->capture_default_str();
+    cmd->add_option("--seconds", o.seconds,
+                    "end the run after this many seconds (default: when the window closes, "
+                    "or the video ends)");
+    cmd->add_option("--screenshot", o.screenshot,
+                    "write what the window shows at AT_SECONDS into the run as a PNG picture")
+        ->expected(2)
+        ->type_name("PNG AT_SECONDS");
+    cmd->add_option("--log", o.log, "also write the log to FILE");
+    cmd->footer(std::string("In the window: click to tap, keys are key presses, ") +
+                vuruz::STATUS_KEY +
+                " shows or hides the status (frame time, targets in view), closing the "
+                "window ends the run. Losing the window's focus pauses the app.");
+    return cmd;
+}
+
+// `check` and its options.
+CLI::App* AddCheck(CLI::App& app, vuruz::CheckOptions& o) {
+    CLI::App* cmd =
+        app.add_subcommand("check", "load and check scene and template files, print every problem");
+    cmd->add_option("SCENE", o.files, "scene or template files, or content folders")->required();
+    cmd->add_option("--root", o.root, "the content root (default: found from each file)");
+    return cmd;
+}
+
+// `classes` and its options.
+CLI::App* AddClasses(CLI::App& app, vuruz::ClassesOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "classes", "list the classes scene files can name, with their fields and handlers");
+    cmd->add_option("NAME", o.name, "one class only");
+    cmd->add_flag("--markdown", o.markdown,
+                  "write the reference as markdown (docs/classes.md is made so)");
+    return cmd;
+}
+
+// `evaluate` and its options.
+CLI::App* AddEvaluate(CLI::App& app, vuruz::EvaluateOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "evaluate",
+        "score the image tracker on a session's camera video against its recorded poses");
+    cmd->add_option("--scene", o.scene, "scene file, content folder, or scene name")->required();
+    cmd->add_option("--root", o.root, "the content root (default: found from SCENE)");
+    cmd->add_option("--session", o.session, "the session that holds the truth")->required();
+    cmd->add_option("--details", o.details,
+                    "also write one CSV row per frame and target (statuses, corner error)");
+    cmd->add_option(
+        "--plot", o.plot,
+        "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "
+        "5 px, and shaded spans where a picture is in view but not tracked");
+    cmd->add_option("--targets", o.targets,
+                    "a target database that vuruz compile-targets wrote for the scene, "
+                    "read in place of the pictures (refused when it does not match)");
+    return cmd;
+}
+
+// `track` and its options.
+CLI::App* AddTrack(CLI::App& app, vuruz::TrackOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "track", "run the image tracker over a camera video and write its reports as a session");
+    cmd->add_option("VIDEO", o.video, "the camera video")->required();
+    cmd->add_option("--scene", o.scene, "scene file, content folder, or scene name")->required();
+    cmd->add_option("--root", o.root, "the content root (default: found from SCENE)");
+    cmd->add_option("--out", o.out, "the session file to write (JSON)")->required();
+    cmd->add_option("--intrinsics", o.intrinsics,
+                    "the camera: FX,FY,CX,CY in pixels of the video, or a vertical field of "
+                    "view in degrees (default: the scene's main camera's)");
+
+    cmd->add_option("--targets", o.targets,
+                    "a target database that vuruz compile-targets wrote for the scene: its "
+                    "features in place of the pictures' (refused when it does not match)");
+    return cmd;
+}
+
+// `compile-targets` and its options.
+CLI::App* AddCompileTargets(CLI::App& app, vuruz::CompileTargetsOptions& o) {
+    CLI::App* cmd = app.add_subcommand(
+        "compile-targets",
+        "take the features of a scene's image targets once and write them as a target database");
+    cmd->add_option("SCENE", o.scene, "scene file, content folder, or scene name")->required();
+    cmd->add_option("--root", o.root, "the content root (default: found from SCENE)");
+    cmd->add_option("--out", o.out, "the database file to write")->required();
+    return cmd;
+}
+
+// `locate` and its arguments.
+CLI::App* AddLocate(CLI::App& app, std::string& target, std::string& photo) {
+    CLI::App* cmd = app.add_subcommand(
+        "locate", "find a printed picture in a photo; print its corners and homography as JSON");
+    cmd->add_option("TARGET", target, "the printed picture (PNG or JPEG)")->required();
+    cmd->add_option("PHOTO", photo, "the photo to look in (PNG or JPEG)")->required();
+    return cmd;
+}
+
+// `rate` and its argument.
+CLI::App* AddRate(CLI::App& app, std::string& image) {
+    CLI::App* cmd =
+        app.add_subcommand("rate", "score how well a picture would track, 0-100, with the reasons");
+    cmd->add_option("IMAGE", image, "the picture (PNG or JPEG)")->required();
+    return cmd;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,157 +233,24 @@ int main(int argc, char** argv) {
     app.footer(FOOTER);
     app.require_subcommand(1);
     app.set_version_flag("--version", std::string("vuruz ") + VUZ_VERSION);
-
+    // In the order `vuruz --help` lists them.
     vuruz::PlayOptions play;
-    CLI::App* playCmd =
-        app.add_subcommand("play", "run a scene headless at 30 frames per second and record it");
-    playCmd
-        ->add_option("SCENE", play.scene, "scene file, content folder, or scene name (with --root)")
-        ->required();
-    playCmd->add_option("--root", play.root, "the content root (default: found from SCENE)");
-    playCmd->add_option("--session", play.session,
-                        "recorded AR session (JSON) that drives tracking and input");
-    auto* out = playCmd->add_option("--out", play.out,
-                                    "write the frames as an MP4 video (H.264, with AAC sound)");
-    auto* frames =
-        playCmd->add_option("--frames", play.frames, "write the frames as PNG pictures into DIR");
-    out->excludes(frames);
-    frames->excludes(out);
-    playCmd->add_flag("--mute", play.mute, "leave the sound out of the MP4 video");
-    playCmd->add_option("--size", play.size, "picture size WIDTHxHEIGHT")->capture_default_str();
-    playCmd->add_option("--seconds", play.seconds,
-                        "seconds of content to run, more than 0 and at most " +
-                            std::to_string(int(vuruz::MAX_SECONDS)) +
-                            " (24 hours; default: the session's length, else 5)");
-    playCmd->add_option("--seed", play.seed, "seed of the World's random generator")
-        ->capture_default_str();
-    playCmd->add_option("--log", play.log, "also write the log to FILE");
-    playCmd
-        ->add_option("--backdrop", play.backdrop,
-                     "camera picture colour when the session names no camera file")
-        ->capture_default_str();
-
     vuruz::LiveOptions live;
-    CLI::App* liveCmd = app.add_subcommand(
-        "live",
-        "run a scene in a window on a camera or a video in real time, with the image "
-        "tracker; record it as a session");
-    liveCmd
-        ->add_option("SCENE", live.scene, "scene file, content folder, or scene name (with --root)")
-        ->required();
-    liveCmd->add_option("--root", live.root, "the content root (default: found from SCENE)");
-    auto* liveCamera = liveCmd->add_option(
-        "--camera", live.camera,
-        std::string("the V4L2 camera device (default: ") + vuruz::DEFAULT_CAMERA + ")");
-    auto* liveVideo = liveCmd->add_option("--video", live.video,
-                                          "a video file as the camera, played in real time");
-    liveCamera->excludes(liveVideo);
-    liveVideo->excludes(liveCamera);
-    liveCmd->add_flag("--loop", live.loop, "play the --video from the start again at its end")
-        ->needs(liveVideo);
-    liveCmd->add_option("--record", live.record,
-                        "record the run as a session file (SESSION.json) with its camera video "
-                        "next to it (SESSION.mp4), for vuruz play --session");
-    liveCmd->add_option("--size", live.size, "window and picture size WIDTHxHEIGHT")
-        ->capture_default_str();
-    liveCmd->add_option("--seconds", live.seconds,
-                        "end the run after this many seconds (default: when the window closes, "
-                        "or the video ends)");
-    liveCmd
-        ->add_option("--screenshot", live.screenshot,
-                     "write what the window shows at AT_SECONDS into the run as a PNG picture")
-        ->expected(2)
-        ->type_name("PNG AT_SECONDS");
-    liveCmd->add_option("--log", live.log, "also write the log to FILE");
-    liveCmd->footer(std::string("In the window: click to tap, keys are key presses, ") +
-                    vuruz::STATUS_KEY +
-                    " shows or hides the status (frame time, targets in view), closing the "
-                    "window ends the run. Losing the window's focus pauses the app.");
-
     vuruz::CheckOptions check;
-    CLI::App* checkCmd =
-        app.add_subcommand("check", "load and check scene and template files, print every problem");
-    checkCmd->add_option("SCENE", check.files, "scene or template files, or content folders")
-        ->required();
-    checkCmd->add_option("--root", check.root, "the content root (default: found from each file)");
-
     vuruz::ClassesOptions classes;
-    CLI::App* classesCmd = app.add_subcommand(
-        "classes", "list the classes scene files can name, with their fields and handlers");
-    classesCmd->add_option("NAME", classes.name, "one class only");
-    classesCmd->add_flag("--markdown", classes.markdown,
-                         "write the reference as markdown (docs/classes.md is made so)");
-
-    playCmd
-        ->add_option("--quality", play.quality,
-                     "the MP4's encoding: fast (x264 veryfast), balanced (medium) or best (slow, "
-                     "the smallest file)")
-        ->capture_default_str();
-    playCmd->add_option("--targets", play.targets,
-                        "with --track: a target database that vuruz compile-targets wrote for the "
-                        "scene, read in place of the pictures (refused when it does not match)");
-    playCmd->add_flag("--track", play.track,
-                      "target statuses from the image tracker on the session's camera video, not "
-                      "from the session's entries");
-    playCmd->add_flag("--pass-times", play.passTimes,
-                      "wait for the GL device around each pass and print each pass's milliseconds "
-                      "a frame (a slower run, for measuring)");
-
-    std::string locateTarget, locatePhoto;
-    CLI::App* locateCmd = app.add_subcommand(
-        "locate", "find a printed picture in a photo; print its corners and homography as JSON");
-    locateCmd->add_option("TARGET", locateTarget, "the printed picture (PNG or JPEG)")->required();
-    locateCmd->add_option("PHOTO", locatePhoto, "the photo to look in (PNG or JPEG)")->required();
-
-    std::string rateImage;
-    CLI::App* rateCmd =
-        app.add_subcommand("rate", "score how well a picture would track, 0-100, with the reasons");
-    rateCmd->add_option("IMAGE", rateImage, "the picture (PNG or JPEG)")->required();
-
+    std::string locateTarget, locatePhoto, rateImage;
     vuruz::EvaluateOptions evaluate;
-    CLI::App* evaluateCmd = app.add_subcommand(
-        "evaluate",
-        "score the image tracker on a session's camera video against its recorded poses");
-    evaluateCmd->add_option("--scene", evaluate.scene, "scene file, content folder, or scene name")
-        ->required();
-    evaluateCmd->add_option("--root", evaluate.root,
-                            "the content root (default: found from SCENE)");
-    evaluateCmd->add_option("--session", evaluate.session, "the session that holds the truth")
-        ->required();
-    evaluateCmd->add_option("--details", evaluate.details,
-                            "also write one CSV row per frame and target (statuses, corner error)");
-    evaluateCmd->add_option(
-        "--plot", evaluate.plot,
-        "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "
-        "5 px, and shaded spans where a picture is in view but not tracked");
-    evaluateCmd->add_option("--targets", evaluate.targets,
-                            "a target database that vuruz compile-targets wrote for the scene, "
-                            "read in place of the pictures (refused when it does not match)");
-
     vuruz::TrackOptions track;
-    CLI::App* trackCmd = app.add_subcommand(
-        "track", "run the image tracker over a camera video and write its reports as a session");
-    trackCmd->add_option("VIDEO", track.video, "the camera video")->required();
-    trackCmd->add_option("--scene", track.scene, "scene file, content folder, or scene name")
-        ->required();
-    trackCmd->add_option("--root", track.root, "the content root (default: found from SCENE)");
-    trackCmd->add_option("--out", track.out, "the session file to write (JSON)")->required();
-    trackCmd->add_option("--intrinsics", track.intrinsics,
-                         "the camera: FX,FY,CX,CY in pixels of the video, or a vertical field of "
-                         "view in degrees (default: the scene's main camera's)");
-
-    trackCmd->add_option("--targets", track.targets,
-                         "a target database that vuruz compile-targets wrote for the scene: its "
-                         "features in place of the pictures' (refused when it does not match)");
-
     vuruz::CompileTargetsOptions compile;
-    CLI::App* compileCmd = app.add_subcommand(
-        "compile-targets",
-        "take the features of a scene's image targets once and write them as a target database");
-    compileCmd->add_option("SCENE", compile.scene, "scene file, content folder, or scene name")
-        ->required();
-    compileCmd->add_option("--root", compile.root, "the content root (default: found from SCENE)");
-    compileCmd->add_option("--out", compile.out, "the database file to write")->required();
+    const CLI::App* playCmd = AddPlay(app, play);
+    const CLI::App* liveCmd = AddLive(app, live);
+    AddCheck(app, check);
+    const CLI::App* classesCmd = AddClasses(app, classes);
+    const CLI::App* locateCmd = AddLocate(app, locateTarget, locatePhoto);
+    const CLI::App* rateCmd = AddRate(app, rateImage);
+    const CLI::App* evaluateCmd = AddEvaluate(app, evaluate);
+    const CLI::App* trackCmd = AddTrack(app, track);
+    const CLI::App* compileCmd = AddCompileTargets(app, compile);
 
     if (RefuseBadCommand(argc, argv, app)) return vuruz::EXIT_USAGE;
     try {
@@ -234,6 +269,11 @@ int main(int argc, char** argv) {
         if (*trackCmd) return vuruz::RunTrack(track);
         if (*compileCmd) return vuruz::RunCompileTargets(compile);
         return vuruz::RunCheck(check);
+    } catch (const engine::ProblemError& e) {
+        // The files a run reads (scenes, sessions, target pictures and
+        // databases, videos) are refused here, each problem on its line.
+        vuruz::PrintProblems(e.problems());
+        return vuruz::EXIT_CONTENT;
     } catch (const std::exception& e) {
         std::cerr << "vuruz: " << e.what() << "\n";
         return vuruz::EXIT_RUNTIME;

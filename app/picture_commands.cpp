@@ -18,8 +18,8 @@ namespace vuruz {
 namespace {
 
 // The picture in grey (as the tracker reads pictures), or the exit code of
-// why not (printed): a name that leads nowhere is a usage error, anything
-// else there that is no picture it can take is content.
+// why not (printed): a name that leads nowhere is a usage error; anything
+// else there that is no picture it can take is content (a TrackerError).
 std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, int& code) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
@@ -27,13 +27,7 @@ std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, in
         code = EXIT_USAGE;
         return std::nullopt;
     }
-    try {
-        return engine::ar::GreyPicture(file);
-    } catch (const engine::ar::TrackerError& e) {
-        std::cerr << e.what() << "\n";
-        code = EXIT_CONTENT;
-        return std::nullopt;
-    }
+    return engine::ar::GreyPicture(file);
 }
 
 }  // namespace
@@ -46,13 +40,8 @@ int RunLocate(const std::string& targetFile, const std::string& photoFile) {
     if (!photo) return code;
     const auto start = std::chrono::steady_clock::now();
     engine::ar::TargetDatabase database;
-    try {
-        // The target is taken as the tracker takes a scene's.
-        engine::ar::RequireTrackable(*target, "target 'target'", targetFile);
-    } catch (const engine::ar::TrackerError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
-    }
+    // The target is taken as the tracker takes a scene's.
+    engine::ar::RequireTrackable(*target, "target 'target'", targetFile);
     database.Add("target", *target, 1.0f);
     database.Build();
     const std::vector<engine::ar::Detection> found =

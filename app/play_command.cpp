@@ -16,7 +16,6 @@
 #include "frame_sink.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/opencv_tracking_source.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_file.h"
 #include "platform/ar/replay/session_replay.h"
 #include "platform/content/field_reader.h"
@@ -83,233 +82,304 @@ int Usage(const std::string& message) {
     return EXIT_USAGE;
 }
 
+// A play run as the command line and its session describe it, all checked
+// before anything is made.
+struct PlayRun {
+    ContentLocation where;
+    int width = 0, height = 0;
+    int frameCount = 0;
+    const char* preset = nullptr;  // of the H.264 encoder
+    Color backdrop;                // the picture when the session names no camera file
+    std::optional<ar::Session> session;
+    std::string output;  // --out or --frames; "" writes nothing
+    bool video = false;  // the output is an MP4 (else a folder of PNG pictures)
+};
+
+// What is wrong with the options that need no file (size, length, output,
+// quality, backdrop), for the usage message; "" when they are good. Fills
+// what they say in `run`.
+std::string OptionFault(const PlayOptions& o, PlayRun& run, double& seconds) {
+    if (std::string fault = SizeFault(o.size, "720x1280", run.width, run.height); !fault.empty())
+        return fault;
+    if (std::string fault = SecondsFault(o.seconds, seconds); !fault.empty()) return fault;
+    // --out and --frames exclude each other on the command line.
+    run.video = !o.out.empty();
+    run.output = run.video ? o.out : o.frames;
+    if (run.video && !HasExtension(o.out, ".mp4"))
+        return "--out '" + o.out +
+               "': the video is written as MP4, name a file ending in .mp4 (or write pictures "
+               "with --frames DIR)";
+    run.preset = PresetOf(o.quality);
+    if (!run.preset) return "--quality '" + o.quality + "' is not fast, balanced or best";
+    float rgba[4] = {0, 0, 0, 1};
+    if (!content::FieldReader::ParseHexColour(o.backdrop, rgba))
+        return "--backdrop '" + o.backdrop + "' is not a colour \"#RRGGBB\"";
+    run.backdrop = Color{rgba[0], rgba[1], rgba[2], 1};
+    return "";
+}
+
+// Taps were recorded on the session's screen: put them where the same point
+// lies on the picture of the run's size.
+void FitTapsToScreen(ar::Session& session, int width, int height) {
+    if (!session.screen || (session.screen->x == width && session.screen->y == height)) return;
+    const glm::vec2 scale(float(width) / float(session.screen->x),
+                          float(height) / float(session.screen->y));
+    for (ar::SessionEntry& e : session.entries)
+        if (e.kind == ar::SessionEntryKind::Tap && e.position) *e.position *= scale;
+}
+
+// The run the options describe, or the exit code of why not (printed). A
+// session with problems throws its SessionError.
+std::optional<PlayRun> DescribeRun(const PlayOptions& o, int& code) {
+    PlayRun run;
+    double givenSeconds = 0;
+    if (std::string fault = OptionFault(o, run, givenSeconds); !fault.empty())
+        return code = Usage(fault), std::nullopt;
+    // Scenes load others by name while they run: the index is part of the content.
+    std::optional<ContentLocation> where = LocateScene("play", o.scene, o.root, code, true);
+    if (!where) return std::nullopt;
+    run.where = std::move(*where);
+    if (!o.session.empty()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(o.session, ec))
+            return code = Usage("no such session file '" + o.session + "'"), std::nullopt;
+        run.session = ar::LoadSession(o.session);
+        FitTapsToScreen(*run.session, run.width, run.height);
+    }
+    if (o.track && (!run.session || run.session->camera.empty()))
+        return code = Usage("--track needs a --session whose camera video the tracker can watch"),
+               std::nullopt;
+    const double seconds = !o.seconds.empty() ? givenSeconds
+                           : run.session      ? run.session->EndTime()
+                                              : 5.0;
+    // A given length runs at least one frame.
+    run.frameCount =
+        std::max(o.seconds.empty() ? 0 : 1, int(std::ceil(seconds * FRAMES_PER_SECOND - 1e-6)));
+    return run;
+}
+
+// The camera picture: the session's camera file, else the backdrop colour;
+// nullptr once the session's fault with it is printed.
+std::unique_ptr<CameraFeed> OpenFeed(const PlayRun& run, bool track) {
+    if (!run.session || run.session->camera.empty())
+        return CameraFeed::Solid(run.backdrop, run.width / 8, run.height / 8);
+    const ar::Session& session = *run.session;
+    std::string error;
+    std::unique_ptr<CameraFeed> feed = CameraFeed::Open(session.cameraPath, error);
+    // The tracker refuses frames too small to look in here, not frame by frame.
+    if (feed && track)
+        if (std::string small = ar::PictureSizeFault(feed->width(), feed->height());
+            !small.empty()) {
+            error = std::string("camera ") + (feed->luma() ? "video " : "picture ") +
+                    session.cameraPath + ": " + small;
+            feed.reset();
+        }
+    if (!feed) std::cerr << session.file << ": " << error << "\n";
+    return feed;
+}
+
+// The picture behind the content each frame, and the tracker that watches it.
+class RunPicture {
+  public:
+    RunPicture(SceneRun& run, CameraFeed& feed) : _run(run), _feed(feed) {
+        _feed.Advance(0.0);
+        _feed.UploadTo(_run.picture());
+        _aspect = float(_feed.width()) / float(_feed.height());
+    }
+    // The picture of the frame about to be drawn; returns its aspect.
+    float Refresh(World& w) {
+        const double now = w.time().realtimeSinceStartup;
+        const bool fresh = _feed.Advance(now);
+        if (fresh || std::exchange(_takenFresh, false)) _feed.UploadTo(_run.picture());
+        // This frame's picture is up: the next frame's tracking runs on the
+        // tracker's thread while this one renders (the loop steps by FRAME).
+        if (_tracking) _tracking->Begin(now + FRAME, _run.ar().deviceTrackerRunning());
+        return _aspect;
+    }
+    // Taps, keys and the rest still come from the session; what the camera
+    // sees comes from the image tracker on the feed.
+    void Track(ar::Session session, const ContentLocation& where, const std::string& targets) {
+        std::erase_if(session.entries, [](const ar::SessionEntry& e) {
+            return e.kind == ar::SessionEntryKind::Target;
+        });
+        World& world = _run.world();
+        const std::optional<ar::CameraIntrinsics> intrinsics = session.intrinsics;
+        ar::SessionReplay::Attach(world, std::move(session));
+        auto tracker = std::make_unique<ar::ImageTracker>(SceneTrackerTargets(world, where.root),
+                                                          TrackerCamera(intrinsics),
+                                                          ar::CompiledTargets{targets, false});
+        // The tracker takes the picture first (Events phase): what it took
+        // new is still to be uploaded when the frame is drawn.
+        _tracking = static_cast<ar::OpenCvTrackingSource*>(
+            _run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
+                std::move(tracker),
+                [this](double t) {
+                    _takenFresh = _feed.Advance(t) || _takenFresh;
+                    return &_feed.TrackingPicture();
+                },
+                true)));
+    }
+
+  private:
+    SceneRun& _run;
+    CameraFeed& _feed;
+    float _aspect = 1;  // the picture's width / height
+    bool _takenFresh = false;
+    ar::OpenCvTrackingSource* _tracking = nullptr;
+};
+
+// Where the frames go: the sink, and the read-back that feeds it.
+struct RunOutput {
+    std::unique_ptr<FrameSink> sink;
+    std::optional<EncoderPlanes> planes;
+    std::optional<FrameReadback> readback;
+};
+
+// Opens the run's output (tried first, as the system sees it); false once
+// why it cannot is noted.
+bool OpenOutput(const PlayRun& run, bool sound, render::GlDevice& device, RunLog& log,
+                RunOutput& out) {
+    if (run.output.empty()) return true;
+    std::string error, made;
+    if (CanWrite(run.output, !run.video, error, &made)) {
+        if (!made.empty()) log.Note(made);
+        out.sink = run.video ? FrameSink::Mp4(run.output, run.width, run.height,
+                                              int(FRAMES_PER_SECOND), sound, run.preset,
+                                              EncoderPlanes::Fits(run.width, run.height), error)
+                             : FrameSink::Pngs(run.output, error);
+    }
+    if (!out.sink) return log.Note(error), false;
+    if (out.sink->takesPlanes()) out.planes.emplace(run.width, run.height);
+    out.readback.emplace(device, *out.sink, out.planes ? &*out.planes : nullptr);
+    return true;
+}
+
+// What the frames took, by the clock of the thread that does each part.
+struct RunTimes {
+    double render = 0;  // stepping the World, this thread
+    double total = 0;   // the whole loop and the output's end
+};
+
+// Steps the World frame by frame, each frame's picture and sound to the
+// output; the exit code (EXIT_RUNTIME once the output's failure is noted).
+int StepFrames(const PlayRun& run, SceneRun& scene, CameraFeed& feed, RunOutput& out,
+               ProgressBar& bar, RunLog& log, RunTimes& times) {
+    World& world = scene.world();
+    AudioRunner& audio = AudioRunner::Of(world);
+    std::string error;
+    for (int frame = 1; frame <= run.frameCount; ++frame) {
+        const auto stepped = std::chrono::steady_clock::now();
+        world.Step(FRAME);
+        times.render += Since(stepped);
+        if (std::string problem = feed.TakeProblem(); !problem.empty())
+            log.Note("the camera video ends early: " + problem);
+        if (out.readback &&
+            !out.readback->Add(scene.renderer().screen(), audio.mixer().block(), error))
+            return log.Note(error), EXIT_RUNTIME;
+        bar.Update(frame);
+    }
+    if (out.readback && !out.readback->Flush(error)) return log.Note(error), EXIT_RUNTIME;
+    return EXIT_OK;
+}
+
+// The run's end: its sounds, the output closed, and the summary line.
+int FinishRun(const PlayRun& run, bool mute, World& world, RunOutput& out, int exitCode,
+              RunLog& log) {
+    const AudioRunner& audio = AudioRunner::Of(world);
+    // When each sound started: the sound track has it at that time (under
+    // the picture of the frame after the one that played it). A run that
+    // played nothing has no sound track.
+    NoteSounds(audio, log);
+    if (out.sink && !mute && run.video && audio.log().empty())
+        log.Note("no sound played: the video has no sound track");
+    std::string error;
+    if (out.sink && !out.sink->Close(error) && exitCode == EXIT_OK) {
+        log.Note(error);
+        exitCode = EXIT_RUNTIME;
+    }
+    return exitCode;
+}
+
+void NoteSummary(const PlayRun& run, World& world, const RunOutput& out, const RunTimes& times,
+                 RunLog& log) {
+    const int frames = run.frameCount;
+    char summary[256];
+    const double content = frames / FRAMES_PER_SECOND;
+    std::snprintf(summary, sizeof summary,
+                  "%d frames, %.2f s of content, rendered in %.2f s (%.2fx real time)", frames,
+                  content, times.total, times.total > 0 ? content / times.total : 0.0);
+    // Each part by the clock of the thread that does it: render, read-back
+    // and hand-off on this one, encoding on the writer's. The parts overlap.
+    char split[160] = "";
+    const double perFrame = frames > 0 ? 1000.0 / frames : 0.0;
+    if (out.readback)
+        std::snprintf(split, sizeof split,
+                      "; per frame: render %.1f ms, readback %.1f ms, hand-off %.1f ms, "
+                      "encode %.1f ms",
+                      times.render * perFrame, out.readback->readbackSeconds() * perFrame,
+                      out.readback->handOffSeconds() * perFrame,
+                      out.sink->encodeSeconds() * perFrame);
+    log.Note(std::string(summary) +
+             (run.output.empty() ? ", nothing written" : ", written to " + run.output) + ", " +
+             std::to_string(world.log().ErrorCount()) + " errors logged" + split);
+}
+
+// The scene run on the device: loaded, stepped into the output, summed up.
+int PlayScene(const PlayRun& run, const PlayOptions& o, CameraFeed& feed, render::GlDevice& device,
+              ProgressBar& bar, RunLog& log) {
+    SceneRun scene(run.where, o.seed, device, run.width, run.height, log,
+                   ", camera " + feed.description());
+    World& world = scene.world();
+    RunPicture picture(scene, feed);
+    scene.InstallFrameParts([&](World& w) { return picture.Refresh(w); });
+    // A tracked run's targets are checked as the scene loads, as `check`
+    // checks them; a replayed run needs no picture.
+    std::optional<SceneTargetCheck> targetCheck;
+    if (o.track) targetCheck.emplace(world, run.where.root);
+    scene.Load();
+    if (run.session && o.track)
+        picture.Track(*run.session, run.where, o.targets);
+    else if (run.session)
+        ar::SessionReplay::Attach(world, *run.session);
+
+    const Registration statusLog = LogTargetStatusChanges(world);
+    RunOutput out;
+    if (!OpenOutput(run, !o.mute, device, log, out)) return EXIT_RUNTIME;
+    // Made before the first frame, so that every frame mixes its own sound.
+    AudioRunner::Of(world);
+    const auto start = std::chrono::steady_clock::now();
+    RunTimes times;
+    int exitCode = StepFrames(run, scene, feed, out, bar, log, times);
+    world.Quit();
+    exitCode = FinishRun(run, o.mute, world, out, exitCode, log);
+    times.total = Since(start);
+    bar.Finish();
+    NoteSummary(run, world, out, times, log);
+    if (o.passTimes) NotePassTimes(device, run.frameCount, log);
+    return scene.NoteFailedPrograms(exitCode);
+}
+
 }  // namespace
 
 int RunPlay(const PlayOptions& o) {
     QuietLibraries();
-
-    // ----- the command line
-    int width = 0, height = 0;
-    if (std::string fault = SizeFault(o.size, "720x1280", width, height); !fault.empty())
-        return Usage(fault);
-    double givenSeconds = 0;
-    if (std::string fault = SecondsFault(o.seconds, givenSeconds); !fault.empty())
-        return Usage(fault);
-    if (!o.out.empty() && !o.frames.empty()) return Usage("--out and --frames exclude each other");
-    if (!o.out.empty() && !HasExtension(o.out, ".mp4"))
-        return Usage("--out '" + o.out +
-                     "': the video is written as MP4, name a file ending in .mp4 (or write "
-                     "pictures with --frames DIR)");
-    const char* preset = PresetOf(o.quality);
-    if (!preset) return Usage("--quality '" + o.quality + "' is not fast, balanced or best");
-    float backdrop[4] = {0, 0, 0, 1};
-    if (!content::FieldReader::ParseHexColour(o.backdrop, backdrop))
-        return Usage("--backdrop '" + o.backdrop + "' is not a colour \"#RRGGBB\"");
-    std::string error;
     int code = EXIT_OK;
-    // Scenes load others by name while they run: the index is part of the content.
-    const std::optional<ContentLocation> where = LocateScene("play", o.scene, o.root, code, true);
-    if (!where) return code;
+    const std::optional<PlayRun> run = DescribeRun(o, code);
+    if (!run) return code;
+    const std::unique_ptr<CameraFeed> feed = OpenFeed(*run, o.track);
+    if (!feed) return EXIT_CONTENT;
 
-    // ----- content that is read before anything runs: the session
-    std::optional<ar::Session> session;
-    if (!o.session.empty()) {
-        std::error_code ec;
-        if (!fs::is_regular_file(o.session, ec))
-            return Usage("no such session file '" + o.session + "'");
-        try {
-            session = ar::LoadSession(o.session);
-        } catch (const ar::SessionError& e) {
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        }
-    }
-    // Taps were recorded on the session's screen: put them where the same
-    // point lies on the picture of --size.
-    if (session && session->screen &&
-        (session->screen->x != width || session->screen->y != height)) {
-        const glm::vec2 scale(float(width) / float(session->screen->x),
-                              float(height) / float(session->screen->y));
-        for (ar::SessionEntry& e : session->entries)
-            if (e.kind == ar::SessionEntryKind::Tap && e.position) *e.position *= scale;
-    }
-    if (o.track && (!session || session->camera.empty()))
-        return Usage("--track needs a --session whose camera video the tracker can watch");
-    std::unique_ptr<CameraFeed> feed;
-    if (session && !session->camera.empty()) {
-        feed = CameraFeed::Open(session->cameraPath, error);
-        // The tracker refuses frames too small to look in here, not frame by frame.
-        if (feed && o.track)
-            if (std::string small = ar::PictureSizeFault(feed->width(), feed->height());
-                !small.empty()) {
-                error = std::string("camera ") + (feed->luma() ? "video " : "picture ") +
-                        session->cameraPath + ": " + small;
-                feed.reset();
-            }
-        if (!feed) {
-            std::cerr << session->file << ": " << error << "\n";
-            return EXIT_CONTENT;
-        }
-    } else {
-        feed = CameraFeed::Solid(Color{backdrop[0], backdrop[1], backdrop[2], 1}, width / 8,
-                                 height / 8);
-    }
-    const double seconds = !o.seconds.empty() ? givenSeconds : session ? session->EndTime() : 5.0;
-    // A given length runs at least one frame.
-    const int frameCount =
-        std::max(o.seconds.empty() ? 0 : 1, int(std::ceil(seconds * FRAMES_PER_SECOND - 1e-6)));
-
-    ProgressBar bar(frameCount);
+    ProgressBar bar(run->frameCount);
+    std::string error;
     RunLog log(bar, o.log, error);
     if (!error.empty()) {
         std::cerr << "vuruz play: " << error << "\n";
         return EXIT_RUNTIME;
     }
-
-    // ----- the device, the World and its renderer
-    std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
+    const std::unique_ptr<render::GlDevice> device = OpenGlDevice(log);
     if (!device) return EXIT_RUNTIME;
     device->TimePasses(o.passTimes);
-    int exitCode = EXIT_OK;
-    {
-        SceneRun run(*where, o.seed, *device, width, height, log,
-                     ", camera " + feed->description());
-        World& world = run.world();
-        feed->Advance(0.0);
-        feed->UploadTo(run.picture());
-        const float pictureAspect = float(feed->width()) / float(feed->height());
-        // The tracker takes the picture first (Events phase): what it took new
-        // is still to be uploaded when the frame is drawn.
-        bool takenFresh = false;
-        ar::OpenCvTrackingSource* tracking = nullptr;
-        run.Draw([&](World& w) {
-            const double now = w.time().realtimeSinceStartup;
-            const bool fresh = feed->Advance(now);
-            if (fresh || std::exchange(takenFresh, false)) feed->UploadTo(run.picture());
-            // This frame's picture is up: the next frame's tracking runs on the
-            // tracker's thread while this one renders (the loop steps by FRAME).
-            if (tracking) tracking->Begin(now + FRAME, run.ar().deviceTrackerRunning());
-            return pictureAspect;
-        });
-        // A tracked run's targets are checked as the scene loads, as `check`
-        // checks them; a replayed run needs no picture.
-        std::optional<SceneTargetCheck> targetCheck;
-        if (o.track) targetCheck.emplace(world, where->root);
-        try {
-            run.Load();
-            if (session && o.track) {
-                // Taps, keys and the rest still come from the session; what
-                // the camera sees comes from the tracker.
-                ar::Session rest = *session;
-                std::erase_if(rest.entries, [](const ar::SessionEntry& e) {
-                    return e.kind == ar::SessionEntryKind::Target;
-                });
-                ar::SessionReplay::Attach(world, std::move(rest));
-                auto tracker = std::make_unique<ar::ImageTracker>(
-                    SceneTrackerTargets(world, where->root), TrackerCamera(session->intrinsics),
-                    ar::CompiledTargets{o.targets, false});
-                tracking = static_cast<ar::OpenCvTrackingSource*>(
-                    run.ar().AddSource(std::make_unique<ar::OpenCvTrackingSource>(
-                        std::move(tracker),
-                        [&](double t) {
-                            takenFresh = feed->Advance(t) || takenFresh;
-                            return &feed->TrackingPicture();
-                        },
-                        true)));
-            } else if (session) {
-                ar::SessionReplay::Attach(world, *session);
-            }
-        } catch (const ar::TrackerError& e) {
-            bar.Finish();
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        } catch (const content::ContentError& e) {
-            bar.Finish();
-            PrintProblems(e.problems());
-            return EXIT_CONTENT;
-        } catch (const ar::SessionError& e) {
-            bar.Finish();
-            std::cerr << e.what() << "\n";
-            return EXIT_CONTENT;
-        }
-
-        const Registration statusLog = LogTargetStatusChanges(world);
-        std::unique_ptr<FrameSink> sink;
-        const std::string target = !o.out.empty() ? o.out : o.frames;
-        std::string made;
-        if (!target.empty() && CanWrite(target, o.out.empty(), error, &made)) {
-            if (!made.empty()) log.Note(made);
-            if (!o.out.empty())
-                sink = FrameSink::Mp4(target, width, height, int(FRAMES_PER_SECOND), !o.mute,
-                                      preset, EncoderPlanes::Fits(width, height), error);
-            else
-                sink = FrameSink::Pngs(target, error);
-        }
-        if (!target.empty() && !sink) {
-            log.Note(error);
-            return EXIT_RUNTIME;
-        }
-
-        // Made before the first frame, so that every frame mixes its own sound.
-        AudioRunner& audio = AudioRunner::Of(world);
-        std::optional<EncoderPlanes> planes;
-        if (sink && sink->takesPlanes()) planes.emplace(width, height);
-        std::optional<FrameReadback> readback;
-        if (sink) readback.emplace(*device, *sink, planes ? &*planes : nullptr);
-        const auto start = std::chrono::steady_clock::now();
-        double renderSeconds = 0;
-        for (int frame = 1; frame <= frameCount; ++frame) {
-            const auto stepped = std::chrono::steady_clock::now();
-            world.Step(FRAME);
-            renderSeconds += Since(stepped);
-            if (std::string problem = feed->TakeProblem(); !problem.empty())
-                log.Note("the camera video ends early: " + problem);
-            if (readback && !readback->Add(run.renderer().screen(), audio.mixer().block(), error)) {
-                log.Note(error);
-                exitCode = EXIT_RUNTIME;
-                break;
-            }
-            bar.Update(frame);
-        }
-        if (readback && exitCode == EXIT_OK && !readback->Flush(error)) {
-            log.Note(error);
-            exitCode = EXIT_RUNTIME;
-        }
-        world.Quit();
-        // When each sound started: the sound track has it at that time (under
-        // the picture of the frame after the one that played it). A run that
-        // played nothing has no sound track.
-        NoteSounds(audio, log);
-        if (sink && !o.mute && !o.out.empty() && audio.log().empty())
-            log.Note("no sound played: the video has no sound track");
-        if (sink && !sink->Close(error) && exitCode == EXIT_OK) {
-            log.Note(error);
-            exitCode = EXIT_RUNTIME;
-        }
-        const double took = Since(start);
-        bar.Finish();
-        char summary[256];
-        const double content = frameCount / FRAMES_PER_SECOND;
-        std::snprintf(summary, sizeof summary,
-                      "%d frames, %.2f s of content, rendered in %.2f s (%.2fx real time)",
-                      frameCount, content, took, took > 0 ? content / took : 0.0);
-        // Each part by the clock of the thread that does it: render, read-back
-        // and hand-off on this one, encoding on the writer's. The parts overlap.
-        char split[160] = "";
-        const double perFrame = frameCount > 0 ? 1000.0 / frameCount : 0.0;
-        if (readback)
-            std::snprintf(split, sizeof split,
-                          "; per frame: render %.1f ms, readback %.1f ms, hand-off %.1f ms, "
-                          "encode %.1f ms",
-                          renderSeconds * perFrame, readback->readbackSeconds() * perFrame,
-                          readback->handOffSeconds() * perFrame, sink->encodeSeconds() * perFrame);
-        log.Note(std::string(summary) +
-                 (target.empty() ? ", nothing written" : ", written to " + target) + ", " +
-                 std::to_string(world.log().ErrorCount()) + " errors logged" + split);
-        if (o.passTimes) NotePassTimes(*device, frameCount, log);
-        exitCode = run.NoteFailedPrograms(exitCode);
-    }
-    return exitCode;
+    return PlayScene(*run, o, *feed, *device, bar, log);
 }
 
 }  // namespace vuruz

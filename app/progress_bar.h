@@ -10,6 +10,11 @@ namespace vuruz {
 class ProgressBar {
   public:
     explicit ProgressBar(int total);
+    // A run that ends early (on an error the program then prints) leaves the
+    // line empty too.
+    ~ProgressBar() { Finish(); }
+    ProgressBar(const ProgressBar&) = delete;
+    ProgressBar& operator=(const ProgressBar&) = delete;
     void Update(int done);
     void Print(const std::string& line);
     // Leaves the bar's line empty.

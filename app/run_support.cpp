@@ -12,6 +12,7 @@
 #include <opencv2/core/utils/logger.hpp>
 
 #include "platform/media/audio_runner.h"
+#include "platform/media/media_error.h"
 #include "play_command.h"
 
 namespace vuruz {
@@ -101,6 +102,12 @@ void QuietLibraries() {
 
 void PrintProblems(const std::vector<engine::content::Problem>& problems) {
     for (const engine::content::Problem& p : problems) std::cerr << p.ToString() << "\n";
+}
+
+engine::ProblemError MediaFault(const std::string& owner, const std::string& what,
+                                const engine::MediaError& e) {
+    return engine::ProblemError(
+        {{.file = owner, .reason = e.reason(), .place = what + " " + e.file()}});
 }
 
 void NoteSounds(const engine::AudioRunner& audio, RunLog& log) {

@@ -11,7 +11,8 @@
 
 namespace engine {
 class AudioRunner;
-}
+class MediaError;
+}  // namespace engine
 
 namespace vuruz {
 
@@ -37,6 +38,11 @@ bool CanWrite(const std::filesystem::path& target, bool folder, std::string& err
 // program says what went wrong itself, once.
 void QuietLibraries();
 void PrintProblems(const std::vector<engine::content::Problem>& problems);
+// A media file's fault as a problem of what named it: `owner` is the session
+// file, or the command ("vuruz track") for a file of its command line, and
+// `what` says what the file is there ("camera video"): "OWNER: WHAT FILE: reason".
+engine::ProblemError MediaFault(const std::string& owner, const std::string& what,
+                                const engine::MediaError& e);
 // When each sound of the run started, one line each: "sound 'ding' on
 // 'World/Scene' at 2.100 s (frame 63), once".
 void NoteSounds(const engine::AudioRunner& audio, RunLog& log);

@@ -36,7 +36,7 @@ SceneRun::SceneRun(const ContentLocation& where, uint32_t seed, render::GlDevice
              ", " + std::to_string(width) + "x" + std::to_string(height) + more);
 }
 
-void SceneRun::Draw(std::function<float(World&)> refresh) {
+void SceneRun::InstallFrameParts(std::function<float(World&)> refresh) {
     // Before the frame renderer's own hook: the picture and the plane are
     // ready when the frame is drawn.
     _pictureHook =

@@ -34,14 +34,16 @@ class SceneRun {
     SceneRun& operator=(const SceneRun&) = delete;
 
     engine::World& world() { return _world; }
-    // The camera picture's textures, for the command to fill before Draw.
+    // The camera picture's textures, for the command to fill before
+    // InstallFrameParts.
     engine::CameraTextures& picture() { return _picture; }
 
-    // Each frame before it is drawn `refresh` brings the picture up to date
-    // and says its aspect (width / height), and the background plane is
-    // placed for it; then the frame renderer (with the UI and the particles)
-    // and the AR session, whose background plane shows the picture.
-    void Draw(std::function<float(engine::World&)> refresh);
+    // Installs what makes a frame: a hook that, before each frame is drawn,
+    // calls `refresh` to bring the picture up to date and say its aspect
+    // (width / height) and places the background plane for it; then the
+    // frame renderer (with the UI and the particles) and the AR session,
+    // whose background plane shows the picture.
+    void InstallFrameParts(std::function<float(engine::World&)> refresh);
     engine::FrameRenderer& renderer() { return *_renderer; }
     engine::ar::ArSession& ar() { return *_ar; }
 

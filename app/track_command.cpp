@@ -9,7 +9,6 @@
 #include "exit_codes.h"
 #include "platform/ar/ar_session.h"
 #include "platform/ar/opencv/image_tracker.h"
-#include "platform/ar/opencv/tracker_error.h"
 #include "platform/ar/replay/session_writer.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
@@ -56,61 +55,32 @@ std::optional<ar::CameraIntrinsics> ParseIntrinsics(const std::string& text) {
     return c;
 }
 
-}  // namespace
+// A tracking run as the command line describes it.
+struct TrackRun {
+    ContentLocation where;
+    std::optional<ar::CameraIntrinsics> intrinsics;  // --intrinsics
+};
 
-int RunTrack(const TrackOptions& o) {
-    std::optional<ar::CameraIntrinsics> given;
-    if (!o.intrinsics.empty() && !(given = ParseIntrinsics(o.intrinsics)))
-        return Usage("--intrinsics '" + o.intrinsics +
-                     "' is not FX,FY,CX,CY in pixels nor a vertical field of view in degrees "
-                     "(more than 0, less than 180)");
-    int code = EXIT_OK;
-    const std::optional<ContentLocation> where = LocateScene("track", o.scene, o.root, code);
-    if (!where) return code;
+// The run the options describe, or the exit code of why not (printed).
+std::optional<TrackRun> DescribeRun(const TrackOptions& o, int& code) {
+    TrackRun run;
+    if (!o.intrinsics.empty() && !(run.intrinsics = ParseIntrinsics(o.intrinsics)))
+        return code = Usage("--intrinsics '" + o.intrinsics +
+                            "' is not FX,FY,CX,CY in pixels nor a vertical field of view in "
+                            "degrees (more than 0, less than 180)"),
+               std::nullopt;
+    std::optional<ContentLocation> where = LocateScene("track", o.scene, o.root, code);
+    if (!where) return std::nullopt;
+    run.where = std::move(*where);
     std::error_code ec;
-    if (!fs::is_regular_file(o.video, ec)) return Usage("no such video '" + o.video + "'");
+    if (!fs::is_regular_file(o.video, ec))
+        return code = Usage("no such video '" + o.video + "'"), std::nullopt;
+    return run;
+}
 
-    std::optional<TrackedScene> scene;
-    std::unique_ptr<ar::ImageTracker> tracker;
-    std::unique_ptr<VideoDecoder> video;
-    std::vector<ar::TrackerTarget> targets;
-    try {
-        scene.emplace(*where);
-        targets = scene->Targets();
-        if (targets.empty()) {
-            std::cerr << (where->root / where->scene).generic_string()
-                      << ": the scene declares no image target, there is nothing to track\n";
-            return EXIT_CONTENT;
-        }
-        tracker = std::make_unique<ar::ImageTracker>(targets, TrackerCamera(given),
-                                                     ar::CompiledTargets{o.targets, false});
-        video = VideoDecoder::Open(o.video);
-        // Frames too small to look in are refused here, not met frame by frame.
-        if (std::string small = ar::PictureSizeFault(video->info().width, video->info().height);
-            !small.empty())
-            throw MediaError(o.video, small);
-    } catch (const content::ContentError& e) {
-        PrintProblems(e.problems());
-        return EXIT_CONTENT;
-    } catch (const MediaError& e) {
-        std::cerr << "vuruz track: video " << e.what() << "\n";
-        return EXIT_CONTENT;
-    } catch (const ar::TrackerError& e) {
-        std::cerr << e.what() << "\n";
-        return EXIT_CONTENT;
-    }
-
-    // The output is tried before the run, which takes as long as the video.
-    std::string error, made;
-    if (!CanWrite(o.out, false, error, &made)) {
-        std::cerr << "vuruz track: " << error << "\n";
-        return EXIT_RUNTIME;
-    }
-    if (!made.empty()) std::cerr << "vuruz track: " << made << "\n";
-
-    const VideoInfo info = video->info();
-    ar::Session session;
-    session.intrinsics = given;
+// The tracker's reports over every frame of the video, as session entries
+// (after the AR start); the number of frames.
+int64_t TrackFrames(VideoDecoder& video, ar::ImageTracker& tracker, ar::Session& session) {
     auto entry = [&](double time, ar::SessionEntryKind kind) -> ar::SessionEntry& {
         ar::SessionEntry& e = session.entries.emplace_back();
         e.time = time;
@@ -118,12 +88,13 @@ int RunTrack(const TrackOptions& o) {
         return e;
     };
     entry(0, ar::SessionEntryKind::ArStarted);
+    const double frameRate = video.info().frameRate;
     Image picture;
     int64_t number = 0, frames = 0;
     try {
-        while (video->Next(&picture, number)) {
-            const double time = double(number) / info.frameRate;
-            for (const ar::TargetObservation& ob : tracker->Process(picture, time, true))
+        while (video.Next(&picture, number)) {
+            const double time = double(number) / frameRate;
+            for (const ar::TargetObservation& ob : tracker.Process(picture, time, true))
                 if (const bool posed = ar::HasPose(ob.status) && ob.pose; ob.changed || posed) {
                     ar::SessionEntry& e = entry(time, ar::SessionEntryKind::Target);
                     e.target = ob.name;
@@ -133,17 +104,48 @@ int RunTrack(const TrackOptions& o) {
             ++frames;
         }
     } catch (const MediaError& e) {
-        std::cerr << "vuruz track: video " << e.what() << "\n";
-        return EXIT_CONTENT;
+        throw MediaFault("vuruz track", "video", e);
     }
-    // The camera as the session file's folder sees it.
+    return frames;
+}
+
+// The session's header: the camera as the session file's folder sees it,
+// the screen and the length.
+void DescribeCamera(ar::Session& session, const TrackOptions& o, const VideoInfo& info,
+                    int64_t frames) {
+    std::error_code ec;
     const fs::path out = fs::absolute(o.out);
     const std::string camera =
         fs::relative(fs::absolute(o.video), out.parent_path(), ec).generic_string();
     session.camera = ec || camera.empty() ? fs::absolute(o.video).string() : camera;
     session.screen = glm::ivec2(info.width, info.height);
     session.duration = double(frames) / info.frameRate;
-    if (!ar::WriteSession(session, out.string(), error)) {
+}
+
+}  // namespace
+
+int RunTrack(const TrackOptions& o) {
+    int code = EXIT_OK;
+    const std::optional<TrackRun> run = DescribeRun(o, code);
+    if (!run) return code;
+    TrackedScene scene(run->where);
+    const std::vector<ar::TrackerTarget> targets = scene.TargetsTo("track");
+    ar::ImageTracker tracker(targets, TrackerCamera(run->intrinsics),
+                             ar::CompiledTargets{o.targets, false});
+    const std::unique_ptr<VideoDecoder> video = OpenVideoToTrack(o.video, "vuruz track", "video");
+    // The output is tried before the run, which takes as long as the video.
+    std::string error, made;
+    if (!CanWrite(o.out, false, error, &made)) {
+        std::cerr << "vuruz track: " << error << "\n";
+        return EXIT_RUNTIME;
+    }
+    if (!made.empty()) std::cerr << "vuruz track: " << made << "\n";
+
+    ar::Session session;
+    session.intrinsics = run->intrinsics;
+    const int64_t frames = TrackFrames(*video, tracker, session);
+    DescribeCamera(session, o, video->info(), frames);
+    if (!ar::WriteSession(session, fs::absolute(o.out).string(), error)) {
         std::cerr << "vuruz track: " << error << "\n";
         return EXIT_RUNTIME;
     }

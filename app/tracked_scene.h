@@ -3,15 +3,24 @@
 // evaluate` watch a video with the tracker: on a recording device, with its
 // AR session, never stepped.
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "content_location.h"
 #include "offline_world.h"
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/media/video_decoder.h"
 #include "platform/render/recording/recording_device.h"
 #include "scene_targets.h"
 
 namespace vuruz {
+
+// A video for the tracker to watch, its frames large enough to look in; a
+// fault of it is a problem of what named it (MediaFault: `owner`, `what`).
+std::unique_ptr<engine::VideoDecoder> OpenVideoToTrack(const std::string& file,
+                                                       const std::string& owner,
+                                                       const std::string& what);
 
 class TrackedScene {
   public:
@@ -22,9 +31,14 @@ class TrackedScene {
     engine::World& world() { return _offline.world; }
     // The scene's image targets, as the tracker wants them.
     std::vector<engine::ar::TrackerTarget> Targets();
+    // The same, for a command that needs one at least: with none, throws
+    // engine::ProblemError "ROOT/SCENE: the scene declares no image target,
+    // there is nothing to VERB".
+    std::vector<engine::ar::TrackerTarget> TargetsTo(const std::string& verb);
 
   private:
     std::filesystem::path _root;
+    std::string _scene;  // as the problems show it
     engine::render::RecordingDevice _device;
     OfflineWorld _offline{_device};
     // The targets are checked as the scene loads, as `check` checks them.

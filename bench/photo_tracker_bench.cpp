@@ -66,9 +66,8 @@ const TargetDatabase& Database(int count) {
         const std::vector<TrackerTarget> targets = phototools::TrackerTargets(Set(count));
         ImageTracker(targets, {}, {CompiledFile(count), true});
         db = std::make_unique<TargetDatabase>();
-        std::string error;
-        if (!ReadTargetDatabase(CompiledFile(count), TargetKeys(targets), *db, error))
-            throw std::runtime_error(error);
+        if (const auto problem = ReadTargetDatabase(CompiledFile(count), TargetKeys(targets), *db))
+            throw std::runtime_error(problem->ToString());
         db->Build();
     }
     return *db;
@@ -101,9 +100,8 @@ void BM_PhotoTargets(benchmark::State& state) {
     // The parts of a load: hashing the pictures, reading the file, building the index.
     std::vector<TargetKey> keys;
     TargetDatabase parts;
-    std::string error;
     state.counters["load_keys_s"] = Seconds([&] { keys = TargetKeys(targets); });
-    state.counters["load_read_s"] = Seconds([&] { ReadTargetDatabase(file, keys, parts, error); });
+    state.counters["load_read_s"] = Seconds([&] { ReadTargetDatabase(file, keys, parts); });
     state.counters["load_index_s"] = Seconds([&] { parts.Build(); });
     // Frames showing targets spread over the whole set, then empty ones.
     std::vector<phototools::PhotoFrame> frames;

@@ -1,11 +1,15 @@
 #pragma once
 // The content module's names, declared.
+namespace engine {
+struct Problem;
+}  // namespace engine
+
 namespace engine::content {
 
 class AssetLibrary;
 class ContentLoader;
 class ContentRoot;
 class ContentError;
-struct Problem;
+using Problem = engine::Problem;
 
 }  // namespace engine::content

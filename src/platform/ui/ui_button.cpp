@@ -15,9 +15,11 @@ bool UIButton::Contains(glm::vec2 point) const {
     for (const UIElementEntry& e : CollectUIElements(*world(), screen)) {
         if (e.element != image) continue;
         // Element rectangles have a top-left origin; the pointer a bottom-left one.
-        const float y = screen.y - point.y;
-        return point.x >= e.screenRect.x && point.x <= e.screenRect.x + e.screenRect.width &&
-               y >= e.screenRect.y && y <= e.screenRect.y + e.screenRect.height;
+        // The rectangle is drawn moved, turned and scaled by its placement: take
+        // the point back through it and test against the unplaced rectangle.
+        const glm::vec3 p = glm::inverse(e.placement) * glm::vec3(point.x, screen.y - point.y, 1);
+        return p.x >= e.screenRect.x && p.x <= e.screenRect.x + e.screenRect.width &&
+               p.y >= e.screenRect.y && p.y <= e.screenRect.y + e.screenRect.height;
     }
     return false;
 }

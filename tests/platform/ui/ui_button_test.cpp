@@ -59,6 +59,29 @@ TEST_F(ButtonPress, ATapOnTheImagePressesAndOneElsewhereDoesNot) {
     }
 }
 
+// The image is 50 x 100 about (75, 50): turned a quarter it lies 100 x 50,
+// halved it is 25 x 50; a tap counts where the image is drawn.
+TEST_F(ButtonPress, ATapFollowsTheImageAsItsNodeIsTurnedAndScaled) {
+    struct Case {
+        const char* name;
+        glm::vec3 eulerDegrees, scale;
+        glm::vec2 at;
+        int presses;
+    } cases[] = {
+        {"turned, beside the unturned image", {0, 0, 90}, {1, 1, 1}, {30, 50}, 1},
+        {"turned, above the turned image", {0, 0, 90}, {1, 1, 1}, {75, 90}, 0},
+        {"halved, at its centre", {0, 0, 0}, {0.5f, 0.5f, 1}, {75, 50}, 1},
+        {"halved, near the unscaled edge", {0, 0, 0}, {0.5f, 0.5f, 1}, {55, 50}, 0},
+    };
+    for (const Case& c : cases) {
+        button->node()->SetLocalEulerAngles(c.eulerDegrees);
+        button->node()->SetLocalScale(c.scale);
+        const int before = counter->presses;
+        TapAt(c.at);
+        EXPECT_EQ(counter->presses - before, c.presses) << c.name;
+    }
+}
+
 TEST_F(ButtonPress, AnInactiveOrNonInteractableButtonIgnoresTaps) {
     button->interactable = false;
     TapAt({75, 50});

@@ -258,8 +258,9 @@ bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& 
     return true;
 }
 
-bool WriteTargetDatabase(const std::filesystem::path& path, const TargetDatabase& database,
-                         const std::vector<TargetKey>& keys, std::string& error) {
+std::optional<Problem> WriteTargetDatabase(const std::filesystem::path& path,
+                                           const TargetDatabase& database,
+                                           const std::vector<TargetKey>& keys) {
     const std::string bytes = EncodeTargetDatabase(database, keys);
     // Written beside and renamed: a reader never sees half a file, and two
     // writers at once each rename a whole one.
@@ -267,44 +268,36 @@ bool WriteTargetDatabase(const std::filesystem::path& path, const TargetDatabase
         path.string() + "." + std::to_string(::getpid()) + ".partial";
     {
         std::ofstream f(partial, std::ios::binary | std::ios::trunc);
-        if (!f.write(bytes.data(), std::streamsize(bytes.size())) || !f.flush()) {
-            error = partial.string() + ": cannot write the target database";
-            return false;
-        }
+        if (!f.write(bytes.data(), std::streamsize(bytes.size())) || !f.flush())
+            return Problem{.file = partial.string(), .reason = "cannot write the target database"};
     }
     std::error_code ec;
     std::filesystem::rename(partial, path, ec);
-    if (ec) {
-        error = path.string() + ": cannot write the target database (" + ec.message() + ")";
-        return false;
-    }
-    return true;
+    if (ec)
+        return Problem{.file = path.string(),
+                       .reason = "cannot write the target database (" + ec.message() + ")"};
+    return std::nullopt;
 }
 
-bool ReadTargetDatabase(const std::filesystem::path& path, const std::vector<TargetKey>& expected,
-                        TargetDatabase& out, std::string& error) {
+std::optional<Problem> ReadTargetDatabase(const std::filesystem::path& path,
+                                          const std::vector<TargetKey>& expected,
+                                          TargetDatabase& out) {
+    auto fault = [&](std::string reason) {
+        return Problem{.file = path.string(), .reason = std::move(reason)};
+    };
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        error = path.string() + ": cannot read the target database (" + ec.message() + ")";
-        return false;
-    }
-    if (size > MAX_DATABASE_BYTES) {
-        error = path.string() + ": a target database of " + std::to_string(size) +
-                " bytes, more than the limit (" + std::to_string(MAX_DATABASE_BYTES) + ")";
-        return false;
-    }
+    if (ec) return fault("cannot read the target database (" + ec.message() + ")");
+    if (size > MAX_DATABASE_BYTES)
+        return fault("a target database of " + std::to_string(size) +
+                     " bytes, more than the limit (" + std::to_string(MAX_DATABASE_BYTES) + ")");
     std::string bytes(size_t(size), '\0');
     std::ifstream f(path, std::ios::binary);
-    if (!f.read(bytes.data(), std::streamsize(size))) {
-        error = path.string() + ": cannot read the target database";
-        return false;
-    }
-    if (!DecodeTargetDatabase(bytes, expected, out, error)) {
-        error = path.string() + ": " + error;
-        return false;
-    }
-    return true;
+    if (!f.read(bytes.data(), std::streamsize(size)))
+        return fault("cannot read the target database");
+    std::string error;
+    if (!DecodeTargetDatabase(bytes, expected, out, error)) return fault(error);
+    return std::nullopt;
 }
 
 std::vector<TargetKey> TargetKeys(const std::vector<TrackerTarget>& targets) {
@@ -320,22 +313,25 @@ bool LoadCompiledTargets(const std::vector<TrackerTarget>& targets, const Compil
         note = compiled.file.string() + ": no target database yet; compiled from the pictures";
         return false;
     }
-    std::string error;
-    if (ReadTargetDatabase(compiled.file, TargetKeys(targets), out, error)) {
+    const std::optional<Problem> problem =
+        ReadTargetDatabase(compiled.file, TargetKeys(targets), out);
+    if (!problem) {
         note = compiled.file.string() + ": target database read";
         return true;
     }
-    if (!compiled.rebuild) throw TrackerError(error + " (compile it again: vuruz compile-targets)");
-    note = error + "; compiled again from the pictures";
+    if (!compiled.rebuild)
+        throw TrackerError(problem->file,
+                           problem->reason + " (compile it again: vuruz compile-targets)");
+    note = problem->ToString() + "; compiled again from the pictures";
     return false;
 }
 
 void SaveCompiledTargets(const std::vector<TrackerTarget>& targets, const CompiledTargets& compiled,
                          const TargetDatabase& database, std::string& note) {
     if (compiled.file.empty()) return;
-    std::string error;
-    if (!WriteTargetDatabase(compiled.file, database, TargetKeys(targets), error))
-        throw TrackerError(error);
+    if (std::optional<Problem> problem =
+            WriteTargetDatabase(compiled.file, database, TargetKeys(targets)))
+        throw TrackerError(problem->file, problem->reason);
     if (note.empty()) note = compiled.file.string() + ": target database written";
 }
 

@@ -9,12 +9,14 @@
 // is refused with the reason, never trusted. Format: docs/tracking.md.
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/ar/opencv/fwd.h"
 #include "platform/ar/opencv/target_database.h"
+#include "platform/core/errors.h"
 
 namespace engine::ar {
 
@@ -54,11 +56,15 @@ std::string EncodeTargetDatabase(const TargetDatabase& database,
 bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& expected,
                           TargetDatabase& out, std::string& error);
 
-bool WriteTargetDatabase(const std::filesystem::path& path, const TargetDatabase& database,
-                         const std::vector<TargetKey>& keys, std::string& error);
-// As DecodeTargetDatabase, from a file; `error` starts with the file's name.
-bool ReadTargetDatabase(const std::filesystem::path& path, const std::vector<TargetKey>& expected,
-                        TargetDatabase& out, std::string& error);
+// The problem (the file and the reason) when the file cannot be written.
+std::optional<Problem> WriteTargetDatabase(const std::filesystem::path& path,
+                                           const TargetDatabase& database,
+                                           const std::vector<TargetKey>& keys);
+// As DecodeTargetDatabase, from a file: the problem (the file and the reason)
+// when it is refused, none when `out` is filled.
+std::optional<Problem> ReadTargetDatabase(const std::filesystem::path& path,
+                                          const std::vector<TargetKey>& expected,
+                                          TargetDatabase& out);
 
 // The keys of `targets`, in order (each picture's bytes are hashed).
 std::vector<TargetKey> TargetKeys(const std::vector<TrackerTarget>& targets);

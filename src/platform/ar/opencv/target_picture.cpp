@@ -35,32 +35,32 @@ cv::Mat Grey(const Image& image) {
 
 cv::Mat GreyPicture(const std::string& file, const std::string& what) {
     const std::string cannot =
-        file + ": cannot read the picture" + (what.empty() ? "" : " of ") + what + ": ";
+        std::string("cannot read the picture") + (what.empty() ? "" : " of ") + what + ": ";
     Image image;
     std::string error;
-    if (!content::ReadImageFile(file, image, error)) throw TrackerError(cannot + error);
+    if (!content::ReadImageFile(file, image, error)) throw TrackerError(file, cannot + error);
     if (std::string small = PictureSizeFault(image.width, image.height); !small.empty())
-        throw TrackerError(cannot + small);
+        throw TrackerError(file, cannot + small);
     return Grey(image);
 }
 
 cv::Mat TrackablePicture(const TrackerTarget& t) {
     const std::string target = "target '" + t.name + "'";
     if (t.physicalWidth == 0)
-        throw TrackerError(target + ": no printed width (set physicalWidth, in metres)");
+        throw TrackerError(target, "no printed width (set physicalWidth, in metres)");
     if (!(t.physicalWidth > 0) || !std::isfinite(t.physicalWidth))
-        throw TrackerError(target + ": a printed width of " + Metres(t.physicalWidth) +
-                           " metres (physicalWidth is more than 0)");
+        throw TrackerError(target, "a printed width of " + Metres(t.physicalWidth) +
+                                       " metres (physicalWidth is more than 0)");
     const std::string source = t.picture.empty() ? t.name : t.picture;
     cv::Mat gray;
     if (!t.image.empty()) {
         if (std::string small = PictureSizeFault(t.image.width, t.image.height); !small.empty())
-            throw TrackerError(target + ": cannot track its picture: " + small);
+            throw TrackerError(target, "cannot track its picture: " + small);
         gray = Grey(t.image);
     } else if (t.picture.empty()) {
-        throw TrackerError(target + ": no picture to track (set its picture field)");
+        throw TrackerError(target, "no picture to track (set its picture field)");
     } else if (!t.pictureFault.empty()) {
-        throw TrackerError(target + ": picture '" + t.picture + "': " + t.pictureFault);
+        throw TrackerError(target, "picture '" + t.picture + "': " + t.pictureFault);
     } else {
         gray = GreyPicture(t.picture, target);
     }
@@ -73,8 +73,8 @@ void RequireTrackable(const cv::Mat& gray, const std::string& target, const std:
     if (rating.score >= MIN_TRACKABLE_SCORE) return;
     std::string why;
     for (const std::string& r : rating.reasons) why += (why.empty() ? "" : "; ") + r;
-    throw TrackerError(source + ": the picture of " + target + " is too plain to track (score " +
-                       std::to_string(rating.score) + " of 100: " + why + ")");
+    throw TrackerError(source, "the picture of " + target + " is too plain to track (score " +
+                                   std::to_string(rating.score) + " of 100: " + why + ")");
 }
 
 std::string TargetFault(const TrackerTarget& target) {

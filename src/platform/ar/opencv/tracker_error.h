@@ -1,14 +1,17 @@
 #pragma once
-// Why an image tracker could not be made or could not read its input: the file
-// (or target) and the reason, ready to print.
-#include <stdexcept>
+// Why an image tracker could not be made or could not read its input: one
+// problem, the file (or target) and the reason.
 #include <string>
+
+#include "platform/core/errors.h"
 
 namespace engine::ar {
 
-class TrackerError : public std::runtime_error {
+class TrackerError : public ProblemError {
   public:
-    using std::runtime_error::runtime_error;
+    // `file` names the picture, the database or the target ("target 'poster'").
+    TrackerError(std::string file, std::string reason)
+        : ProblemError({Problem{.file = std::move(file), .reason = std::move(reason)}}) {}
 };
 
 }  // namespace engine::ar

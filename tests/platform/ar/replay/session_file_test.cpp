@@ -254,14 +254,14 @@ TEST(SessionFile, LoadingReadsTheFileAndNamesItInErrors) {
         engine::ar::LoadSession(path);
         ADD_FAILURE() << "accepted a broken file";
     } catch (const SessionError& e) {
-        EXPECT_EQ(e.file, path);
-        EXPECT_EQ(e.place, "line 2, column 1");
+        EXPECT_EQ(e.problem().file, path);
+        EXPECT_EQ(e.problem().place, "line 2, column 1");
     }
     try {
         engine::ar::LoadSession((dir / "absent.json").string());
         ADD_FAILURE() << "accepted a missing file";
     } catch (const SessionError& e) {
-        EXPECT_EQ(e.reason, "no such file");
+        EXPECT_EQ(e.problem().reason, "no such file");
     }
     std::filesystem::remove_all(dir);
 }

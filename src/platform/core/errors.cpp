@@ -1,11 +1,13 @@
-#include "platform/content/problem.h"
+#include "platform/core/errors.h"
 
-namespace engine::content {
+namespace engine {
 
 std::string Problem::ToString() const {
+    if (file.empty()) return reason;
     if (line > 0)
         return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
     if (!pointer.empty()) return file + "#" + pointer + ": " + reason;
+    if (!place.empty()) return file + ": " + place + ": " + reason;
     return file + ": " + reason;
 }
 
@@ -20,7 +22,7 @@ std::string Join(const std::vector<Problem>& problems) {
 }
 }  // namespace
 
-ContentError::ContentError(std::vector<Problem> problems)
+ProblemError::ProblemError(std::vector<Problem> problems)
     : EngineError(Join(problems)), _problems(std::move(problems)) {}
 
-}  // namespace engine::content
+}  // namespace engine
