@@ -15,7 +15,6 @@
 #include "platform/core/errors.h"
 #include "platform/core/type_registry.h"
 #include "play_command.h"
-#include "register_types.h"
 #include "run_support.h"
 #include "track_command.h"
 
@@ -229,7 +228,6 @@ CLI::App* AddRate(CLI::App& app, std::string& image) {
 
 int main(int argc, char** argv) {
     modules::RegisterAllTypes(engine::TypeRegistry::Get());
-    vuruz::RegisterTypes(engine::TypeRegistry::Get());
 
     CLI::App app{"vuruz: plays authored AR scenes headless and checks content files"};
     app.footer(FOOTER);

@@ -34,16 +34,17 @@
 #   vuz_effects          effects (and its embedded shaders)   core | render
 #   vuz_overlay          overlay                              core, anim, routine, ui |
 #                                                             input, tween
-#   vuz_ar_behaviours    ar                                   core, ar, physics, render
+#   vuz_ar_behaviours    ar                                   core, ar, effects, physics, render |
+#                                                             tween
+#   vuz_misc             misc (helpers and test tools)        core, anim, media, particles,
+#                                                             render, ui, input
 #   vuz_slope            slope, slope/scenes                  core, anim, ar, media,
 #                                                             particles, render, routine,
 #                                                             tween | effects, overlay,
-#                                                             ar_behaviours
+#                                                             ar_behaviours, misc
 #   vuz_facade           facade, facade/bubble                core, timeline, ui, input |
 #                                                             ar_behaviours
 #   vuz_vat              vat                                  core, timeline | render
-#   vuz_misc             misc                                 core, anim, media, render, ui,
-#                                                             input | particles, slope, facade
 #   vuz_motion           motion                               core, media, render |
 #                                                             effects, ar_behaviours, tween
 #   vuz_modules          modules (RegisterAllTypes)           every module above
@@ -156,16 +157,16 @@ vuz_embed_shaders(vuz_effects ${CMAKE_SOURCE_DIR}/src/effects/shaders Effects
   effects/embedded_shaders.h effects::RegisterEmbeddedShaders)
 vuz_module(vuz_overlay DIRS overlay PUBLIC vuz_core vuz_anim vuz_routine vuz_ui
   PRIVATE vuz_input vuz_tween BEHAVIOUR)
-vuz_module(vuz_ar_behaviours DIRS ar PUBLIC vuz_core vuz_ar vuz_physics vuz_render BEHAVIOUR)
+vuz_module(vuz_ar_behaviours DIRS ar
+  PUBLIC vuz_core vuz_ar vuz_effects vuz_physics vuz_render PRIVATE vuz_tween BEHAVIOUR)
+vuz_module(vuz_misc DIRS misc
+  PUBLIC vuz_core vuz_anim vuz_media vuz_particles vuz_render vuz_ui vuz_input BEHAVIOUR)
 vuz_module(vuz_slope DIRS slope slope/scenes
   PUBLIC vuz_core vuz_anim vuz_ar vuz_media vuz_particles vuz_render vuz_routine vuz_tween
-  PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours BEHAVIOUR)
+  PRIVATE vuz_effects vuz_overlay vuz_ar_behaviours vuz_misc BEHAVIOUR)
 vuz_module(vuz_facade DIRS facade facade/bubble
   PUBLIC vuz_core vuz_timeline vuz_ui vuz_input PRIVATE vuz_ar_behaviours BEHAVIOUR)
 vuz_module(vuz_vat DIRS vat PUBLIC vuz_core vuz_timeline PRIVATE vuz_render BEHAVIOUR)
-vuz_module(vuz_misc DIRS misc
-  PUBLIC vuz_core vuz_anim vuz_media vuz_render vuz_ui vuz_input
-  PRIVATE vuz_particles vuz_slope vuz_facade BEHAVIOUR)
 vuz_module(vuz_motion DIRS motion
   PUBLIC vuz_core vuz_media vuz_render PRIVATE vuz_effects vuz_ar_behaviours vuz_tween BEHAVIOUR)
 

@@ -7,6 +7,7 @@ class TypeRegistry;
 class AlignCameraTransform;
 class ExtendTrackingManager;
 class GrabARCamTexture;
+class TargetReveal;
 class TovenikARCameraSetup;
 
 namespace ar_behaviours {

@@ -6,11 +6,7 @@
 // materials, once. The half spheres then show what the session uploads into
 // those textures.
 #include "platform/core/engine.h"
-
-namespace engine {
-class Material;
-class Texture;
-}  // namespace engine
+#include "platform/render/fwd.h"
 
 class GrabARCamTexture : public engine::Behaviour {
     VZ_BEHAVIOUR(GrabARCamTexture)

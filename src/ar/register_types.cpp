@@ -2,6 +2,7 @@
 #include "ar/extend_tracking_manager.h"
 #include "ar/fwd.h"
 #include "ar/grab_ar_cam_texture.h"
+#include "ar/target_reveal.h"
 #include "ar/tovenik_ar_camera_setup.h"
 #include "platform/core/type_registry.h"
 
@@ -17,6 +18,9 @@ void RegisterTypes(engine::TypeRegistry& types) {
     types.Register<GrabARCamTexture>("GrabARCamTexture",
                                      "Puts the live camera picture of the background plane on the "
                                      "two half spheres below its node, once");
+    types.Register<TargetReveal>("TargetReveal",
+                                 "Shows or hides a node under a short glitch when its image "
+                                 "target is found or lost, and logs it");
     types.Register<AlignCameraTransform>("AlignCameraTransform",
                                          "Follows the main camera and puts a marker where the ray "
                                          "through the bottom-right screen corner hits its target");

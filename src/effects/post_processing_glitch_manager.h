@@ -2,9 +2,8 @@
 // One switch and one strength for the glitch: drives the PostFxNoise on its own
 // node, found on creation. Reads return the values last written through the
 // manager, never the effect's; writes reach the effect only while it exists.
+#include "effects/fwd.h"
 #include "platform/core/engine.h"
-
-class PostFxNoise;
 
 class PostProcessingGlitchManager : public engine::Behaviour {
     VZ_BEHAVIOUR(PostProcessingGlitchManager)

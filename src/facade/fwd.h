@@ -6,6 +6,7 @@ class TypeRegistry;
 
 class TimelineAnimationPlayer;
 class FacadeImageTargetManager;
+class TestAnimationPlayer;
 class TestFacadeSeq;
 
 namespace Dudera2020Bubble {

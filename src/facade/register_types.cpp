@@ -2,6 +2,7 @@
 #include "facade/bubble/gamen_bubble_explosion_manager.h"
 #include "facade/facade_image_target_manager.h"
 #include "facade/fwd.h"
+#include "facade/test_animation_player.h"
 #include "facade/test_facade_seq.h"
 #include "facade/timeline_animation_player.h"
 #include "platform/core/type_registry.h"
@@ -18,6 +19,8 @@ void RegisterTypes(engine::TypeRegistry& types) {
     types.Register<TestFacadeSeq>(
         "TestFacadeSeq",
         "Test tool: key N swaps the loaded facade scene for the next, with a title");
+    types.Register<TestAnimationPlayer>("TestAnimationPlayer",
+                                        "Test tool: key P plays a timeline player");
     // Scene files name the bubble classes with their namespace.
     types.Register<Dudera2020Bubble::BubbleExplosionManager>(
         Dudera2020Bubble::BubbleExplosionManager::CLASS_NAME,

@@ -3,11 +3,8 @@
 // MeshAnimator on its own node, at a random offset of 0 to 3 s from the
 // World's shared generator when `isAnimationRandomDelay` is on (so a crowd of
 // copies does not move in step), else at 0 with no number drawn.
+#include "platform/anim/fwd.h"
 #include "platform/core/engine.h"
-
-namespace engine {
-class MeshAnimator;
-}
 
 class AutoPlay : public engine::Behaviour {
     VZ_BEHAVIOUR(AutoPlay)

@@ -13,7 +13,6 @@ class LocalTrancformChanger;
 class ParticleTest;
 class Target;
 class TestAnimation;
-class TestAnimationPlayer;
 class TransformParticleShape;
 class UnactiveAfterPlaying;
 

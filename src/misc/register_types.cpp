@@ -8,7 +8,6 @@
 #include "misc/particle_test.h"
 #include "misc/target.h"
 #include "misc/test_animation.h"
-#include "misc/test_animation_player.h"
 #include "misc/transform_particle_shape.h"
 #include "misc/unactive_after_playing.h"
 #include "platform/core/type_registry.h"
@@ -32,8 +31,6 @@ void RegisterTypes(engine::TypeRegistry& types) {
     types.Register<Target>("Target", "Turns its node to face another node, after the others move");
     types.Register<TestAnimation>("TestAnimation",
                                   "Test tool: key A restarts its animator's main state");
-    types.Register<TestAnimationPlayer>("TestAnimationPlayer",
-                                        "Test tool: key P plays a timeline player");
     types.Register<TransformParticleShape>(
         "TransformParticleShape",
         "Places its particle system's emitter shape where another node sits");

@@ -1,7 +1,7 @@
 #include "misc/transform_particle_shape.h"
 
+#include "misc/matrix4x4_to_transform.h"
 #include "platform/media/particles/particle_system.h"
-#include "slope/matrix4x4_to_transform.h"
 
 namespace {
 

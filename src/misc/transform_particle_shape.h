@@ -6,10 +6,7 @@
 // as positive scales). Runs after the other behaviours (order 1), once they have
 // moved their nodes.
 #include "platform/core/engine.h"
-
-namespace engine {
-class ParticleSystem;
-}
+#include "platform/media/particles/fwd.h"
 
 class TransformParticleShape : public engine::Behaviour {
     VZ_BEHAVIOUR(TransformParticleShape)

@@ -15,10 +15,7 @@
 #include <cstdint>
 
 #include "platform/core/engine.h"
-
-namespace engine {
-class VideoPlayer;
-}
+#include "platform/media/fwd.h"
 
 class VideoPlayerLoop : public engine::Behaviour {
     VZ_BEHAVIOUR(VideoPlayerLoop)

@@ -5,10 +5,7 @@
 // copy of its own). A missing object or renderer ends the step with a
 // missing-reference error. It does nothing every frame.
 #include "platform/core/engine.h"
-
-namespace engine {
-class Material;
-}
+#include "platform/render/fwd.h"
 
 class Vived2020ORAnimationBManager : public engine::Behaviour {
     VZ_BEHAVIOUR(Vived2020ORAnimationBManager)

@@ -32,15 +32,13 @@
 //    path; everything found is still set up.
 #include <array>
 
+#include "motion/fwd.h"
 #include "platform/core/engine.h"
+#include "platform/media/fwd.h"
+#include "platform/render/fwd.h"
 
-namespace engine {
-class AudioSource;
-class MeshRenderer;
-}  // namespace engine
 class PostProcessingBloomManager;
 class PostProcessingGlitchManager;
-class VideoPlayerLoop;
 
 class Vived2020ORImageTargetManager : public engine::Behaviour {
     VZ_BEHAVIOUR(Vived2020ORImageTargetManager)

@@ -4,9 +4,9 @@
 
 #include "ar/extend_tracking_manager.h"
 #include "effects/post_processing_glitch_manager.h"
+#include "misc/matrix4x4_to_transform.h"
 #include "overlay/ui_controller_script.h"
 #include "platform/core/world.h"
-#include "slope/matrix4x4_to_transform.h"
 #include "slope/slope_display_reference.h"
 
 namespace {

@@ -2,8 +2,7 @@
 // The VAT clip as a timeline holds it: it names, by a key of the director's
 // reference table, the VATLoader that its run-time behaviour drives.
 #include "platform/timeline/timeline_clip_asset.h"
-
-class VATLoader;
+#include "vat/fwd.h"
 
 class PlayableAssetVATPlayer : public engine::TimelineClipAsset {
     VZ_TIMELINE_CLIP(PlayableAssetVATPlayer)

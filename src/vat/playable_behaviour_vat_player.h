@@ -4,8 +4,7 @@
 // loader's frame from the clip's local time at 30 frames per second.
 #include "platform/core/ref.h"
 #include "platform/timeline/timeline_clip_behaviour.h"
-
-class VATLoader;
+#include "vat/fwd.h"
 
 class PlayableBehaviourVATPlayer : public engine::TimelineClipBehaviour {
   public:

@@ -23,9 +23,9 @@
 #include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/services/standard_services.h"
+#include "support/gl_fixture.h"
 
 using namespace silhouettes;
 

@@ -31,6 +31,8 @@ set(VUZ_LAYERING_CASES
   "vuz_media           platform/anim/animator.h                          missing"
   "vuz_media           platform/media/particles/particle_system.h        missing"
   "vuz_content         platform/ui/ui_text.h                             missing"
+  "vuz_misc            slope/slope_controller.h                          missing"
+  "vuz_misc            facade/timeline_animation_player.h                missing"
   "vuz_facade          platform/timeline/playable_director.h             compiles"
   "vuz_ar_behaviours   platform/physics/physics.h                        compiles"
   "vuz_slope           platform/core/engine.h                            compiles"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "facade/bubble/bubble_explosion_data.h"
+#include "misc/matrix4x4_to_transform.h"
 #include "motion/i_enumerable_extension.h"
 #include "motion/list_extensions.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/type_registry.h"
 #include "platform/timeline/timeline_clip_asset.h"
-#include "slope/matrix4x4_to_transform.h"
 #include "slope/scenes/a_slope_scene_controller.h"
 #include "slope/singleton.h"
 #include "slope/slope_shared_config.h"

@@ -1,20 +1,22 @@
 #pragma once
-// A World with a node "Bird" carrying a MeshRenderer on a shared material and
-// a MeshAnimator with the frame ranges a test gives it, for the animator's
-// tests and those of the behaviours that drive it.
+// A World with the animator runner and a node "Bird" carrying a MeshRenderer on a shared material
+// and a MeshAnimator with the frame ranges a test gives it, for the animator's tests and those of
+// the behaviours that drive it.
 #include <string>
 #include <vector>
 
+#include "platform/anim/animator_runner.h"
 #include "platform/anim/mesh_animator.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
-class MeshAnimatorWorld : public WorldTest {
+class MeshAnimatorWorld : public CoreWorldTest {
   protected:
+    MeshAnimatorWorld() { engine::AnimatorRunner::Install(world); }
     engine::Material* shared =
         engine::Material::Create(engine::Shader::FromSource("void main(){}", "VAT"), "bird");
     engine::Node* bird = Node("Bird");

@@ -1,12 +1,13 @@
-// The test programs' main: the type registry is filled with every module's
-// classes before any test builds a World, as the player fills it.
+// The test programs' main: the type registry is filled with the classes of the
+// modules the program links before any test builds a World, as the player
+// fills it with every module's.
 #include <gtest/gtest.h>
 
-#include "modules/register_all_types.h"
 #include "platform/core/type_registry.h"
+#include "support/linked_types.h"
 
 int main(int argc, char** argv) {
-    modules::RegisterAllTypes(engine::TypeRegistry::Get());
+    vztest::RegisterLinkedTypes(engine::TypeRegistry::Get());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -6,10 +6,11 @@
 #include "platform/render/frame_renderer.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
+#include "platform/services/standard_services.h"
+#include "support/recording_fixture.h"
 #include "vat/vat_loader.h"
 
 namespace vztest {
@@ -18,6 +19,8 @@ class VatTest : public RecordingRenderTest {
   protected:
     using Kind = engine::render::RecordedCommand::Kind;
     static constexpr double kDt = 1.0 / 30.0;
+    // The director runner plays the clips.
+    VatTest() : RecordingRenderTest(engine::InstallStandardServices) {}
 
     engine::FrameRenderer renderer{world, device, 8, 8};
     engine::Camera* camera = world.CreateNode("Camera")->AddComponent<engine::Camera>();

@@ -4,6 +4,7 @@
 #include "platform/render/light.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shaders/builtin_shaders.h"
+#include "support/gl_fixture.h"
 #include "vat/vat_fixture.h"
 
 using namespace engine;

@@ -33,12 +33,10 @@
 #include <set>
 #include <string>
 
+#include "platform/anim/fwd.h"
 #include "platform/core/engine.h"
 
 namespace engine {
-
-class AnimationClip;
-class AnimatorController;
 
 struct AnimatorStateInfo {
     std::string name;

@@ -5,12 +5,11 @@
 // that makes the World (see services/standard_services.h); owned by the World.
 #include <vector>
 
+#include "platform/anim/fwd.h"
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
 
 namespace engine {
-
-class Animator;
 
 class AnimatorRunner {
   public:

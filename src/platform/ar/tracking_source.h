@@ -5,13 +5,10 @@
 // through the session's Report* and Raise* operations (target statuses with
 // poses, device-tracker availability, AR start, pause and resume) and, for
 // taps and keys, through the World's InputState.
-namespace engine {
-class World;
-}
+#include "platform/ar/fwd.h"
+#include "platform/core/fwd.h"
 
 namespace engine::ar {
-
-class ArSession;
 
 class TrackingSource {
   public:

@@ -47,14 +47,9 @@
 #include "platform/content/content_root.h"
 #include "platform/content/load_chain.h"
 #include "platform/content/problem.h"
+#include "platform/core/fwd.h"
 #include "platform/core/ref.h"
-
-namespace engine {
-class Mesh;
-class Object;
-class TypeRegistry;
-class World;
-}  // namespace engine
+#include "platform/render/fwd.h"
 
 namespace engine::content {
 

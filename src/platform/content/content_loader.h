@@ -25,13 +25,8 @@
 #include "platform/content/content_root.h"
 #include "platform/content/load_chain.h"
 #include "platform/content/problem.h"
+#include "platform/core/fwd.h"
 #include "platform/core/registration.h"
-
-namespace engine {
-class Node;
-class Scene;
-class World;
-}  // namespace engine
 
 namespace engine::content {
 

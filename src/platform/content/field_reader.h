@@ -15,10 +15,7 @@
 
 #include "platform/content/json_file.h"
 #include "platform/core/field_list.h"
-
-namespace engine {
-class Object;
-}
+#include "platform/core/fwd.h"
 
 namespace engine::content {
 

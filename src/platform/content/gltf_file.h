@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Object;
-}
+#include "platform/content/fwd.h"
+#include "platform/core/fwd.h"
 
 namespace engine::content {
-
-class ContentRoot;
 
 struct GltfPart {
     Object* object = nullptr;

@@ -16,13 +16,10 @@
 #include <filesystem>
 #include <string>
 
-namespace engine {
-class Mesh;
-}
+#include "platform/content/fwd.h"
+#include "platform/render/fwd.h"
 
 namespace engine::content {
-
-class ContentRoot;
 
 // The file's first mesh; nullptr with `error` set when the file cannot be used.
 Mesh* ReadGltfMesh(const ContentRoot& root, const std::filesystem::path& path,

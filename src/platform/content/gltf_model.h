@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-namespace engine::content {
+#include "platform/content/fwd.h"
+#include "platform/render/fwd.h"
 
-class ContentRoot;
+namespace engine::content {
 
 // False with `error` set when the file cannot be read as glTF. Buffer files are
 // read only inside the content root; images are skipped.
@@ -54,8 +55,6 @@ bool ReadIndices(const tinygltf::Model& m, int index, uint64_t usedIndices,
 
 namespace engine {
 class AnimationClip;
-class Mesh;
-class Skin;
 }  // namespace engine
 
 namespace engine::content {

@@ -16,10 +16,7 @@
 
 #include "platform/content/asset_library.h"
 #include "platform/content/json_file.h"
-
-namespace engine {
-class Material;
-}
+#include "platform/render/fwd.h"
 
 namespace engine::content {
 

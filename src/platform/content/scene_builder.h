@@ -10,16 +10,11 @@
 #include <vector>
 
 #include "platform/content/field_reader.h"
+#include "platform/content/fwd.h"
 #include "platform/content/json_file.h"
-
-namespace engine {
-class Behaviour;
-class Node;
-}  // namespace engine
+#include "platform/core/fwd.h"
 
 namespace engine::content {
-
-class ContentLoader;
 
 class SceneBuilder : public ReferenceResolver {
   public:

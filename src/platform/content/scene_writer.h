@@ -10,17 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/content/fwd.h"
 #include "platform/content/json_file.h"
 #include "platform/core/fields.h"
-
-namespace engine {
-class Behaviour;
-class Node;
-}  // namespace engine
+#include "platform/core/fwd.h"
 
 namespace engine::content {
-
-class ContentLoader;
 
 class SceneWriter {
   public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/content/fwd.h"
 #include "platform/content/json_file.h"
 
 namespace engine {
@@ -13,8 +14,6 @@ class TimelineAsset;
 }
 
 namespace engine::content {
-
-class AssetLibrary;
 
 TimelineAsset* ReadTimelineFile(AssetLibrary& assets, const JsonFile& file, const std::string& name,
                                 std::vector<Problem>& problems);

@@ -8,12 +8,8 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 #include "platform/render/image.h"
-
-namespace engine {
-class Mesh;
-class Texture;
-}  // namespace engine
 
 namespace engine::content {
 

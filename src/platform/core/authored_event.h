@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/core/ref.h"
 
 namespace engine {
-
-class Behaviour;
 
 struct EventBinding {
     Ref<Behaviour> target;

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "platform/core/fields.h"
+#include "platform/core/fwd.h"
 
 namespace engine {
-
-class Behaviour;
 
 struct FieldEntry {
     std::string name;

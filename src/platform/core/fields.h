@@ -17,9 +17,6 @@
 
 namespace engine {
 
-class FieldVisitor;
-struct Color;
-
 enum class FieldKind {
     Bool,
     Int,
@@ -114,3 +111,4 @@ void FieldVisitor::Field(std::string_view name, T& member) {
 }  // namespace engine
 
 #include "platform/core/fields_impl.h"
+#include "platform/core/fwd.h"

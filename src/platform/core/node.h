@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/core/object.h"
 #include "platform/core/ref.h"
 
 namespace engine {
-
-class Behaviour;
-class Scene;
 
 class Node : public Object {
   public:
@@ -91,7 +89,6 @@ class Node : public Object {
     friend class World;
     void UpdateActiveInHierarchy();
     void SetSceneRecursive(Scene* scene);
-    void ComputeWorld(glm::vec3& p, glm::quat& r, glm::vec3& s) const;
 
     bool _activeSelf = true;
     bool _activeInHierarchy = true;

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace engine {
+#include "platform/core/fwd.h"
 
-class World;
+namespace engine {
 
 struct ObjectId {
     uint32_t slot = 0;

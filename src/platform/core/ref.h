@@ -59,8 +59,6 @@ class Ref : public RefBase {
     Ref<U> As() const {
         return Ref<U>(dynamic_cast<U*>(object()));
     }
-
-    static Ref FromObject(Object* o) { return Ref(dynamic_cast<T*>(o)); }
 };
 
 }  // namespace engine

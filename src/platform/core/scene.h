@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/core/ref.h"
 
 namespace engine {
-
-class Node;
 
 class Scene {
   public:

@@ -14,11 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/core/registration.h"
 
 namespace engine {
-
-class World;
 
 // The frame phases that call systems, in the order a frame runs them: events
 // (tracking, input) before Start; routines and tweens after the per-frame

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "platform/core/asset_loader.h"
+#include "platform/core/fwd.h"
 
 namespace engine {
 
-class Behaviour;
 class TimelineClipAsset;
 
 enum class ClassKind { Behaviour, TimelineClip };

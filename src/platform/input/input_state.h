@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
-namespace engine {
+#include "platform/core/fwd.h"
 
-class World;
+namespace engine {
 
 class InputState {
   public:

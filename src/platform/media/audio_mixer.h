@@ -18,11 +18,10 @@
 #include <memory>
 #include <vector>
 
+#include "platform/media/fwd.h"
 #include "platform/media/peak_limiter.h"
 
 namespace engine {
-
-class AudioClip;
 
 class AudioMixer {
   public:

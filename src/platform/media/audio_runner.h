@@ -11,11 +11,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
 #include "platform/media/audio_mixer.h"
+#include "platform/media/fwd.h"
 
 namespace engine {
-
-class AudioClip;
-class AudioSource;
 
 // One play of a clip. Times are on the real-time clock (the clock of a recorded
 // run's frames) at the frame of the Play and of the end; an entry that is still

@@ -20,10 +20,9 @@
 //  - every play is written to the World's audio log (audio_runner.h), so that a
 //    program can lay the sound track under a recorded run.
 #include "platform/core/engine.h"
+#include "platform/media/fwd.h"
 
 namespace engine {
-
-class AudioClip;
 
 class AudioSource : public Behaviour {
     VZ_BEHAVIOUR(AudioSource)

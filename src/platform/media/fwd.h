@@ -6,6 +6,8 @@ class TypeRegistry;
 class AudioClip;
 class AudioSource;
 class AudioRunner;
+class VideoClip;
+class VideoPlayer;
 
 namespace media {
 

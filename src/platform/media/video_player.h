@@ -20,6 +20,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/media/fwd.h"
 #include "platform/render/image.h"
 
 namespace engine {
@@ -27,7 +28,6 @@ namespace engine {
 class Material;
 class RenderTexture;
 class Texture;
-class VideoClip;
 template <class Picture>
 class VideoDecodeWorkerOf;
 using VideoDecodeWorker = VideoDecodeWorkerOf<Image>;

@@ -6,10 +6,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/media/fwd.h"
 
 namespace engine {
-
-class VideoPlayer;
 
 class VideoRunner {
   public:

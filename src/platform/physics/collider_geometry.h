@@ -5,10 +5,9 @@
 #include <glm/glm.hpp>
 
 #include "platform/core/object.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Mesh;
 
 enum class ColliderKind { Box, Sphere, Mesh };
 

@@ -4,10 +4,9 @@
 // A change of the mesh's vertices or indices reaches the collider at the next
 // ray cast.
 #include "platform/physics/collider.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Mesh;
 
 class MeshCollider : public Collider {
     VZ_BEHAVIOUR(MeshCollider)

@@ -12,10 +12,9 @@
 #include <optional>
 
 #include "platform/physics/raycast_hit.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-struct CameraRay;
 
 struct Physics {
     static constexpr int IgnoreRaycastLayer = 2;

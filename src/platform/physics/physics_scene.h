@@ -12,12 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "platform/core/fwd.h"
+#include "platform/physics/fwd.h"
 #include "platform/physics/raycast_hit.h"
 
 namespace engine {
-
-class Collider;
-class World;
 
 namespace physics {
 class BulletScene;

@@ -2,10 +2,10 @@
 // Where a ray met a collider.
 #include <glm/glm.hpp>
 
-namespace engine {
+#include "platform/core/fwd.h"
+#include "platform/physics/fwd.h"
 
-class Collider;
-class Node;
+namespace engine {
 
 struct RaycastHit {
     Node* node = nullptr;  // the collider's node

@@ -14,14 +14,11 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 #include "platform/render/image.h"
 #include "platform/render/planar_image.h"
 
 namespace engine {
-
-class CameraFrame;
-class Material;
-class Texture;
 
 class CameraTextures {
   public:

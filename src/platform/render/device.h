@@ -11,14 +11,10 @@
 
 #include "platform/core/color.h"
 #include "platform/render/device_operations.h"
+#include "platform/render/fwd.h"
 #include "platform/render/handle.h"
 #include "platform/render/image.h"
 #include "platform/render/planar_image.h"
-
-namespace engine {
-class Material;
-class Shader;
-}  // namespace engine
 
 namespace engine::render {
 

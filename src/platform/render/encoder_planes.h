@@ -7,14 +7,11 @@
 // finds the planes in a read-back of that target, on either device: its
 // bottom row is the top of the luma plane.
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 #include "platform/render/image.h"
 #include "platform/render/planar_image.h"
 
 namespace engine {
-
-class Material;
-class RenderTexture;
-class Texture;
 
 class EncoderPlanes {
   public:

@@ -22,18 +22,11 @@
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
 #include "platform/render/device.h"
+#include "platform/render/fwd.h"
 #include "platform/render/graphics.h"
 #include "platform/render/indirect_draw.h"
 
 namespace engine {
-
-class Camera;
-class ComputeBuffer;
-class Material;
-class Mesh;
-class MeshRenderer;
-class RenderTexture;
-class ShadowMap;
 
 class FrameRenderer {
   public:

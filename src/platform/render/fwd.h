@@ -4,6 +4,7 @@ namespace engine {
 
 class TypeRegistry;
 class Camera;
+class CameraFrame;
 class Light;
 class MeshRenderer;
 class SkinnedMeshRenderer;
@@ -16,7 +17,10 @@ class Texture;
 class RenderTexture;
 class ComputeBuffer;
 class FrameRenderer;
+class ShadowMap;
+struct CameraRay;
 struct Image;
+struct IndirectDraw;
 
 namespace render {
 

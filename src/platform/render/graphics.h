@@ -1,14 +1,9 @@
 #pragma once
 // Full-screen copies and instanced draws, on the device of the current World.
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Texture;
-class RenderTexture;
-class Material;
-class Mesh;
-class ComputeBuffer;
 
 struct Bounds {
     glm::vec3 center{0.0f}, size{1.0f};

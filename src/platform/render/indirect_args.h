@@ -2,11 +2,7 @@
 // Checks of an indirect instanced draw against its mesh, so that arguments that
 // would read outside the mesh's indices or vertices end the step with an engine
 // error instead of reaching the GPU.
-namespace engine {
-class Mesh;
-class Material;
-class ComputeBuffer;
-}  // namespace engine
+#include "platform/render/fwd.h"
 
 namespace engine::render {
 

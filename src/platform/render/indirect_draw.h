@@ -2,13 +2,10 @@
 // One Graphics::DrawMeshInstancedIndirect as the frame renderer queues it for
 // the frame's passes (the shadow map's and the scene's).
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 #include "platform/render/graphics.h"
 
 namespace engine {
-
-class ComputeBuffer;
-class Material;
-class Mesh;
 
 struct IndirectDraw {
     Ref<Mesh> mesh;

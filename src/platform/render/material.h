@@ -6,11 +6,9 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Shader;
-class Texture;
 
 class Material : public Object {
   public:

@@ -13,11 +13,9 @@
 
 #include "platform/core/authored_check.h"
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Mesh;
-class Material;
 
 class MeshRenderer : public Behaviour, public AuthoredCheck {
     VZ_BEHAVIOUR(MeshRenderer)

@@ -10,12 +10,9 @@
 #include <array>
 
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Material;
-class RenderTexture;
-class Texture;
 
 struct BloomSettings {
     float intensity = 0.5f;  // how much of the blurred highlights is added

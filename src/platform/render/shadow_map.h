@@ -18,14 +18,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/device.h"
+#include "platform/render/fwd.h"
 
 namespace engine {
-
-class Camera;
-class Light;
-class MeshRenderer;
-class RenderTexture;
-struct IndirectDraw;
 
 class ShadowMap {
   public:

@@ -26,11 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/fwd.h"
 #include "platform/render/handle.h"
-
-namespace engine {
-class Material;
-}
 
 namespace engine::render {
 

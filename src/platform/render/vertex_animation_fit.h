@@ -6,10 +6,9 @@
 // a MeshRenderer whose material reads "_PositionTex") and refuse the file.
 #include <string>
 
-namespace engine {
+#include "platform/render/fwd.h"
 
-class Mesh;
-class Texture;
+namespace engine {
 
 // The texture property a vertex animation shader reads its positions from.
 inline constexpr const char* VERTEX_ANIMATION_TEXTURE = "_PositionTex";

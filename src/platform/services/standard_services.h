@@ -9,9 +9,9 @@
 // device's vibration record. Nothing of it is made on first use: a World made
 // without it logs an error where a behaviour needs a missing service.
 // Calling it again changes nothing.
-namespace engine {
+#include "platform/core/fwd.h"
 
-class World;
+namespace engine {
 
 void InstallStandardServices(World& world);
 

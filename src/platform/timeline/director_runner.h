@@ -8,10 +8,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/timeline/fwd.h"
 
 namespace engine {
-
-class PlayableDirector;
 
 class DirectorRunner {
   public:

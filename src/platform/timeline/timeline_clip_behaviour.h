@@ -2,10 +2,10 @@
 // The run-time side of a custom timeline clip: one instance per clip of each
 // director that plays the timeline, told when the clip starts and stops
 // playing and asked to prepare every evaluated frame inside the clip.
-namespace engine {
+#include "platform/core/fwd.h"
+#include "platform/timeline/fwd.h"
 
-class Object;
-class PlayableDirector;
+namespace engine {
 
 struct ClipFrame {
     double time = 0;            // seconds into the clip (its clip-in included)

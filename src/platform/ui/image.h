@@ -3,11 +3,10 @@
 // over the camera picture and its effects. Placement is a RectTransform-like
 // rectangle (ui_rect.h) in pixels of the canvas's reference resolution.
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 #include "platform/ui/ui_rect.h"
 
 namespace engine {
-
-class Texture;
 
 class UIImage : public Behaviour {
     VZ_BEHAVIOUR(UIImage)

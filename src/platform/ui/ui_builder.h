@@ -4,13 +4,12 @@
 // transparent elements add nothing.
 #include <vector>
 
+#include "platform/ui/fwd.h"
 #include "platform/ui/gui.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_elements.h"
 
 namespace engine {
-
-class UIContext;
 
 void BuildUIElements(const std::vector<UIElementEntry>& elements, UIContext& context,
                      UIDrawList& out);

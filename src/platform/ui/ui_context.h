@@ -8,12 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/ui/glyph_atlas.h"
 #include "platform/ui/gui.h"
 
 namespace engine {
-
-class World;
 
 class UIContext {
   public:

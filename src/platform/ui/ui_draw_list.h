@@ -11,12 +11,11 @@
 
 #include "platform/core/color.h"
 #include "platform/core/ref.h"
+#include "platform/render/fwd.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/text_layout.h"
 
 namespace engine {
-
-class Texture;
 
 struct UIVertex {
     glm::vec2 position;  // screen pixels

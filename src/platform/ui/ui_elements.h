@@ -6,13 +6,11 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/ui/rect.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace engine {
-
-class Behaviour;
-class World;
 
 struct UIElementEntry {
     Behaviour* element = nullptr;

@@ -7,14 +7,10 @@
 #include <utility>
 
 #include "platform/core/engine.h"
+#include "platform/render/fwd.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace engine {
-
-class Material;
-class Mesh;
-class RenderTexture;
-class Shader;
 
 class UIPainter {
   public:

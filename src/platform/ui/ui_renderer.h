@@ -3,14 +3,12 @@
 // draws the UI elements of the loaded scenes, and after the behaviours' OnGUI
 // the GUI labels they queued. A World service, installed with the World's
 // frame renderer and destroyed with the World.
+#include "platform/core/fwd.h"
+#include "platform/render/fwd.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_painter.h"
 
 namespace engine {
-
-class FrameRenderer;
-class RenderTexture;
-class World;
 
 class UIRenderer {
   public:

@@ -12,9 +12,9 @@
 #include "effects/post_fx_optical_distort.h"
 #include "effects/post_fx_stack.h"
 #include "platform/render/material.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
+#include "support/gl_fixture.h"
 
 namespace {
 

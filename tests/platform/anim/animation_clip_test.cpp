@@ -8,10 +8,11 @@
 
 #include "platform/anim/animator.h"
 #include "platform/anim/animator_controller.h"
+#include "platform/anim/animator_runner.h"
 #include "platform/render/mesh.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "support/core_world_fixture.h"
 #include "support/vec_expect.h"
-#include "support/world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -90,7 +91,11 @@ TEST(CurveSampling, RotationsStepOrFollowTheSplineAndStayUnitQuaternions) {
     EXPECT_NEAR(std::abs(glm::dot(mid, glm::slerp(none, quarter, 0.5f))), 1.0f, 1e-5f);
 }
 
-class ClipTest : public WorldTest {};
+// The animator runner plays the clips.
+class ClipTest : public CoreWorldTest {
+  protected:
+    ClipTest() { engine::AnimatorRunner::Install(world); }
+};
 
 TEST_F(ClipTest, WeightsBlendOneNumberPerTargetAndAClipRefusesRaggedKeys) {
     WeightsKey a, b;

@@ -6,9 +6,10 @@
 
 #include "platform/anim/animation_clip.h"
 #include "platform/anim/animator_controller.h"
+#include "platform/anim/animator_runner.h"
 #include "platform/routine/routine_runner.h"
 #include "platform/tween/tween.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -70,8 +71,14 @@ Animator* MakeAnimator(engine::Node* n, AnimatorController* c) {
     return a;
 }
 
-class AnimatorTest : public WorldTest {
+class AnimatorTest : public CoreWorldTest {
   protected:
+    AnimatorTest() {
+        engine::AnimatorRunner::Install(world);
+        engine::RoutineRunner::Install(world);
+        engine::TweenRunner::Install(world);
+    }
+
     // Moves the curve's node along x from 0 to 10 over the clip.
     AnimationClip* Slide(float length, bool loop, std::string path = "") {
         auto* clip = world.CreateObject<AnimationClip>();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/ar/ar_session.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
@@ -35,11 +35,11 @@ class Recorder : public engine::Behaviour, public engine::ar::ITrackableEventHan
 
 }  // namespace
 
-class ImageTargetTest : public WorldTest {
+class ImageTargetTest : public CoreWorldTest {
   protected:
     ImageTarget* target = nullptr;
     Recorder* recorder = nullptr;
-    ArSession& session = ArSession::Of(world);
+    ArSession& session = ArSession::Install(world);
 
     void SetUp() override {
         engine::Node* n = Node("ImageTarget2");

@@ -1,17 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "platform/ar/ar_session.h"
-#include "platform/services/standard_services.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
 using engine::ar::ArSession;
 using engine::ar::FocusMode;
 
-class ArSessionTest : public WorldTest {
+class ArSessionTest : public CoreWorldTest {
   protected:
-    ArSession& session = ArSession::Of(world);
+    ArSession& session = ArSession::Install(world);
 };
 
 TEST_F(ArSessionTest, TheWorldHasOneSession) {
@@ -29,7 +28,7 @@ TEST_F(ArSessionTest, TheWorldHasOneSession) {
     engine::World other;
     EXPECT_EQ(ArSession::Find(other), nullptr);
     EXPECT_THROW(ArSession::Of(other), engine::EngineError);
-    engine::InstallStandardServices(other);
+    ArSession::Install(other);
     EXPECT_NE(ArSession::Find(other), &session);
 }
 

@@ -14,8 +14,8 @@
 #include "platform/content/exr_header.h"
 #include "platform/content/problem.h"
 #include "platform/render/mesh.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/texture.h"
+#include "support/recording_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

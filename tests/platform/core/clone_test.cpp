@@ -2,7 +2,7 @@
 
 #include "platform/core/probe.h"
 #include "platform/core/type_registry.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
@@ -11,7 +11,7 @@ class Unlisted : public engine::Behaviour {
     VZ_BEHAVIOUR(Unlisted)
 };
 
-class Cloning : public WorldTest {
+class Cloning : public CoreWorldTest {
   protected:
     Cloning() { engine::TypeRegistry::Get().Register<Probe>("Probe"); }
 

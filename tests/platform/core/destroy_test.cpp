@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/probe.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
-class Destruction : public WorldTest {};
+class Destruction : public CoreWorldTest {};
 
 TEST_F(Destruction, RefsTestFalseAtOnceAndMemoryLastsUntilEndOfFrame) {
     engine::Node* n = Node("a");

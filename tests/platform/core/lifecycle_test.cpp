@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/probe.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
 using Trail = std::vector<std::string>;
 
-class Lifecycle : public WorldTest {
+class Lifecycle : public CoreWorldTest {
   protected:
     Trail trail;
     Probe* Add(engine::Node* n, std::string tag, int order = 0) {

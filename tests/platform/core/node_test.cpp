@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
 using engine::math::Euler;
 
-class Nodes : public WorldTest {
+class Nodes : public CoreWorldTest {
   protected:
     static void ExpectNear(const glm::vec3& a, const glm::vec3& b) {
         EXPECT_NEAR(glm::distance(a, b), 0.0f, 1e-4f) << a.x << "," << a.y << "," << a.z;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/probe.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
-class Scenes : public WorldTest {};
+class Scenes : public CoreWorldTest {};
 
 TEST_F(Scenes, FindSeesOnlyActiveBehavioursInLoadedScenes) {
     Node("on")->AddComponent<Probe>()->tag = "on";

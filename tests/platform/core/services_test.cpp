@@ -8,7 +8,7 @@
 #include "platform/core/splash_screen_service.h"
 #include "platform/routine/routine_runner.h"
 #include "platform/tween/tween.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -40,8 +40,12 @@ class FrameWitness : public engine::Behaviour {
     }
 };
 
-class Systems : public WorldTest {
+class Systems : public CoreWorldTest {
   protected:
+    Systems() {
+        engine::RoutineRunner::Install(world);
+        engine::TweenRunner::Install(world);
+    }
     std::vector<std::string> trail;
     Registration Note(FramePhase phase, int order, std::string what) {
         return world.systems().Add(phase, order,

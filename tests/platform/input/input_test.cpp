@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/input/input_state.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
@@ -29,7 +29,11 @@ class Poller : public engine::Behaviour {
 };
 }  // namespace
 
-class InputTest : public WorldTest {};
+// The input state is the one service these tests need.
+class InputTest : public CoreWorldTest {
+  protected:
+    InputTest() { engine::InputState::Install(world); }
+};
 
 TEST_F(InputTest, PressesHoldForTheFrameTheyArriveInOnly) {
     auto* poller = Node("Poller")->AddComponent<Poller>();

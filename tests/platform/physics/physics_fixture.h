@@ -1,5 +1,6 @@
 #pragma once
-// A World with helpers that place colliders on new nodes.
+// A World with the physics scene (the one service colliders need) and
+// helpers that place colliders on new nodes.
 #include <string>
 
 #include "platform/physics/box_collider.h"
@@ -9,15 +10,16 @@
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
+#include "support/core_world_fixture.h"
 #include "support/vec_expect.h"
-#include "support/world_fixture.h"
 
 namespace vztest {
 
 // Nodes are made in the World of this thread, so a case may run in a World of
 // its own.
-class PhysicsTest : public WorldTest {
+class PhysicsTest : public CoreWorldTest {
   public:
+    PhysicsTest() { engine::PhysicsScene::Install(world); }
     static engine::Node* Placed(const std::string& name, glm::vec3 position,
                                 glm::vec3 scale = {1, 1, 1},
                                 glm::quat rotation = engine::math::kIdentityQuat) {

@@ -81,7 +81,7 @@ TEST_F(PhysicsTest, RaysHitBoxesSpheresAndMeshesWhereTheirNodesPlaceThem) {
     };
     for (const Case& c : cases) {
         engine::World w;
-        engine::InstallStandardServices(w);
+        engine::PhysicsScene::Install(w);
         engine::Node* target = c.make();
         w.Step(kDt);
         const auto hit = Physics::Raycast(c.origin, c.direction);

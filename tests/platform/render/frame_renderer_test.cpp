@@ -14,7 +14,7 @@
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
-#include "render_fixture.h"
+#include "support/recording_fixture.h"
 
 using namespace engine;
 using Kind = render::RecordedCommand::Kind;

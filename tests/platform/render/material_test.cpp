@@ -7,7 +7,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/shader.h"
 #include "platform/render/texture.h"
-#include "render_fixture.h"
+#include "support/recording_fixture.h"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/render_texture.h"
-#include "render_fixture.h"
+#include "support/recording_fixture.h"
 
 using namespace engine;
 using Kind = render::RecordedCommand::Kind;

@@ -15,7 +15,7 @@
 #include "platform/render/material.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shaders/builtin_shaders.h"
-#include "render_fixture.h"
+#include "support/recording_fixture.h"
 #include "support/vec_expect.h"
 
 using namespace engine;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/routine/routine_runner.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
@@ -48,10 +48,11 @@ class Stepper : public engine::Behaviour {
     }
 };
 
-class Routines : public WorldTest {
+class Routines : public CoreWorldTest {
   protected:
     Stepper* s = nullptr;
     void SetUp() override {
+        engine::RoutineRunner::Install(world);
         s = Node("n")->AddComponent<Stepper>();
         Frame();  // frame 1
     }

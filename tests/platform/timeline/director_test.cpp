@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 
 #include "platform/anim/animation_clip.h"
+#include "platform/anim/animator_runner.h"
 #include "platform/media/audio_clip.h"
+#include "platform/media/audio_runner.h"
 #include "platform/media/audio_source.h"
+#include "platform/timeline/director_runner.h"
 #include "platform/timeline/playable_director.h"
 #include "platform/timeline/timeline_clip_asset.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 using namespace engine;
 using ::testing::ElementsAre;
@@ -55,8 +58,14 @@ std::shared_ptr<NotedClip> Noted(const std::string& label) {
     return c;
 }
 
-class Director : public vztest::WorldTest {
+// The runners a timeline's tracks drive, as the standard services order them.
+class Director : public vztest::CoreWorldTest {
   protected:
+    Director() {
+        engine::AnimatorRunner::Install(world);
+        engine::DirectorRunner::Install(world);
+        engine::AudioRunner::Install(world);
+    }
     TimelineAsset* asset = nullptr;
     PlayableDirector* director = nullptr;
     engine::Node* directorNode = nullptr;

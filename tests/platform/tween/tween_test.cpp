@@ -2,19 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
 using engine::Ease;
 using engine::Tween;
 
-class Tweens : public WorldTest {
+class Tweens : public CoreWorldTest {
   protected:
     std::vector<float> values;
     int completed = 0;
     engine::Node* owner = nullptr;
-    void SetUp() override { owner = Node("owner"); }
+    void SetUp() override {
+        engine::TweenRunner::Install(world);
+        owner = Node("owner");
+    }
     void Start(float from, float to, double seconds, Ease ease) {
         Tween::Value(owner, from, to, seconds)
             .SetEase(ease)

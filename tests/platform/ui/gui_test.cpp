@@ -118,7 +118,7 @@ struct UIWorld {
     engine::World world;
     std::unique_ptr<engine::FrameRenderer> renderer;
     explicit UIWorld(const std::string& label) {
-        engine::InstallStandardServices(world);
+        vztest::InstallUiServices(world);
         renderer = std::make_unique<engine::FrameRenderer>(world, device, 32, 32);
         engine::UIRenderer::Install(world, *renderer);
         world.CreateNode("fps")->AddComponent<Labeller>()->texts = {label};

@@ -5,13 +5,13 @@
 #include "platform/input/input_state.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/image.h"
-#include "support/world_fixture.h"
+#include "platform/ui/ui_world_fixture.h"
 
 namespace vztest {
 
 // A button whose image covers the bottom-right quarter of a 100 x 200 screen,
 // bound to a counter.
-class ButtonPress : public WorldTest {
+class ButtonPress : public UIWorldTest {
   protected:
     struct Counter : engine::Behaviour {
         VZ_BEHAVIOUR(Counter)

@@ -9,7 +9,7 @@
 #include "platform/ui/ui_builder.h"
 #include "platform/ui/ui_context.h"
 #include "platform/ui/ui_text.h"
-#include "support/world_fixture.h"
+#include "platform/ui/ui_world_fixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using engine::Rect;
 using engine::UIImage;
 using engine::UIText;
 
-class UIElementsTest : public vztest::WorldTest {
+class UIElementsTest : public vztest::UIWorldTest {
   protected:
     std::vector<std::string> Order(glm::vec2 screen = {1080, 1920}) {
         std::vector<std::string> names;

@@ -7,11 +7,11 @@
 #include "platform/render/recording/recording_device.h"
 #include "platform/render/render_texture.h"
 #include "platform/ui/ui_renderer.h"
-#include "support/world_fixture.h"
+#include "platform/ui/ui_world_fixture.h"
 
 namespace vztest {
 
-class UIFrameTest : public WorldTest {
+class UIFrameTest : public UIWorldTest {
   protected:
     static constexpr int WIDTH = 108, HEIGHT = 192;
     engine::render::RecordingDevice device;

@@ -118,10 +118,6 @@ ImageTracker::ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntr
 
 ImageTracker::~ImageTracker() = default;
 
-size_t ImageTracker::targetCount() const {
-    return _impl->targets.size();
-}
-
 float ImageTracker::PhysicalHeight(size_t i) const {
     return _impl->database[i].heightMetres;
 }

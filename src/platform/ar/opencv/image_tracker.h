@@ -109,7 +109,6 @@ class ImageTracker {
     const std::vector<TargetObservation>& Process(const Image& rgba, double time,
                                                   bool deviceTrackerRunning);
 
-    size_t targetCount() const;
     // The printed height of target `i` in metres (its width times the picture's aspect).
     float PhysicalHeight(size_t i) const;
     // Milliseconds the last Process took, and whether it ran the detector.

@@ -14,12 +14,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ar/opencv/fwd.h"
 #include "platform/ar/opencv/target_database.h"
 #include "platform/core/errors.h"
 
 namespace engine::ar {
 
-struct TrackerTarget;
 struct CompiledTargets;
 
 // What a database file must match, target by target, in order.

@@ -7,10 +7,7 @@
 
 #include "platform/ar/replay/session.h"
 #include "platform/ar/replay/session_error.h"
-
-namespace engine {
-class World;
-}
+#include "platform/core/fwd.h"
 
 namespace engine::ar {
 

@@ -7,10 +7,9 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/registration.h"
+#include "platform/media/particles/fwd.h"
 
 namespace engine {
-
-class ParticleSystem;
 
 class ParticleRunner {
   public:

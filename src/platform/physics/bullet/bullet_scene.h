@@ -8,13 +8,10 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/fwd.h"
 #include "platform/core/ref.h"
 #include "platform/physics/collider_geometry.h"
 #include "platform/physics/raycast_hit.h"
-
-namespace engine {
-class World;
-}
 
 namespace engine::physics {
 

@@ -55,15 +55,6 @@ int RecordingDevice::Count(Kind kind) const {
         std::count_if(commands.begin(), commands.end(), [&](auto& c) { return c.kind == kind; }));
 }
 
-std::vector<RecordedCommand> RecordingDevice::DrawCommands() const {
-    std::vector<RecordedCommand> out;
-    for (const auto& c : commands)
-        if (c.kind == Kind::Copy || c.kind == Kind::DrawMesh || c.kind == Kind::DrawMeshIndirect ||
-            c.kind == Kind::Clear)
-            out.push_back(c);
-    return out;
-}
-
 RecordedCommand& RecordingDevice::Record(Kind kind) {
     if (!recordCommands) {
         _discard = RecordedCommand{kind};

@@ -82,8 +82,6 @@ class RecordingDevice : public Device {
     // The commands of one kind, in order.
     std::vector<RecordedCommand> Commands(Kind kind) const;
     int Count(Kind kind) const;
-    // Copies, draws and clears only: what changes pictures.
-    std::vector<RecordedCommand> DrawCommands() const;
     void ClearCommands() { commands.clear(); }
     // The CPU picture of a texture (or a target's colour texture).
     Image& Pixels(TextureId texture);

@@ -4,9 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Shader;
-}
+#include "platform/render/fwd.h"
 
 namespace engine::render {
 

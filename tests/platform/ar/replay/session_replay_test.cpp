@@ -7,8 +7,8 @@
 
 #include "platform/ar/ar_session.h"
 #include "platform/input/input.h"
-#include "platform/services/standard_services.h"
-#include "support/world_fixture.h"
+#include "platform/input/input_state.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 
@@ -48,10 +48,18 @@ std::string Tracked(double t, const char* status = "tracked") {
            R"(", "pose": {"position": [0, 0, 1]}})";
 }
 
+// What a replay delivers to: the AR session (statuses, poses) and the input
+// state (taps, keys).
+void InstallReplayServices(engine::World& world) {
+    engine::ar::ArSession::Install(world);
+    engine::InputState::Install(world);
+}
+
 }  // namespace
 
-class Replay : public WorldTest {
+class Replay : public CoreWorldTest {
   protected:
+    Replay() { InstallReplayServices(world); }
     Watcher* watcher = nullptr;
     void SetUp() override {
         engine::Node* n = Node("Poster");
@@ -74,7 +82,7 @@ TEST_F(Replay, AnEntryFiresInTheFirstFrameWhoseTimeReachesIt) {
     for (const Case& c :
          std::vector<Case>{{0.0, 1}, {1.0 / 30, 1}, {0.05, 2}, {0.1, 3}, {1.0, 30}, {1.01, 31}}) {
         engine::World w;
-        engine::InstallStandardServices(w);
+        InstallReplayServices(w);
         engine::Node* n = w.CreateNode("Poster");
         n->AddComponent<ImageTarget>()->targetName = "poster";
         auto* watch = n->AddComponent<Watcher>();
@@ -143,7 +151,7 @@ TEST_F(Replay, ARunIsRepeatable) {
         {"time": 1.3, "kind": "target", "target": "poster", "status": "no_pose"})";
     auto run = [&] {
         engine::World w;
-        engine::InstallStandardServices(w);
+        InstallReplayServices(w);
         engine::Node* n = w.CreateNode("Poster");
         n->AddComponent<ImageTarget>()->targetName = "poster";
         auto* watch = n->AddComponent<Watcher>();

@@ -5,12 +5,17 @@
 #include "platform/media/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
+#include "platform/services/standard_services.h"
+#include "support/gl_fixture.h"
 
 namespace vztest {
 
-class ParticleDrawing : public GlRenderTest {};
+// The particle runner moves the particles.
+class ParticleDrawing : public GlRenderTest {
+  protected:
+    ParticleDrawing() : GlRenderTest(engine::InstallStandardServices) {}
+};
 
 // A burst of white particles 3 m in front of the camera lights the middle of
 // the picture; without particles it stays the background colour.

@@ -14,8 +14,8 @@
 
 #include "platform/render/graphics.h"
 #include "platform/render/post_processing.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 

@@ -12,10 +12,10 @@
 #include "platform/render/camera_textures.h"
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shaders/builtin_shaders.h"
 #include "platform/render/texture.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 

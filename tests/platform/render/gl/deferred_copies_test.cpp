@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/render/material.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/shader.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 using render::BlendMode;

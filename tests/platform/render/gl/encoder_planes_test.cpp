@@ -10,9 +10,9 @@
 #include <random>
 
 #include "platform/render/graphics.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/texture.h"
+#include "support/gl_fixture.h"
 
 extern "C" {
 #include <libswscale/swscale.h>

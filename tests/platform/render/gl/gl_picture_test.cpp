@@ -12,10 +12,10 @@
 #include "platform/render/mesh.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/post_processing.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
 #include "platform/render/shaders/builtin_shaders.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 

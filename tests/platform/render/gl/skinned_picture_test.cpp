@@ -11,10 +11,10 @@
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/material.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shaders/builtin_shaders.h"
 #include "platform/render/skinned_mesh_renderer.h"
+#include "support/gl_fixture.h"
 
 using namespace engine;
 

@@ -7,9 +7,9 @@
 #include "platform/render/graphics.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"
-#include "platform/render/render_fixture.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
+#include "support/recording_fixture.h"
 
 using namespace engine;
 using Kind = render::RecordedCommand::Kind;

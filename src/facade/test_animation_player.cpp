@@ -1,4 +1,4 @@
-#include "misc/test_animation_player.h"
+#include "facade/test_animation_player.h"
 
 #include "platform/input/input.h"
 

@@ -1,4 +1,4 @@
-#include "slope/matrix4x4_to_transform.h"
+#include "misc/matrix4x4_to_transform.h"
 
 #include <gtest/gtest.h>
 

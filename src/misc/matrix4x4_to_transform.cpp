@@ -1,4 +1,4 @@
-#include "slope/matrix4x4_to_transform.h"
+#include "misc/matrix4x4_to_transform.h"
 
 const glm::quat Matrix4x4ToTransform::IdentityQuaternion = engine::math::kIdentityQuat;
 const glm::mat4 Matrix4x4ToTransform::IdentityMatrix = glm::mat4(1.0f);

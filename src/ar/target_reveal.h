@@ -1,12 +1,13 @@
 #pragma once
-// TargetReveal: the bundled examples' reaction to a picture: bound to an image
+// TargetReveal: the examples' reaction to a picture: bound to an image
 // target's found and lost events, it shows or hides a node under a short
 // glitch (the glitch manager's strength falls from `glitchIntensity` to 0 in
 // `glitchSeconds`), and logs "target found: <name>" / "target lost: <name>".
 // The content starts hidden.
-#include "platform/core/engine.h"
+#include <string>
 
-class PostProcessingGlitchManager;
+#include "effects/fwd.h"
+#include "platform/core/engine.h"
 
 class TargetReveal : public engine::Behaviour {
     VZ_BEHAVIOUR(TargetReveal)

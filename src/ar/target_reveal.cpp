@@ -1,4 +1,4 @@
-#include "target_reveal.h"
+#include "ar/target_reveal.h"
 
 #include "effects/post_processing_glitch_manager.h"
 #include "platform/tween/tween.h"

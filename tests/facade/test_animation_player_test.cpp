@@ -1,5 +1,5 @@
 // The timeline test tool: 30 frames a second, and key P plays its player.
-#include "misc/test_animation_player.h"
+#include "facade/test_animation_player.h"
 
 #include <gtest/gtest.h>
 

@@ -1,1 +1,0 @@
-#include "support/world_fixture.h"
