@@ -52,7 +52,9 @@ void SceneRun::Draw(std::function<float(World&)> refresh) {
     UIRenderer::Install(_world, *_renderer);
     ParticleDrawer::Install(*_renderer);
     _ar = &ar::ArSession::Install(_world);
-    _ar->onBackgroundPlaneReady = [this](Node& plane) { PrepareBackgroundPlane(plane, _picture); };
+    _ar->onBackgroundPlaneReady = [this](Node& plane) {
+        _renderer->SetCameraPicture(&PrepareBackgroundPlane(plane, _picture));
+    };
 }
 
 void SceneRun::Load() {
