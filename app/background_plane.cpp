@@ -13,7 +13,7 @@ namespace vuruz {
 
 using namespace engine;
 
-void PrepareBackgroundPlane(Node& plane, const CameraTextures& picture) {
+MeshRenderer& PrepareBackgroundPlane(Node& plane, const CameraTextures& picture) {
     auto* renderer = plane.GetComponent<MeshRenderer>();
     if (!renderer) renderer = plane.AddComponent<MeshRenderer>();
     if (!renderer->mesh) renderer->mesh = Mesh::Quad();
@@ -22,6 +22,7 @@ void PrepareBackgroundPlane(Node& plane, const CameraTextures& picture) {
             Material::Create(render::BuiltinShader(CameraTextures::SHADER), "BackgroundPlane");
     renderer->depthWrite = false;
     picture.ApplyTo(*renderer->sharedMaterial);
+    return *renderer;
 }
 
 void PlaceBackgroundPlane(Node& plane, const Camera& camera, float screenAspect,

@@ -53,7 +53,9 @@ void SceneRun::InstallFrameParts(std::function<float(World&)> refresh) {
     UIRenderer::Install(_world, *_renderer);
     ParticleDrawer::Install(*_renderer);
     _ar = &ar::ArSession::Install(_world);
-    _ar->onBackgroundPlaneReady = [this](Node& plane) { PrepareBackgroundPlane(plane, _picture); };
+    _ar->onBackgroundPlaneReady = [this](Node& plane) {
+        _renderer->SetCameraPicture(&PrepareBackgroundPlane(plane, _picture));
+    };
 }
 
 void SceneRun::Load() {

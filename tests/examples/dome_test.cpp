@@ -91,6 +91,7 @@ class DomePicture : public ::testing::Test {
             r->sharedMaterial = engine::Material::Create(
                 engine::render::BuiltinShader(engine::CameraTextures::SHADER), "BackgroundPlane");
             camera.ApplyTo(*r->sharedMaterial);
+            renderer->SetCameraPicture(r);
         };
         renderer = std::make_unique<engine::FrameRenderer>(*world, *device, W, H);
         loader = std::make_unique<engine::content::ContentLoader>(*world, DOME);

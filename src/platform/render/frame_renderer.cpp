@@ -17,8 +17,6 @@ namespace engine {
 
 namespace {
 
-const std::string BACKGROUND_NODE = "BackgroundPlane";
-
 // Whether a world-space box is wholly outside the view: all eight corners
 // beyond one side of the clip volume.
 bool OutsideView(const Bounds& b, const glm::mat4& vp) {
@@ -64,6 +62,14 @@ void FrameRenderer::QueueIndirect(Mesh* mesh, int submesh, Material* material, c
     _queue.push_back({mesh, submesh, material, bounds, args, argsOffset, options});
 }
 
+void FrameRenderer::SetCameraPicture(MeshRenderer* renderer) {
+    _cameraPicture = renderer;
+}
+
+MeshRenderer* FrameRenderer::cameraPicture() const {
+    return _cameraPicture.get();
+}
+
 void FrameRenderer::Render() {
     _stats = {};
     _device.BeginFrame();
@@ -71,47 +77,96 @@ void FrameRenderer::Render() {
     _device.SetGlobalVector("_Time", {t / 20.0f, t, 2.0f * t, 3.0f * t});
     _device.SetGlobalVector("_AmbientColor",
                             {ambientColor.r, ambientColor.g, ambientColor.b, ambientColor.a});
-
-    Camera* camera = Camera::main();
-    DrawScene(camera);
-    ImagePasses(camera);
-
-    RenderTexture* screen = _screen.get();
-    for (size_t i = 0; i < _overlays.size(); ++i) {
-        auto drawer = _overlays[i];
-        _world.Guard(nullptr, "UI overlay", [&] { drawer(screen); });
-    }
-    _world.ForEachBehaviour([&](Behaviour* b) {
-        if (b->wantsGui() && b->isActiveAndEnabled()) _world.Guard(b, "OnGUI", [&] { b->OnGUI(); });
-    });
-    for (size_t i = 0; i < _guiDrawers.size(); ++i) {
-        auto drawer = _guiDrawers[i];
-        _world.Guard(nullptr, "GUI", [&] { drawer(screen); });
-    }
+    FrameState frame;
+    frame.camera = Camera::main();
+    frame.current = _scene.get();
+    Gather(frame);
+    for (Pass pass : PASS_ORDER) RunPass(pass, frame);
     _device.EndFrame();
 }
 
-void FrameRenderer::DrawScene(Camera* camera) {
-    RenderTexture* scene = _scene.get();
-    _device.Clear(scene->deviceTarget(), camera ? camera->backgroundColor : Color{0, 0, 0, 1},
-                  true);
-    if (!camera) {
-        _queue.clear();
-        return;
+void FrameRenderer::RunPass(Pass pass, FrameState& frame) {
+    Camera* camera = frame.camera;
+    RenderTexture* screen = _screen.get();
+    switch (pass) {
+        case Pass::ShadowMap:
+            if (camera)
+                _world.Guard(nullptr, "shadow map", [&] {
+                    _stats.shadowCasters =
+                        _shadowMap->Render(frame.light, *camera, _renderers, _queue);
+                });
+            return;
+        case Pass::Clear:
+            _device.Clear(_scene->deviceTarget(),
+                          camera ? camera->backgroundColor : Color{0, 0, 0, 1}, true);
+            return;
+        case Pass::CameraPicture:
+            if (MeshRenderer* picture = _cameraPicture.get();
+                camera && picture && picture->isActiveAndEnabled())
+                DrawRenderer(picture, frame.viewProjection, true);
+            return;
+        case Pass::Meshes:
+            if (camera)
+                for (MeshRenderer* r : _renderers) DrawRenderer(r, frame.viewProjection, false);
+            return;
+        case Pass::Indirect:
+            if (camera)
+                DrawQueued(frame.viewProjection);
+            else
+                _queue.clear();
+            return;
+        case Pass::SceneDrawers:
+            for (size_t i = 0; camera && i < _sceneDrawers.size(); ++i) {
+                auto drawer = _sceneDrawers[i];
+                _world.Guard(nullptr, "scene drawer",
+                             [&] { drawer(_scene.get(), frame.viewProjection, *camera); });
+            }
+            return;
+        case Pass::ImagePasses:
+            ImagePasses(frame);
+            return;
+        case Pass::PostProcessing:
+            PostProcess(frame);
+            return;
+        case Pass::ToScreen:
+            // No pass, a failed last pass, or one added after the last: the
+            // picture still has to reach the screen.
+            if (frame.current != screen)
+                _device.Copy(frame.current->deviceTexture(), screen->deviceTarget());
+            frame.current = screen;
+            return;
+        case Pass::Overlays:
+            for (size_t i = 0; i < _overlays.size(); ++i) {
+                auto drawer = _overlays[i];
+                _world.Guard(nullptr, "UI overlay", [&] { drawer(screen); });
+            }
+            return;
+        case Pass::Gui:
+            _world.ForEachBehaviour([&](Behaviour* b) {
+                if (b->wantsGui() && b->isActiveAndEnabled())
+                    _world.Guard(b, "OnGUI", [&] { b->OnGUI(); });
+            });
+            for (size_t i = 0; i < _guiDrawers.size(); ++i) {
+                auto drawer = _guiDrawers[i];
+                _world.Guard(nullptr, "GUI", [&] { drawer(screen); });
+            }
+            return;
     }
+}
 
-    _background.clear();
+void FrameRenderer::Gather(FrameState& frame) {
     _renderers.clear();
-    Light* light = nullptr;
+    if (!frame.camera) return;
+    const MeshRenderer* picture = _cameraPicture.get();
     _world.ForEachBehaviour([&](Behaviour* b) {
         if (!b->isActiveAndEnabled()) return;
         if (auto* r = dynamic_cast<MeshRenderer*>(b)) {
-            (r->node()->name == BACKGROUND_NODE ? _background : _renderers).push_back(r);
-        } else if (auto* l = dynamic_cast<Light*>(b); l && !light) {
-            light = l;
+            if (r != picture) _renderers.push_back(r);
+        } else if (auto* l = dynamic_cast<Light*>(b); l && !frame.light) {
+            frame.light = l;
         }
     });
-    if (light) {
+    if (Light* light = frame.light) {
         const glm::vec3 towards = light->towardsLight();
         const Color& c = light->color;
         _device.SetGlobalVector("_LightDir", glm::vec4(towards, 0.0f));
@@ -120,19 +175,8 @@ void FrameRenderer::DrawScene(Camera* camera) {
         _device.SetGlobalVector("_LightDir", glm::vec4(0.0f));
         _device.SetGlobalVector("_LightColor", glm::vec4(0.0f));
     }
-
-    _world.Guard(nullptr, "shadow map", [&] {
-        _stats.shadowCasters = _shadowMap->Render(light, *camera, _renderers, _queue);
-    });
-    const glm::mat4 vp =
-        camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
-    for (MeshRenderer* r : _background) DrawRenderer(r, vp, true);
-    for (MeshRenderer* r : _renderers) DrawRenderer(r, vp, false);
-    DrawQueued(vp);
-    for (size_t i = 0; i < _sceneDrawers.size(); ++i) {
-        auto drawer = _sceneDrawers[i];
-        _world.Guard(nullptr, "scene drawer", [&] { drawer(scene, vp, *camera); });
-    }
+    frame.viewProjection =
+        frame.camera->ViewProjection(static_cast<float>(_width) / static_cast<float>(_height));
 }
 
 void FrameRenderer::DrawRenderer(MeshRenderer* renderer, const glm::mat4& vp, bool background) {
@@ -231,33 +275,35 @@ bool PassAfter(const Node& node, size_t i) {
 
 }  // namespace
 
-void FrameRenderer::ImagePasses(Camera* camera) {
+void FrameRenderer::ImagePasses(FrameState& frame) {
     // The last pass of the chain draws straight into the screen; the others
     // alternate between the two chain pictures.
-    RenderTexture* current = _scene.get();
     RenderTexture* screen = _screen.get();
-    auto next = [&] { return current == _chainA.get() ? _chainB.get() : _chainA.get(); };
-    Node* node = camera ? camera->node() : nullptr;
+    auto next = [&] { return frame.current == _chainA.get() ? _chainB.get() : _chainA.get(); };
+    Node* node = frame.camera ? frame.camera->node() : nullptr;
     // By index: a pass may add components to the camera's node.
     for (size_t i = 0; node && i < node->components().size(); ++i) {
         Behaviour* b = node->components()[i].get();
         if (!RunsImagePass(b)) continue;
         RenderTexture* destination = PassAfter(*node, i) ? next() : screen;
         // A pass that fails leaves the picture as it was.
-        if (_world.Guard(b, "OnRenderImage", [&] { b->OnRenderImage(current, destination); })) {
-            current = destination;
+        if (_world.Guard(b, "OnRenderImage",
+                         [&] { b->OnRenderImage(frame.current, destination); })) {
+            frame.current = destination;
             ++_stats.imagePasses;
         }
     }
+}
+
+void FrameRenderer::PostProcess(FrameState& frame) {
+    RenderTexture* screen = _screen.get();
+    Node* node = frame.camera ? frame.camera->node() : nullptr;
     PostProcessing* post = node ? node->GetComponent<PostProcessing>() : nullptr;
     if (RunsPostProcessing(post) &&
-        _world.Guard(post, "OnRenderImage", [&] { post->Render(current, screen); })) {
-        current = screen;
+        _world.Guard(post, "OnRenderImage", [&] { post->Render(frame.current, screen); })) {
+        frame.current = screen;
         _stats.postProcessed = true;
     }
-    // No pass, a failed last pass, or one added after the last: the picture
-    // still has to reach the screen.
-    if (current != screen) _device.Copy(current->deviceTexture(), screen->deviceTarget());
 }
 
 }  // namespace engine

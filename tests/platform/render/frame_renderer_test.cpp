@@ -66,7 +66,7 @@ class FrameRendererTest : public vztest::RecordingRenderTest {
 
 TEST_F(FrameRendererTest, BackgroundFirstWithoutDepthThenTheScene) {
     Add("Cube", "cube");
-    Add("BackgroundPlane", "camera picture");
+    renderer.SetCameraPicture(Add("Picture", "camera picture"));
     Add("Other", "other")->node()->SetActive(false);
     camera->backgroundColor = {0, 0, 1, 1};
     Frame();
@@ -87,12 +87,37 @@ TEST_F(FrameRendererTest, BackgroundFirstWithoutDepthThenTheScene) {
     EXPECT_EQ(Screen(), "0,0,255,255");
 }
 
+// The camera picture pass draws the renderer the frame renderer was given,
+// first whenever it was made; a node's name picks nothing, and a destroyed
+// picture draws nothing without an error.
+TEST_F(FrameRendererTest, TheCameraPictureIsTheRendererItWasGivenNotANodesName) {
+    Add("Cube", "cube");
+    Add("BackgroundPlane", "by name");
+    MeshRenderer* picture = Add("Picture", "camera picture");
+    renderer.SetCameraPicture(picture);
+    auto drawn = [&] {
+        Frame();
+        std::vector<std::pair<std::string, bool>> out;
+        for (const auto& d : device.Commands(Kind::DrawMesh))
+            out.emplace_back(d.material, d.depthTest);
+        device.ClearCommands();
+        return out;
+    };
+    using Drawn = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(drawn(), (Drawn{{"camera picture", false}, {"cube", true}, {"by name", true}}));
+    world.Destroy(picture->node());
+    EXPECT_EQ(drawn(), (Drawn{{"cube", true}, {"by name", true}}));
+    EXPECT_EQ(renderer.cameraPicture(), nullptr);
+    EXPECT_EQ(world.log().ErrorCount(), 0);
+}
+
 // A camera picture's material before the picture has come: the mesh draws
 // nothing (an unset sampler would read white), in the background and in the
 // scene; once the texture is set it draws, and a destroyed one counts as unset.
 TEST_F(FrameRendererTest, AMeshWhoseRequiredTextureIsUnsetDrawsNothing) {
     Shader* picture = Shader::FromSource("#requires _MainTex\nvoid main(){}", "Picture");
-    MeshRenderer* plane = Add("BackgroundPlane", "plane");
+    MeshRenderer* plane = Add("Plane", "plane");
+    renderer.SetCameraPicture(plane);
     MeshRenderer* dome = Add("Dome", "dome");
     plane->sharedMaterial->shader = picture;
     dome->sharedMaterial->shader = picture;

@@ -332,7 +332,9 @@ const char* const VAT_SHADER = VAT_SOURCE.c_str();
 // one bilinear tap of that result to the full-resolution picture. The last tent
 // is the one the composite once ran at full resolution on the half-resolution
 // pyramid top; run at half resolution and then magnified bilinearly it gives
-// the same glow for a quarter of its texture reads.
+// the same glow for a quarter of its texture reads, and in four bilinear taps
+// (Tent4) for less than half of the nine's. The upsamples keep the nine: their
+// levels add up, and four there move the glow by about 1 of 255 on average.
 const char* const BLOOM_SHADER = R"(
 in vec2 uv;
 uniform sampler2D _MainTex;
@@ -357,6 +359,16 @@ vec3 Tent9(sampler2D tex, vec2 p, vec2 texel) {
     s += texture(tex, p + d.wy).rgb * 2.0;
     s += texture(tex, p + d.xy).rgb;
     return s * (1.0 / 16.0);
+}
+
+// Nearly Tent9 in four bilinear taps, half the spacing to either side: at a
+// spacing of one texel the two are the same ([1 2 1] is the mean of the taps
+// half a texel either side), and at the spacings the bloom uses the glow
+// differs from Tent9's by at most 2 of 255 on its test picture.
+vec3 Tent4(sampler2D tex, vec2 p, vec2 texel) {
+    vec4 d = 0.5 * texel.xyxy * vec4(1.0, 1.0, -1.0, -1.0);
+    return 0.25 * (texture(tex, p + d.xy).rgb + texture(tex, p + d.zy).rgb +
+                   texture(tex, p + d.xw).rgb + texture(tex, p + d.zw).rgb);
 }
 
 #pass Prefilter
@@ -384,7 +396,7 @@ void main() {
 
 #pass Final
 uniform float _SampleScale;
-void main() { fragColor = vec4(Tent9(_MainTex, uv, _MainTex_TexelSize.xy * _SampleScale), 1.0); }
+void main() { fragColor = vec4(Tent4(_MainTex, uv, _MainTex_TexelSize.xy * _SampleScale), 1.0); }
 
 #pass Composite
 uniform sampler2D _BloomTex;

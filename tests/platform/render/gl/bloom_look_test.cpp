@@ -3,7 +3,7 @@
 // full-resolution bloom that the half-resolution one replaced, so this test
 // says the two look the same: the mean difference per colour channel stays
 // below 0.75 (of 255), 99 % of the channel values are within 4 and none is off
-// by more than 12 (llvmpipe gives 0.26, 2 and 5). The glow shifted by a single
+// by more than 12 (llvmpipe gives 0.32, 2 and 6). The glow shifted by a single
 // texel already fails (mean 1.2, 99 % within 16, at most 48).
 //
 // VUZ_WRITE_BLOOM_REFERENCE=<file> writes the picture of this build instead.

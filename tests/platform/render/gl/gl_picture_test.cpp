@@ -293,7 +293,8 @@ TEST_F(GlFrameTest, BackgroundIsDrawnFirstAndNeverHidesTheScene) {
     Material* green = Material::Create(render::BuiltinShader("Engine/Unlit"), "green");
     green->SetColor("_Color", {0, 1, 0, 1});
     // Nearer than the cube, yet drawn behind it.
-    MeshRenderer* background = Add("BackgroundPlane", Mesh::Quad(), white, {0, 0, 1});
+    MeshRenderer* background = Add("Picture", Mesh::Quad(), white, {0, 0, 1});
+    renderer->SetCameraPicture(background);
     background->node()->SetLocalScale({10, 10, 1});
     Add("Cube", Mesh::Cube(), green, {0, 0, 3});
     const Image image = Frame();
