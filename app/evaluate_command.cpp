@@ -144,7 +144,7 @@ int RunEvaluate(const EvaluateOptions& o) {
     std::unique_ptr<VideoDecoder> video;
     std::vector<ar::TrackerTarget> targets;
     try {
-        scene.emplace(*where);
+        scene.emplace(*where, o.targets);
         ar::Validate(session, ar::DeclaredTargetNames(scene->world()));
         targets = scene->Targets();
         video = VideoDecoder::Open(session.cameraPath);

@@ -194,7 +194,7 @@ int RunPlay(const PlayOptions& o) {
         // A tracked run's targets are checked as the scene loads, as `check`
         // checks them; a replayed run needs no picture.
         std::optional<SceneTargetCheck> targetCheck;
-        if (o.track) targetCheck.emplace(world, where->root);
+        if (o.track) targetCheck.emplace(world, where->root, o.targets);
         try {
             run.Load();
             if (session && o.track) {

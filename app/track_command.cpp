@@ -75,7 +75,7 @@ int RunTrack(const TrackOptions& o) {
     std::unique_ptr<VideoDecoder> video;
     std::vector<ar::TrackerTarget> targets;
     try {
-        scene.emplace(*where);
+        scene.emplace(*where, o.targets);
         targets = scene->Targets();
         if (targets.empty()) {
             std::cerr << (where->root / where->scene).generic_string()

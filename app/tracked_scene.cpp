@@ -6,7 +6,8 @@
 
 namespace vuruz {
 
-TrackedScene::TrackedScene(const ContentLocation& where) : _root(where.root) {
+TrackedScene::TrackedScene(const ContentLocation& where, const std::filesystem::path& database)
+    : _root(where.root), _targetCheck(_offline.world, _root, database) {
     engine::ar::ArSession::Install(world());
     engine::content::ContentLoader loader(world(), where.root);
     loader.LoadScene(where.scene);
