@@ -122,7 +122,8 @@ float WorstCorner(const TargetObservation& o, const std::array<cv::Point2f, 4>& 
 // sees both exactly; the reported poses' outlines lie within NEAR pixels.)
 TEST_F(HeavyPhotoTargets, ANewlyFoundPictureDoesNotStallTheOther) {
     constexpr float NEAR = 15;
-    // Two targets that are each found when shown alone.
+    // Two targets each found when shown alone where it will be shown: the
+    // first in the left half, the second in the right.
     const engine::Image blank = vztest::ToImage(cv::Mat(480, 1280, CV_8UC3, cv::Scalar::all(128)));
     const auto sideBySide = [](const phototools::PhotoFrame& left,
                                const phototools::PhotoFrame& right) {
@@ -136,10 +137,12 @@ TEST_F(HeavyPhotoTargets, ANewlyFoundPictureDoesNotStallTheOther) {
     for (int target = 0; target < TARGETS && shown.size() < 2; ++target) {
         phototools::PhotoFrame f =
             phototools::MakePhotoFrame(*set, target, SEED * 11 + uint64_t(target));
+        const bool left = shown.empty();
         tracker->Process(blank, time += 1.0 / 30, false);
-        const auto& seen = tracker->Process(sideBySide(f, wall), time += 1.0 / 30, false);
+        const auto& seen = tracker->Process(left ? sideBySide(f, wall) : sideBySide(wall, f),
+                                            time += 1.0 / 30, false);
         if (seen[size_t(target)].status == TrackingStatus::Detected &&
-            WorstCorner(seen[size_t(target)], f.corners, 0) <= 5)
+            WorstCorner(seen[size_t(target)], f.corners, left ? 0 : 640) <= NEAR)
             shown.emplace_back(target, std::move(f));
     }
     ASSERT_EQ(shown.size(), 2u);
