@@ -99,7 +99,7 @@ int RunEvaluate(const EvaluateOptions& o) {
     const std::optional<EvaluateRun> run = DescribeRun(o, code);
     if (!run) return code;
     const ar::Session& truth = run->truth;
-    TrackedScene scene(run->where);
+    TrackedScene scene(run->where, o.targets);
     ar::Validate(truth, ar::DeclaredTargetNames(scene.world()));
     const std::vector<ar::TrackerTarget> targets = scene.Targets();
     const std::unique_ptr<VideoDecoder> video =

@@ -338,7 +338,7 @@ int PlayScene(const PlayRun& run, const PlayOptions& o, CameraFeed& feed, render
     // A tracked run's targets are checked as the scene loads, as `check`
     // checks them; a replayed run needs no picture.
     std::optional<SceneTargetCheck> targetCheck;
-    if (o.track) targetCheck.emplace(world, run.where.root);
+    if (o.track) targetCheck.emplace(world, run.where.root, o.targets);
     scene.Load();
     if (run.session && o.track)
         picture.Track(*run.session, run.where, o.targets);

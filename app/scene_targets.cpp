@@ -20,12 +20,20 @@ engine::ar::TrackerTarget TrackerTargetOf(const engine::content::ContentRoot& ro
     return t;
 }
 
-SceneTargetCheck::SceneTargetCheck(engine::World& world, const std::filesystem::path& root)
-    : _root(root), _loan(world.context().lend<engine::ar::TargetPictureCheck>(*this)) {}
+SceneTargetCheck::SceneTargetCheck(engine::World& world, const std::filesystem::path& root,
+                                   const std::filesystem::path& database)
+    : _root(root), _loan(world.context().lend<engine::ar::TargetPictureCheck>(*this)) {
+    // A database that cannot be read vouches for nothing: the tracker refuses
+    // it with its reason when it loads.
+    if (!database.empty() && engine::ar::ReadTargetKeys(database, _vouched)) _vouched.clear();
+}
 
 std::string SceneTargetCheck::Fault(const std::string& targetName, const std::string& picture,
                                     float physicalWidth) const {
-    return engine::ar::TargetFault(TrackerTargetOf(_root, targetName, picture, physicalWidth));
+    const engine::ar::TrackerTarget target =
+        TrackerTargetOf(_root, targetName, picture, physicalWidth);
+    if (engine::ar::Vouches(_vouched, target)) return "";
+    return engine::ar::TargetFault(target);
 }
 
 std::vector<engine::ar::TrackerTarget> SceneTrackerTargets(engine::World& world,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/target_database_file.h"
 #include "platform/ar/target_picture_check.h"
 #include "platform/content/content_root.h"
 #include "platform/core/registration.h"
@@ -22,15 +23,21 @@ engine::ar::TrackerTarget TrackerTargetOf(const engine::content::ContentRoot& ro
 
 // The tracker's target checks (engine::ar::TargetFault) for the scenes of one
 // content root, lent to a World while it lives: its loads then refuse what
-// the tracker would, at the target's field.
+// the tracker would, at the target's field. With a compiled target database
+// (the run's --targets), a target the database vouches for (the same name,
+// printed width and picture's bytes) is not decoded and rated again: that is
+// most of a large scene's load. A database that cannot be read vouches for
+// nothing; the tracker then refuses it with the reason.
 class SceneTargetCheck : public engine::ar::TargetPictureCheck {
   public:
-    SceneTargetCheck(engine::World& world, const std::filesystem::path& root);
+    SceneTargetCheck(engine::World& world, const std::filesystem::path& root,
+                     const std::filesystem::path& database = {});
     std::string Fault(const std::string& targetName, const std::string& picture,
                       float physicalWidth) const override;
 
   private:
     engine::content::ContentRoot _root;
+    std::vector<engine::ar::TargetKey> _vouched;  // the database's keys, when it reads
     engine::Registration _loan;
 };
 

@@ -128,7 +128,7 @@ int RunTrack(const TrackOptions& o) {
     int code = EXIT_OK;
     const std::optional<TrackRun> run = DescribeRun(o, code);
     if (!run) return code;
-    TrackedScene scene(run->where);
+    TrackedScene scene(run->where, o.targets);
     const std::vector<ar::TrackerTarget> targets = scene.TargetsTo("track");
     ar::ImageTracker tracker(targets, TrackerCamera(run->intrinsics),
                              ar::CompiledTargets{o.targets, false});

@@ -25,8 +25,10 @@ std::unique_ptr<engine::VideoDecoder> OpenVideoToTrack(const std::string& file,
     }
 }
 
-TrackedScene::TrackedScene(const ContentLocation& where)
-    : _root(where.root), _scene((where.root / where.scene).generic_string()) {
+TrackedScene::TrackedScene(const ContentLocation& where, const std::filesystem::path& database)
+    : _root(where.root),
+      _scene((where.root / where.scene).generic_string()),
+      _targetCheck(_offline.world, _root, database) {
     engine::ar::ArSession::Install(world());
     _frame = &engine::CameraFrame::Install(world());
     engine::content::ContentLoader loader(world(), where.root);

@@ -27,7 +27,9 @@ class TrackedScene {
   public:
     // Throws engine::content::ContentError when the scene cannot be loaded,
     // or a target it names cannot be tracked.
-    explicit TrackedScene(const ContentLocation& where);
+    // `database`: the compiled target database the tracker will load, if any
+    // (SceneTargetCheck).
+    explicit TrackedScene(const ContentLocation& where, const std::filesystem::path& database = {});
 
     engine::World& world() { return _offline.world; }
     engine::CameraFrame& frame() { return *_frame; }
@@ -44,7 +46,7 @@ class TrackedScene {
     engine::render::RecordingDevice _device;
     OfflineWorld _offline{_device};
     // The targets are checked as the scene loads, as `check` checks them.
-    SceneTargetCheck _targetCheck{_offline.world, _root};
+    SceneTargetCheck _targetCheck;
     engine::CameraFrame* _frame = nullptr;
 };
 

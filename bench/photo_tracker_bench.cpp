@@ -97,12 +97,11 @@ void BM_PhotoTargets(benchmark::State& state) {
     });
     const double megabytes = ResidentMegabytes() - before;
     ImageTracker& tracker = *loaded;
-    // The parts of a load: hashing the pictures, reading the file, building the index.
+    // The parts of a load: hashing the pictures, reading the file (with its index).
     std::vector<TargetKey> keys;
     TargetDatabase parts;
     state.counters["load_keys_s"] = Seconds([&] { keys = TargetKeys(targets); });
     state.counters["load_read_s"] = Seconds([&] { ReadTargetDatabase(file, keys, parts); });
-    state.counters["load_index_s"] = Seconds([&] { parts.Build(); });
     // Frames showing targets spread over the whole set, then empty ones.
     std::vector<phototools::PhotoFrame> frames;
     for (int i = 0; i < FRAMES_SHOWING + FRAMES_EMPTY; ++i)

@@ -1,4 +1,5 @@
-// Compiled target databases, read as `vuruz track --targets` reads them. The
+// Compiled target databases, read as `vuruz track --targets` reads them (its
+// keys first, as the scene's load reads them, then the whole). The
 // input is tried as a whole file, and as the body of one: after a valid header
 // and sealed with its checksum, so that the fuzzer reaches the targets' fields
 // instead of stopping at the checksum.
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sealed += input;
     const uint64_t sum = ContentHash(sealed);
     sealed.append(reinterpret_cast<const char*>(&sum), sizeof sum);
+    std::vector<TargetKey> keys;
+    DecodeTargetKeys(sealed, keys, error);
     TargetDatabase body;
     if (DecodeTargetDatabase(sealed, {}, body, error)) body.Build();
     return 0;

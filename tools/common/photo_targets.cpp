@@ -8,16 +8,18 @@
 #include <random>
 #include <stdexcept>
 
+#include "common/packaged_photos.h"
 #include "platform/ar/opencv/picture_rating.h"
-#include "platform/content/image_file.h"
 
 namespace phototools {
 
 namespace {
 
 // Photographs only (no drawings, charts, logos, calibration boards or
-// textures that repeat), one of each pair of near-identical views.
-const char* const OPENCV_DATA = "/usr/share/doc/opencv-doc/examples/";
+// textures that repeat), one of each pair of near-identical views. Nor
+// photographs of many alike things (a spread of playing cards): a crop of
+// one card's corner is a target that the wall's crops of the other cards
+// show too, so finding "it" there would be right, not a wrong find.
 const char* const OPENCV_PHOTOS[] = {
     "data/aero1.jpg",
     "data/aloeL.jpg",
@@ -40,7 +42,6 @@ const char* const OPENCV_PHOTOS[] = {
     "data/rubberwhale1.png",
     "data/smarties.png",
     "data/basketball1.png",
-    "data/cards.png",
     "data/chicky_512.png",
     "data/licenseplate_motion.jpg",
     "data/pca_test1.jpg",
@@ -59,14 +60,12 @@ const char* const OPENCV_PHOTOS[] = {
     "data/text_defocus.jpg",
     "data/text_motion.jpg",
     "data/Blender_Suzanne1.jpg",
-    "data/left01.jpg",
     "text/scenetext_segmented_word01.jpg",
     "text/scenetext_segmented_word02.jpg",
     "text/scenetext_segmented_word03.jpg",
     "text/scenetext_segmented_word04.jpg",
     "text/scenetext_segmented_word05.jpg",
 };
-const char* const SKIMAGE_DATA = "/usr/lib/python3/dist-packages/skimage/data/";
 const char* const SKIMAGE_PHOTOS[] = {
     "astronaut.png", "camera.png", "chelsea.png", "coffee.png", "motorcycle_left.png",
     "rocket.jpg",    "ihc.png",    "coins.png",   "retina.jpg",
@@ -140,11 +139,11 @@ std::vector<Cell> Cells(const std::vector<cv::Mat>& photos) {
 std::vector<std::filesystem::path> PhotoFiles() {
     std::vector<std::filesystem::path> files;
     for (const char* f : OPENCV_PHOTOS)
-        if (std::filesystem::exists(std::string(OPENCV_DATA) + f))
-            files.emplace_back(std::string(OPENCV_DATA) + f);
+        if (std::filesystem::exists(packaged::OPENCV_EXAMPLES / f))
+            files.push_back(packaged::OPENCV_EXAMPLES / f);
     for (const char* f : SKIMAGE_PHOTOS)
-        if (std::filesystem::exists(std::string(SKIMAGE_DATA) + f))
-            files.emplace_back(std::string(SKIMAGE_DATA) + f);
+        if (std::filesystem::exists(packaged::SKIMAGE_DATA / f))
+            files.push_back(packaged::SKIMAGE_DATA / f);
     return files;
 }
 
@@ -153,8 +152,7 @@ std::vector<cv::Mat> ReadPhotos(const std::vector<std::filesystem::path>& files)
     for (const std::filesystem::path& f : files) {
         engine::Image image;
         std::string error;
-        if (!engine::content::ReadImageFile(f, image, error))
-            throw std::runtime_error(f.string() + ": " + error);
+        if (!packaged::ReadPhoto(f, image, error)) throw std::runtime_error(error);
         photos.push_back(ToBgr(image));
     }
     return photos;

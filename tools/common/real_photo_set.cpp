@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/content/image_file.h"
+#include "common/packaged_photos.h"
 
 namespace photoset {
 
@@ -11,13 +11,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const OPENCV_DATA = "/usr/share/doc/opencv-doc/examples/data";
-const char* const SKIMAGE_DATA = "/usr/lib/python3/dist-packages/skimage/data";
+const fs::path OPENCV_DATA = packaged::OPENCV_EXAMPLES / "data";
+const fs::path& SKIMAGE_DATA = packaged::SKIMAGE_DATA;
 
 // Pictures one would print: photographs and paintings with detail across
 // them, of many kinds (a graffiti wall, a painting, faces, fruit, a building,
 // a box, street scenes, an animal, a still life).
-const std::vector<std::pair<const char*, const char*>> TARGETS{
+const std::vector<std::pair<fs::path, const char*>> TARGETS{
     {OPENCV_DATA, "graf1.png"},    {OPENCV_DATA, "starry_night.jpg"},
     {OPENCV_DATA, "baboon.jpg"},   {OPENCV_DATA, "fruits.jpg"},
     {OPENCV_DATA, "building.jpg"}, {OPENCV_DATA, "leuvenA.jpg"},
@@ -26,7 +26,7 @@ const std::vector<std::pair<const char*, const char*>> TARGETS{
     {SKIMAGE_DATA, "camera.png"},  {SKIMAGE_DATA, "motorcycle_left.png"},
 };
 // Walls: other photos, none of the same scene as a target.
-const std::vector<std::pair<const char*, const char*>> BACKGROUNDS{
+const std::vector<std::pair<fs::path, const char*>> BACKGROUNDS{
     {OPENCV_DATA, "rubberwhale1.png"}, {OPENCV_DATA, "aloeL.jpg"},
     {OPENCV_DATA, "basketball1.png"},  {OPENCV_DATA, "stuff.jpg"},
     {OPENCV_DATA, "home.jpg"},         {OPENCV_DATA, "board.jpg"},
@@ -36,17 +36,12 @@ const std::vector<std::pair<const char*, const char*>> BACKGROUNDS{
     {SKIMAGE_DATA, "coins.png"},       {SKIMAGE_DATA, "rocket.jpg"},
 };
 
-bool Load(const std::vector<std::pair<const char*, const char*>>& files, std::vector<Photo>& out,
+bool Load(const std::vector<std::pair<fs::path, const char*>>& files, std::vector<Photo>& out,
           std::string& error) {
     for (const auto& [folder, name] : files) {
-        const fs::path path = fs::path(folder) / name;
+        const fs::path path = folder / name;
         engine::Image image;
-        std::string why;
-        if (!engine::content::ReadImageFile(path, image, why))
-            return error = path.string() + ": " + why +
-                           " (the real-photo set comes from Debian's opencv-doc and "
-                           "python3-skimage: run scripts/bootstrap)",
-                   false;
+        if (!packaged::ReadPhoto(path, image, error)) return false;
         const cv::Mat rgba(image.height, image.width, CV_8UC4, image.rgba.data());
         Photo p;
         p.name = name;
@@ -58,10 +53,6 @@ bool Load(const std::vector<std::pair<const char*, const char*>>& files, std::ve
 }
 
 }  // namespace
-
-std::vector<fs::path> PhotoFolders() {
-    return {OPENCV_DATA, SKIMAGE_DATA};
-}
 
 bool LoadPhotoSet(PhotoSet& out, std::string& error) {
     out = {};

@@ -23,8 +23,6 @@ struct PhotoSet {
     std::vector<Photo> targets, backgrounds;
 };
 
-// The folders the photos come from (opencv-doc and python3-skimage).
-std::vector<std::filesystem::path> PhotoFolders();
 // Reads every target and background photo; false with `error` naming the
 // file and the reason when one is missing or unreadable.
 bool LoadPhotoSet(PhotoSet& out, std::string& error);

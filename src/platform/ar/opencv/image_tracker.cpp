@@ -109,6 +109,7 @@ ImageTracker::ImageTracker(const std::vector<TrackerTarget>& targets, CameraIntr
     if (!LoadCompiledTargets(targets, compiled, _impl->database, _databaseNote)) {
         for (const TrackerTarget& t : targets)
             _impl->database.Add(t.name, TrackablePicture(t), t.physicalWidth);
+        _impl->database.Build();  // before it is saved: the file keeps the index
         SaveCompiledTargets(targets, compiled, _impl->database, _databaseNote);
     }
     _impl->database.Build();

@@ -1,6 +1,8 @@
 #include "platform/ar/opencv/target_database.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <opencv2/imgproc.hpp>
 
 namespace engine::ar {
@@ -11,6 +13,7 @@ namespace {
 constexpr int FEATURES_PER_SCALE = 1000;
 constexpr float RATIO = 0.8f;
 constexpr int MAX_DISTANCE = 64;  // of 256 bits
+constexpr float SAME_PLACE_PIXELS = 12;
 }  // namespace
 
 void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float widthMetres) {
@@ -25,7 +28,7 @@ void TargetDatabase::Add(const std::string& name, const cv::Mat& gray, float wid
     _targets.push_back(std::move(t));
 }
 
-void TargetDatabase::Build() {
+void TargetDatabase::Stack() {
     _all.release();
     _owner.clear();
     _row.clear();
@@ -37,30 +40,93 @@ void TargetDatabase::Build() {
             _row.push_back(r);
         }
     }
-    _index.Build(_all);
+}
+
+void TargetDatabase::Weigh() {
+    _norm.assign(_targets.size(), 0.0f);
+    for (size_t r = 0; r < _owner.size(); ++r)
+        _norm[size_t(_owner[r])] += _index.Weight(int(r)) * _index.Weight(int(r));
+    for (float& n : _norm) n = std::sqrt(std::max(n, 1e-6f));
+    _built = true;
+}
+
+void TargetDatabase::Build() {
+    if (_built) return;
+    Stack();
+    _index.Build(_all, _owner);
+    Weigh();
+}
+
+std::string TargetDatabase::EncodeIndex() const {
+    return _built && !_index.empty() ? _index.Encode() : std::string();
+}
+
+bool TargetDatabase::RestoreIndex(std::string_view bytes, std::string& error) {
+    Stack();
+    if (!_index.Decode(_all, _owner, bytes, error)) return false;
+    Weigh();
+    return true;
+}
+
+bool TargetDatabase::SamePlace(int a, int b) const {
+    return _owner[size_t(a)] == _owner[size_t(b)] &&
+           cv::norm(_targets[size_t(_owner[size_t(a)])].features.points[size_t(_row[size_t(a)])] -
+                    _targets[size_t(_owner[size_t(b)])].features.points[size_t(_row[size_t(b)])]) <
+               SAME_PLACE_PIXELS;
 }
 
 std::vector<std::vector<FeatureMatch>> TargetDatabase::Match(const cv::Mat& frame) const {
     std::vector<std::vector<FeatureMatch>> out(_targets.size());
     if (_index.empty() || frame.empty()) return out;
     const std::vector<VocabularyIndex::Neighbours> found = _index.Search(frame);
+    // The votes: the features that pass the ratio test against every other place.
+    std::vector<float> score(_targets.size(), 0.0f);
+    std::vector<std::vector<FeatureMatch>> votes(_targets.size());
     for (int q = 0; q < frame.rows; ++q) {
-        const int best = found[size_t(q)].best;
-        if (best < 0 || best >= int(_owner.size())) continue;
-        const float d0 = float(found[size_t(q)].bestDistance);
-        if (d0 > MAX_DISTANCE) continue;
-        const int second = found[size_t(q)].second;
-        if (second >= 0 && second < int(_owner.size())) {
-            // The same corner found at two scales of one picture is no rival.
-            const bool samePlace =
-                _owner[size_t(second)] == _owner[size_t(best)] &&
-                cv::norm(_targets[size_t(_owner[size_t(best)])]
-                             .features.points[size_t(_row[size_t(best)])] -
-                         _targets[size_t(_owner[size_t(second)])]
-                             .features.points[size_t(_row[size_t(second)])]) < 12;
-            if (!samePlace && d0 > RATIO * float(found[size_t(q)].secondDistance)) continue;
+        const VocabularyIndex::Neighbours& n = found[size_t(q)];
+        if (n.best < 0 || n.bestDistance > MAX_DISTANCE) continue;
+        if (n.second >= 0 && !SamePlace(n.best, n.second) &&
+            float(n.bestDistance) > RATIO * float(n.secondDistance))
+            continue;
+        const size_t t = size_t(_owner[size_t(n.best)]);
+        score[t] += _index.Weight(n.best);
+        votes[t].push_back({q, _row[size_t(n.best)]});
+    }
+    std::vector<size_t> ranked(_targets.size());
+    std::iota(ranked.begin(), ranked.end(), size_t(0));
+    const auto normalised = [&](size_t t) { return score[t] / _norm[t]; };
+    const size_t kept = std::min(ranked.size(), size_t(CANDIDATES));
+    std::partial_sort(ranked.begin(), ranked.begin() + long(kept), ranked.end(),
+                      [&](size_t a, size_t b) { return normalised(a) > normalised(b); });
+    // The candidates' votes are their matches when there are enough for a
+    // sure fit. Else they are matched again within their own features: of
+    // each frame feature's nearest rows, the candidate's nearest, tested
+    // against its nearest of another place (none among the kept rows: it
+    // lies further than all of them, and the test passes).
+    for (size_t k = 0; k < kept; ++k) {
+        const size_t t = ranked[k];
+        if (votes[t].size() < size_t(MIN_VOTES)) break;
+        if (votes[t].size() >= size_t(ENOUGH_VOTES)) {
+            out[t] = std::move(votes[t]);
+            continue;
         }
-        out[size_t(_owner[size_t(best)])].push_back({q, _row[size_t(best)]});
+        for (int q = 0; q < frame.rows; ++q) {
+            const VocabularyIndex::Neighbours& n = found[size_t(q)];
+            int best = -1, bestDistance = 0, rivalDistance = -1;
+            for (int i = 0; i < n.count; ++i) {
+                const int row = n.rows[size_t(i)];
+                if (size_t(_owner[size_t(row)]) != t) continue;
+                if (best < 0) {
+                    best = row, bestDistance = n.distances[size_t(i)];
+                } else if (!SamePlace(best, row)) {
+                    rivalDistance = n.distances[size_t(i)];
+                    break;
+                }
+            }
+            if (best < 0 || bestDistance > MAX_DISTANCE) continue;
+            if (rivalDistance >= 0 && float(bestDistance) > RATIO * float(rivalDistance)) continue;
+            out[t].push_back({q, _row[size_t(best)]});
+        }
     }
     return out;
 }

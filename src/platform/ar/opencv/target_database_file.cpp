@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/ar/opencv/image_tracker.h"
+#include "platform/ar/opencv/picture_rating.h"
 #include "platform/ar/opencv/tracker_error.h"
 #include "platform/core/whole_file.h"
 
@@ -50,6 +51,11 @@ class Reader {
         _at += n;
         return true;
     }
+    bool Skip(size_t n) {
+        if (_bytes.size() - _at < n) return false;
+        _at += n;
+        return true;
+    }
     size_t remaining() const { return _bytes.size() - _at; }
     size_t at() const { return _at; }
 
@@ -63,7 +69,10 @@ bool Fail(std::string& error, size_t at, const std::string& why) {
     return false;
 }
 
-bool ReadTarget(Reader& in, uint32_t index, TargetKey& key, TargetPicture& t, std::string& error) {
+// With `keysOnly` the features and the reduced picture are stepped over,
+// unchecked: the keys alone are wanted, and the tracker reads them whole.
+bool ReadTarget(Reader& in, uint32_t index, TargetKey& key, TargetPicture& t, std::string& error,
+                bool keysOnly = false) {
     const std::string which = "target " + std::to_string(index);
     const auto cut = [&] { return Fail(error, in.at(), which + ": the file ends early"); };
     uint32_t nameLength = 0;
@@ -96,6 +105,13 @@ bool ReadTarget(Reader& in, uint32_t index, TargetKey& key, TargetPicture& t, st
                     which + ": " + std::to_string(features) +
                         " features, more than the file or the limit (" +
                         std::to_string(MAX_TARGET_FEATURES) + ") holds");
+    if (keysOnly) {
+        uint32_t reducedWidth = 0, reducedHeight = 0;
+        if (!in.Skip(size_t(features) * 44) || !in.Get(reducedWidth) || !in.Get(reducedHeight) ||
+            !in.Skip(size_t(reducedWidth) * reducedHeight))
+            return cut();
+        return true;
+    }
     t.features.points.resize(features);
     for (cv::Point2f& p : t.features.points) {
         in.Get(p.x);
@@ -174,7 +190,9 @@ uint64_t PictureKey(const TrackerTarget& target) {
 uint64_t BuildSettingsHash() {
     const std::string settings = std::string(FEATURE_SETTINGS) + "; working side " +
                                  std::to_string(TARGET_WORKING_SIDE) + "; reduced side " +
-                                 std::to_string(REDUCED_SIDE);
+                                 std::to_string(REDUCED_SIDE) +
+                                 // Its targets passed the rating, which a load then skips.
+                                 "; trackable from score " + std::to_string(MIN_TRACKABLE_SCORE);
     return ContentHash(settings);
 }
 
@@ -209,23 +227,31 @@ std::string EncodeTargetDatabase(const TargetDatabase& database,
         for (int y = 0; y < t.reduced.rows; ++y)
             out.Bytes(t.reduced.ptr(y), size_t(t.reduced.cols));
     }
+    // The index, when built: a load need not build it again.
+    const std::string index = database.EncodeIndex();
+    out.Put(uint64_t(index.size()));
+    out.Bytes(index.data(), index.size());
     out.Put(ContentHash(out.bytes()));
     return std::move(out.bytes());
 }
 
-bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& expected,
-                          TargetDatabase& out, std::string& error) {
+namespace {
+
+// The header checked (magic, checksum, version, settings, count): `in` is
+// left at the first target.
+bool DecodeHeader(std::string_view bytes, std::string_view& body, uint32_t& count,
+                  std::string& error) {
     if (bytes.size() < sizeof TARGET_DATABASE_MAGIC + 8 ||
         std::memcmp(bytes.data(), TARGET_DATABASE_MAGIC, sizeof TARGET_DATABASE_MAGIC) != 0)
         return Fail(error, 0, "not a target database file");
     // The checksum first: a file cut short or changed is refused whole.
     uint64_t stored = 0;
     std::memcpy(&stored, bytes.data() + bytes.size() - 8, 8);
-    const std::string_view body = bytes.substr(0, bytes.size() - 8);
+    body = bytes.substr(0, bytes.size() - 8);
     if (ContentHash(body) != stored)
         return Fail(error, bytes.size() - 8, "the checksum does not match (cut short or changed)");
     Reader in(body.substr(sizeof TARGET_DATABASE_MAGIC));
-    uint32_t version = 0, count = 0;
+    uint32_t version = 0;
     uint64_t settings = 0;
     if (!in.Get(version) || !in.Get(settings) || !in.Get(count))
         return Fail(error, in.at(), "the file ends early");
@@ -238,10 +264,25 @@ bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& 
         return Fail(error, 20,
                     std::to_string(count) + " targets, more than the limit (" +
                         std::to_string(MAX_DATABASE_TARGETS) + ")");
+    body = body.substr(sizeof TARGET_DATABASE_MAGIC + in.at());
+    return true;
+}
+
+}  // namespace
+
+bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& expected,
+                          TargetDatabase& out, std::string& error) {
+    std::string_view body;
+    uint32_t count = 0;
+    if (!DecodeHeader(bytes, body, count, error)) return false;
     if (!expected.empty() && count != expected.size())
         return Fail(error, 20,
                     "holds " + std::to_string(count) + " targets, the scene has " +
                         std::to_string(expected.size()));
+    // Places in the file count from its start.
+    const size_t start = bytes.size() - 8 - body.size();
+    Reader in(bytes.substr(0, bytes.size() - 8));
+    in.Skip(start);
     TargetDatabase database;
     for (uint32_t i = 0; i < count; ++i) {
         TargetKey key;
@@ -251,10 +292,46 @@ bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& 
             return Fail(error, in.at(), error);
         database.Add(std::move(t));
     }
+    uint64_t indexBytes = 0;
+    if (!in.Get(indexBytes)) return Fail(error, in.at(), "the file ends before the index");
+    if (indexBytes > in.remaining())
+        return Fail(
+            error, in.at(),
+            "an index of " + std::to_string(indexBytes) + " bytes, more than the file holds");
+    if (indexBytes > 0) {
+        const size_t at = in.at();
+        std::string_view index = bytes.substr(at, size_t(indexBytes));
+        if (!database.RestoreIndex(index, error)) return Fail(error, at, error);
+        in.Skip(size_t(indexBytes));
+    }
     if (in.remaining() != 0)
         return Fail(error, in.at(),
                     std::to_string(in.remaining()) + " bytes after the last target");
     out = std::move(database);
+    return true;
+}
+
+bool DecodeTargetKeys(std::string_view bytes, std::vector<TargetKey>& keys, std::string& error) {
+    std::string_view body;
+    uint32_t count = 0;
+    if (!DecodeHeader(bytes, body, count, error)) return false;
+    Reader in(bytes.substr(0, bytes.size() - 8));
+    in.Skip(bytes.size() - 8 - body.size());
+    std::vector<TargetKey> found;
+    for (uint32_t i = 0; i < count; ++i) {
+        TargetKey key;
+        TargetPicture t;
+        if (!ReadTarget(in, i, key, t, error, true)) return false;
+        found.push_back(std::move(key));
+    }
+    uint64_t indexBytes = 0;
+    if (!in.Get(indexBytes) || indexBytes > in.remaining())
+        return Fail(error, in.at(), "the file ends before the index");
+    in.Skip(size_t(indexBytes));
+    if (in.remaining() != 0)
+        return Fail(error, in.at(),
+                    std::to_string(in.remaining()) + " bytes after the last target");
+    keys = std::move(found);
     return true;
 }
 
@@ -279,9 +356,10 @@ std::optional<Problem> WriteTargetDatabase(const std::filesystem::path& path,
     return std::nullopt;
 }
 
-std::optional<Problem> ReadTargetDatabase(const std::filesystem::path& path,
-                                          const std::vector<TargetKey>& expected,
-                                          TargetDatabase& out) {
+namespace {
+
+// The file's bytes, within MAX_DATABASE_BYTES; the problem naming it when not.
+std::optional<Problem> ReadDatabaseBytes(const std::filesystem::path& path, std::string& bytes) {
     auto fault = [&](std::string reason) {
         return Problem{.file = path.string(), .reason = std::move(reason)};
     };
@@ -291,13 +369,42 @@ std::optional<Problem> ReadTargetDatabase(const std::filesystem::path& path,
     if (size > MAX_DATABASE_BYTES)
         return fault("a target database of " + std::to_string(size) +
                      " bytes, more than the limit (" + std::to_string(MAX_DATABASE_BYTES) + ")");
-    std::string bytes(size_t(size), '\0');
+    bytes.assign(size_t(size), '\0');
     std::ifstream f(path, std::ios::binary);
     if (!f.read(bytes.data(), std::streamsize(size)))
         return fault("cannot read the target database");
-    std::string error;
-    if (!DecodeTargetDatabase(bytes, expected, out, error)) return fault(error);
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Problem> ReadTargetDatabase(const std::filesystem::path& path,
+                                          const std::vector<TargetKey>& expected,
+                                          TargetDatabase& out) {
+    std::string bytes;
+    if (std::optional<Problem> problem = ReadDatabaseBytes(path, bytes)) return problem;
+    std::string error;
+    if (!DecodeTargetDatabase(bytes, expected, out, error))
+        return Problem{.file = path.string(), .reason = error};
+    return std::nullopt;
+}
+
+std::optional<Problem> ReadTargetKeys(const std::filesystem::path& path,
+                                      std::vector<TargetKey>& keys) {
+    std::string bytes;
+    if (std::optional<Problem> problem = ReadDatabaseBytes(path, bytes)) return problem;
+    std::string error;
+    if (!DecodeTargetKeys(bytes, keys, error))
+        return Problem{.file = path.string(), .reason = error};
+    return std::nullopt;
+}
+
+bool Vouches(const std::vector<TargetKey>& keys, const TrackerTarget& target) {
+    if (!target.pictureFault.empty()) return false;
+    for (const TargetKey& k : keys)
+        if (k.name == target.name)
+            return k.widthMetres == target.physicalWidth && k.picture == PictureKey(target);
+    return false;
 }
 
 std::vector<TargetKey> TargetKeys(const std::vector<TrackerTarget>& targets) {

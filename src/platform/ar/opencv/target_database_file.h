@@ -30,7 +30,8 @@ struct TargetKey {
 };
 
 inline constexpr char TARGET_DATABASE_MAGIC[8] = {'V', 'Z', 'T', 'A', 'R', 'G', 'D', 'B'};
-inline constexpr uint32_t TARGET_DATABASE_VERSION = 1;
+// 2: the vocabulary index follows the targets.
+inline constexpr uint32_t TARGET_DATABASE_VERSION = 2;
 // Limits on what a file may hold, checked before allocating.
 inline constexpr size_t MAX_DATABASE_BYTES = size_t(2) << 30;
 inline constexpr uint32_t MAX_DATABASE_TARGETS = 100000;
@@ -56,6 +57,10 @@ std::string EncodeTargetDatabase(const TargetDatabase& database,
 bool DecodeTargetDatabase(std::string_view bytes, const std::vector<TargetKey>& expected,
                           TargetDatabase& out, std::string& error);
 
+// The keys `bytes` hold, in order, the header and checksum checked as
+// DecodeTargetDatabase checks them (the features are stepped over).
+bool DecodeTargetKeys(std::string_view bytes, std::vector<TargetKey>& keys, std::string& error);
+
 // The problem (the file and the reason) when the file cannot be written.
 std::optional<Problem> WriteTargetDatabase(const std::filesystem::path& path,
                                            const TargetDatabase& database,
@@ -65,6 +70,18 @@ std::optional<Problem> WriteTargetDatabase(const std::filesystem::path& path,
 std::optional<Problem> ReadTargetDatabase(const std::filesystem::path& path,
                                           const std::vector<TargetKey>& expected,
                                           TargetDatabase& out);
+
+// As DecodeTargetKeys, from a file: the problem (the file and the reason) when
+// it is refused, none when `keys` is filled.
+std::optional<Problem> ReadTargetKeys(const std::filesystem::path& path,
+                                      std::vector<TargetKey>& keys);
+
+// Whether a database of `keys` vouches for `target`: it holds a target of its
+// name, printed width and picture (by PictureKey), which passed the tracker's
+// checks when the database was compiled (the settings hash includes the
+// rating's threshold), so that a scene's load need not decode and rate the
+// picture again. A target whose path is refused never is.
+bool Vouches(const std::vector<TargetKey>& keys, const TrackerTarget& target);
 
 // The keys of `targets`, in order (each picture's bytes are hashed).
 std::vector<TargetKey> TargetKeys(const std::vector<TrackerTarget>& targets);

@@ -84,6 +84,27 @@ TEST(TargetDatabaseFile, RoundTripKeepsEveryFeatureAndPicture) {
 }
 
 // Every damaged or foreign file is refused with the place and the reason.
+// A built database keeps its index in the file: read back it needs no build,
+// and matches a frame as the built one does.
+TEST(TargetDatabaseFile, KeepsTheBuiltIndex) {
+    const Fixture& f = Shared();
+    TargetDatabase built = Compiled(f.targets);
+    built.Build();
+    TargetDatabase read;
+    std::string error;
+    ASSERT_TRUE(DecodeTargetDatabase(EncodeTargetDatabase(built, f.keys), f.keys, read, error))
+        << error;
+    EXPECT_TRUE(read.built());
+    const cv::Mat frame = f.database[1].features.descriptors.rowRange(0, 300);
+    const auto a = built.Match(frame), b = read.Match(frame);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t t = 0; t < a.size(); ++t) {
+        ASSERT_EQ(a[t].size(), b[t].size());
+        for (size_t m = 0; m < a[t].size(); ++m) EXPECT_EQ(a[t][m].target, b[t][m].target);
+    }
+    EXPECT_GT(a[1].size(), 100u);
+}
+
 TEST(TargetDatabaseFile, RefusesWhatItCannotTrust) {
     const Fixture& f = Shared();
     const uint32_t huge = 0x7fffffff, zero = 0, otherVersion = TARGET_DATABASE_VERSION + 1;
@@ -125,7 +146,39 @@ TEST(TargetDatabaseFile, RefusesWhatItCannotTrust) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_NE(error.find("at byte"), std::string::npos) << error;
         EXPECT_EQ(read.size(), 0u);
+        // The keys alone are refused alike: a load that skips the pictures'
+        // rating on their word never takes them from a file it cannot trust.
+        std::vector<TargetKey> keys;
+        error.clear();
+        EXPECT_FALSE(DecodeTargetKeys(c.bytes, keys, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(keys.empty());
     }
+}
+
+// The keys a file holds vouch for the targets they were made from, and for
+// no target whose name, printed width or picture has changed since, nor for
+// one whose picture's path is refused.
+TEST(TargetDatabaseFile, KeysVouchOnlyForTheSameTargets) {
+    const Fixture& f = Shared();
+    std::vector<TargetKey> keys;
+    std::string error;
+    ASSERT_TRUE(DecodeTargetKeys(f.bytes, keys, error)) << error;
+    ASSERT_EQ(keys.size(), f.keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].name, f.keys[i].name);
+        EXPECT_EQ(keys[i].picture, f.keys[i].picture);
+        EXPECT_EQ(keys[i].widthMetres, f.keys[i].widthMetres);
+        EXPECT_TRUE(Vouches(keys, f.targets[i]));
+    }
+    const TrackerTarget& same = f.targets[0];
+    TrackerTarget renamed = same, wider = same, repainted = same, escaping = same;
+    renamed.name = "another";
+    wider.physicalWidth *= 2;
+    repainted.image.rgba[100] ^= 0x40;
+    escaping.pictureFault = "leaves the content root";
+    for (const TrackerTarget* t : {&renamed, &wider, &repainted, &escaping})
+        EXPECT_FALSE(Vouches(keys, *t)) << t->name;
 }
 
 // A file made for other pictures is stale: each change that matters is named.

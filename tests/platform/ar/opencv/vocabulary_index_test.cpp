@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <opencv2/flann.hpp>
 
 namespace {
@@ -83,6 +84,63 @@ TEST(VocabularyIndex, CopiesOfOneDescriptorAndNoDescriptors) {
     none.Build(cv::Mat());
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(none.Search(same.rowRange(0, 2))[0].best, -1);
+}
+
+// The trees kept as bytes come back as the same index: every search finds
+// what the built one finds, and the rows' weights are the same. Bytes that
+// are not an index of these features are refused, the place named, and
+// leave the index empty.
+TEST(VocabularyIndex, TreesKeptAsBytesComeBackOrAreRefused) {
+    const cv::Mat data = RandomDescriptors(20000, 3);
+    std::vector<int> owners(size_t(data.rows));
+    for (size_t i = 0; i < owners.size(); ++i) owners[i] = int(i % 37);
+    VocabularyIndex built;
+    built.Build(data, owners);
+    const std::string bytes = built.Encode();
+    VocabularyIndex read;
+    std::string error;
+    ASSERT_TRUE(read.Decode(data, owners, bytes, error)) << error;
+    const cv::Mat queries = RandomDescriptors(300, 4);
+    const auto a = built.Search(queries), b = read.Search(queries);
+    for (size_t q = 0; q < a.size(); ++q) {
+        EXPECT_EQ(a[q].best, b[q].best);
+        EXPECT_EQ(a[q].second, b[q].second);
+        EXPECT_EQ(a[q].rows, b[q].rows);
+    }
+    for (int r = 0; r < data.rows; r += 97) EXPECT_EQ(built.Weight(r), read.Weight(r));
+
+    // The first tree's node count, then its root (centre 32, first 4, count 4, leaf 1).
+    const size_t nodes = 4, root = nodes + 4, child = root + 41;
+    const auto with = [&](size_t at, int32_t value) {
+        std::string b = bytes;
+        std::memcpy(b.data() + at, &value, 4);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        cv::Mat descriptors;
+        const char* reason;
+    } cases[] = {
+        {"nothing", "", data, "ends early"},
+        {"other trees", with(0, 3), data, "3 trees"},
+        {"too many nodes", with(nodes, 0x7fffffff), data, "more than the bytes hold"},
+        {"children before the parent", with(root + 32, 0), data, "children lie outside"},
+        {"children past the nodes", with(root + 32, 0x7ffffff0), data, "children lie outside"},
+        {"a negative count", with(child + 36, -5), data, "not one"},
+        {"other features", bytes, data.rowRange(0, 1000).clone(), "rows, the features are"},
+        {"cut short", bytes.substr(0, bytes.size() - 3), data, "ends early"},
+        {"bytes after", bytes + "x", data, "bytes after"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VocabularyIndex index;
+        std::string why;
+        EXPECT_FALSE(index.Decode(c.descriptors, {}, c.bytes, why));
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_NE(why.find("at byte"), std::string::npos) << why;
+        EXPECT_TRUE(index.empty());
+    }
 }
 
 }  // namespace
