@@ -10,7 +10,8 @@
 //   - the outline is plausible in the frame: at least MIN_VISIBLE of its
 //     area inside it;
 //   - the picture's appearance is confirmed, cell by cell: aligned to the
-//     frame's pixels (AlignHomography, kept unless fewer cells agree), the
+//     frame's pixels (AlignHomography, kept where its cells correlate
+//     better than the fit's and it keeps the fit's inliers), the
 //     picture's textured cells that lie in the frame correlate with it
 //     (CellAgreement). Part of a picture may be covered or out of view: the
 //     cells that show it must agree, and enough of them. Where more than a
@@ -18,9 +19,12 @@
 //     front of the picture), the alignment counts only the frame's pixels
 //     under the agreeing cells, so that the cover does not pull it (a cell or
 //     two that disagree in a smeared frame leave it to every pixel).
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <vector>
 
 #include "platform/ar/opencv/target_database.h"
 
@@ -46,9 +50,30 @@ struct CellAgreement {
     int cells = 0;               // taking part
     int agreeing = 0;            // of those
     uint64_t agreeingCells = 0;  // bit y * CHECK_CELLS + x for each agreeing cell
-    double correlation = 0;  // summed over the cells taking part: which of two fits agrees better
+    // Each cell's correlation (index y * CHECK_CELLS + x), NaN where it takes no part.
+    std::array<float, CHECK_CELLS * CHECK_CELLS> correlations;
+    CellAgreement() { correlations.fill(NAN); }
     bool Confirms() const { return agreeing >= MIN_AGREEING && agreeing >= AGREEING_SHARE * cells; }
 };
+
+// The mean correlation of `a`'s cells over those that take part in `b` too:
+// which of two homographies shows the picture better, judged on the same
+// cells (a count of agreeing cells is too coarse: a few pixels off, a cell
+// still reaches the threshold).
+double SharedCorrelation(const CellAgreement& a, const CellAgreement& b);
+
+// The matches a features' fit rests on (its inliers), target and frame
+// pixels. The alignment to the picture's pixels refines a find; where it
+// slides away from these (a homography fitted to a part of a picture
+// half out of view, or pulled by a cover, extrapolates its far corners
+// tens of pixels off), the matches tell, and the fit is kept.
+struct FitSupport {
+    std::vector<cv::Point2f> target, frame;
+};
+// Of the support, the share an aligned homography must keep within
+// SUPPORT_PIXELS (the fit's own threshold).
+inline constexpr double SUPPORT_PIXELS = 3;
+inline constexpr double SUPPORT_SHARE = 0.8;
 
 // Whether `homography` (target pixels to frame pixels) is a picture's plausible view in `frame`.
 bool PlausibleView(const cv::Mat& homography, cv::Size picture, cv::Size frame);
@@ -56,7 +81,8 @@ bool PlausibleView(const cv::Mat& homography, cv::Size picture, cv::Size frame);
 CellAgreement Agreement(const cv::Mat& gray, const cv::Mat& homography,
                         const TargetPicture& target);
 // The checked (and aligned, when that agrees better) find, or nothing when it is not one.
+// An alignment that keeps too little of `support` (when given) is not taken.
 std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
-                                 const TargetPicture& target);
+                                 const TargetPicture& target, const FitSupport& support = {});
 
 }  // namespace engine::ar

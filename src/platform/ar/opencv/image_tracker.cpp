@@ -189,7 +189,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             if (!t.track.confirmed()) {
                 // Following slid off the picture: a checked find takes over.
                 const std::optional<cv::Mat> checked =
-                    CheckFind(gray, d.homography, database[d.target]);
+                    CheckFind(gray, d.homography, database[d.target], d.support);
                 if (checked) {
                     t.track.Start(gray, *checked, database[d.target]);
                     t.reanchored = true;
@@ -199,7 +199,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
                 // The features' fit alone is a few pixels off at a steep
                 // angle: the flow is re-anchored on the checked, aligned find.
                 const std::optional<cv::Mat> checked =
-                    CheckFind(gray, d.homography, database[d.target]);
+                    CheckFind(gray, d.homography, database[d.target], d.support);
                 if (checked && CornerDistance(ProjectCorners(*checked, database[d.target].pixels),
                                               kept) > DRIFT_PIXELS) {
                     t.track.Start(gray, *checked, database[d.target], true);
@@ -214,7 +214,8 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         // that looks like the picture once aligned to its pixels (the
         // features' homography is only a first estimate, and sometimes wrong).
         if (!Findable(d.homography, database[d.target], gray.size())) continue;
-        const std::optional<cv::Mat> aligned = CheckFind(gray, d.homography, database[d.target]);
+        const std::optional<cv::Mat> aligned =
+            CheckFind(gray, d.homography, database[d.target], d.support);
         if (!aligned || !Findable(*aligned, database[d.target], gray.size())) continue;
         d.homography = *aligned;
         found[d.target] = &d;
