@@ -133,6 +133,9 @@ std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
     // so that the cover does not pull the alignment.
     const bool covered =
         agreement.agreeing < REALIGN_SHARE * agreement.cells && agreement.agreeing >= MIN_AGREEING;
+    // Covered and much of it out of view: too little of the picture is left
+    // to carry the outline's far corners (they land tens of pixels off).
+    if (covered && agreement.cells < MIN_COVERED_CELLS) return std::nullopt;
     const cv::Mat mask =
         covered ? AgreeingPixels(agreement, homography, target, gray.size()) : cv::Mat();
     cv::Mat aligned;

@@ -18,7 +18,9 @@
 //     quarter of the cells disagree under the features' fit (something in
 //     front of the picture), the alignment counts only the frame's pixels
 //     under the agreeing cells, so that the cover does not pull it (a cell or
-//     two that disagree in a smeared frame leave it to every pixel).
+//     two that disagree in a smeared frame leave it to every pixel); such a
+//     covered find needs MIN_COVERED_CELLS of its cells in view, since the
+//     part that is left carries its far corners.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -45,6 +47,9 @@ inline constexpr double CELL_CORRELATION = 0.5;
 inline constexpr int MIN_AGREEING = 4;
 inline constexpr double AGREEING_SHARE = 0.5;
 inline constexpr double REALIGN_SHARE = 0.75;
+// A find whose cells disagree as much as that (covered) needs at least this
+// many cells taking part, else it is refused.
+inline constexpr int MIN_COVERED_CELLS = 12;
 
 struct CellAgreement {
     int cells = 0;               // taking part
