@@ -91,6 +91,12 @@ double SharedCorrelation(const CellAgreement& a, const CellAgreement& b) {
     return n > 0 ? sum / n : -1;
 }
 
+bool ShowsBetter(const cv::Mat& gray, const cv::Mat& a, const cv::Mat& b,
+                 const TargetPicture& target) {
+    const CellAgreement underA = Agreement(gray, a, target), underB = Agreement(gray, b, target);
+    return SharedCorrelation(underA, underB) > SharedCorrelation(underB, underA);
+}
+
 namespace {
 
 // The frame's pixels under the agreeing cells of `a`, as seen through `homography`.

@@ -66,6 +66,9 @@ struct CellAgreement {
 // cells (a count of agreeing cells is too coarse: a few pixels off, a cell
 // still reaches the threshold).
 double SharedCorrelation(const CellAgreement& a, const CellAgreement& b);
+// Whether the frame under `a` shows the target's picture better than under `b`.
+bool ShowsBetter(const cv::Mat& gray, const cv::Mat& a, const cv::Mat& b,
+                 const TargetPicture& target);
 
 // The matches a features' fit rests on (its inliers), target and frame
 // pixels. The alignment to the picture's pixels refines a find; where it
