@@ -9,9 +9,10 @@
 // rate` score and their rank correlation, then times each finder on a few
 // frames through Google Benchmark.
 //
-//     taskset -c 3 build/real_photo_bench [--pairs N] [--seed S] [--finders N]
+//     taskset -c 3 build/real_photo_bench [--pairs N] [--seed S] [--finders N] [--far]
 //
-// --finders N keeps the first N finders (1: `locate`'s alone).
+// --finders N keeps the first N finders (1: `locate`'s alone); --far lists
+// each finder's wrong finds (pair, picture, error and view), to look into.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -192,6 +193,28 @@ void PrintTables(const Run& run, const std::vector<std::vector<Outcome>>& outcom
               << std::endl;
 }
 
+// Each finder's finds further off than FAR_PIXELS and its finds on target-absent frames.
+void PrintFarFinds(const Run& run, const std::vector<std::vector<Outcome>>& outcomes) {
+    for (size_t f = 0; f < run.finders.size(); ++f) {
+        std::cout << "Wrong finds of " << run.finders[f]->name() << ":\n";
+        for (size_t i = 0; i < run.pairs.size(); ++i) {
+            const Pair& p = run.pairs[i];
+            const Outcome& o = outcomes[f][i];
+            if (!o.found || (p.present && o.error <= FAR_PIXELS)) continue;
+            std::cout << "  pair " << i << " " << run.set.targets[p.target].name;
+            if (!p.present) {
+                std::cout << " (target-absent frame)\n";
+                continue;
+            }
+            std::cout << ": " << Fixed(o.error, 1) << " px; tilt " << Fixed(p.view.tilt, 0)
+                      << "°, scale " << Fixed(p.view.scale, 2) << ", in view "
+                      << Fixed(p.seen.inView, 2) << ", covered " << Fixed(p.view.occlusion, 2)
+                      << ", blur " << Fixed(p.view.blur, 1) << "\n";
+        }
+    }
+    std::cout << std::endl;
+}
+
 // The first few present pairs, each finder timed over them.
 void BM_Find(benchmark::State& state) {
     Run& run = TheRun();
@@ -214,12 +237,15 @@ int main(int argc, char** argv) {
     int pairs = 420;
     uint64_t seed = 1;
     size_t finders = 4;
+    bool far = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--pairs") && i + 1 < argc) {
             pairs = std::atoi(argv[++i]);
         } else if (!std::strcmp(argv[i], "--finders") && i + 1 < argc) {
             finders = size_t(std::atoi(argv[++i]));
+        } else if (!std::strcmp(argv[i], "--far")) {
+            far = true;
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = uint64_t(std::atoll(argv[++i]));
         } else {
@@ -243,6 +269,7 @@ int main(int argc, char** argv) {
     for (const auto& f : run.finders) f->Prepare(run.set.targets);
     const std::vector<std::vector<Outcome>> outcomes = RunFinders(run.finders, run.set, run.pairs);
     PrintTables(run, outcomes);
+    if (far) PrintFarFinds(run, outcomes);
 
     for (size_t i = 0; i < run.finders.size(); ++i)
         benchmark::RegisterBenchmark("BM_Find", BM_Find)

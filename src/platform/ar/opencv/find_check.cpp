@@ -1,6 +1,7 @@
 #include "platform/ar/opencv/find_check.h"
 
 #include <cmath>
+#include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -66,15 +67,34 @@ CellAgreement Agreement(const cv::Mat& gray, const cv::Mat& homography,
             if (sa[0] < PLAIN_CELL) continue;
             cv::meanStdDev(b(cell), mb, sb);
             ++out.cells;
-            if (sb[0] < 1) continue;
+            if (sb[0] < 1) {
+                out.correlations[size_t(cy * CHECK_CELLS + cx)] = 0;
+                continue;
+            }
             const double ncc =
                 cv::mean((a(cell) - ma[0]).mul(b(cell) - mb[0]))[0] / (sa[0] * sb[0]);
+            out.correlations[size_t(cy * CHECK_CELLS + cx)] = float(ncc);
             if (ncc >= CELL_CORRELATION) {
                 ++out.agreeing;
                 out.agreeingCells |= uint64_t(1) << (cy * CHECK_CELLS + cx);
             }
         }
     return out;
+}
+
+double SharedCorrelation(const CellAgreement& a, const CellAgreement& b) {
+    double sum = 0;
+    int n = 0;
+    for (size_t c = 0; c < a.correlations.size(); ++c)
+        if (!std::isnan(a.correlations[c]) && !std::isnan(b.correlations[c]))
+            sum += a.correlations[c], ++n;
+    return n > 0 ? sum / n : -1;
+}
+
+bool ShowsBetter(const cv::Mat& gray, const cv::Mat& a, const cv::Mat& b,
+                 const TargetPicture& target) {
+    const CellAgreement underA = Agreement(gray, a, target), underB = Agreement(gray, b, target);
+    return SharedCorrelation(underA, underB) > SharedCorrelation(underB, underA);
 }
 
 namespace {
@@ -95,10 +115,23 @@ cv::Mat AgreeingPixels(const CellAgreement& a, const cv::Mat& homography,
     return mask;
 }
 
+// Whether `homography` keeps at least SUPPORT_SHARE of the support within SUPPORT_PIXELS.
+bool KeepsSupport(const cv::Mat& homography, const FitSupport& support) {
+    if (support.target.empty()) return true;
+    std::vector<cv::Point2f> moved;
+    cv::Mat h;
+    homography.convertTo(h, CV_64F);
+    cv::perspectiveTransform(support.target, moved, h);
+    size_t kept = 0;
+    for (size_t i = 0; i < moved.size(); ++i)
+        kept += cv::norm(moved[i] - support.frame[i]) <= SUPPORT_PIXELS;
+    return double(kept) >= SUPPORT_SHARE * double(moved.size());
+}
+
 }  // namespace
 
 std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
-                                 const TargetPicture& target) {
+                                 const TargetPicture& target, const FitSupport& support) {
     if (!PlausibleView(homography, target.pixels, gray.size())) return std::nullopt;
     cv::Mat best = homography;
     CellAgreement agreement = Agreement(gray, homography, target);
@@ -106,13 +139,16 @@ std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
     // so that the cover does not pull the alignment.
     const bool covered =
         agreement.agreeing < REALIGN_SHARE * agreement.cells && agreement.agreeing >= MIN_AGREEING;
+    // Covered and much of it out of view: too little of the picture is left
+    // to carry the outline's far corners (they land tens of pixels off).
+    if (covered && agreement.cells < MIN_COVERED_CELLS) return std::nullopt;
     const cv::Mat mask =
         covered ? AgreeingPixels(agreement, homography, target, gray.size()) : cv::Mat();
     cv::Mat aligned;
     if (AlignHomography(gray, homography, target, aligned, mask) > 0 &&
-        PlausibleView(aligned, target.pixels, gray.size())) {
+        PlausibleView(aligned, target.pixels, gray.size()) && KeepsSupport(aligned, support)) {
         const CellAgreement better = Agreement(gray, aligned, target);
-        if (better.agreeing >= agreement.agreeing) {
+        if (SharedCorrelation(better, agreement) > SharedCorrelation(agreement, better)) {
             best = aligned;
             agreement = better;
         }

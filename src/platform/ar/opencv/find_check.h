@@ -10,17 +10,23 @@
 //   - the outline is plausible in the frame: at least MIN_VISIBLE of its
 //     area inside it;
 //   - the picture's appearance is confirmed, cell by cell: aligned to the
-//     frame's pixels (AlignHomography, kept unless fewer cells agree), the
+//     frame's pixels (AlignHomography, kept where its cells correlate
+//     better than the fit's and it keeps the fit's inliers), the
 //     picture's textured cells that lie in the frame correlate with it
 //     (CellAgreement). Part of a picture may be covered or out of view: the
 //     cells that show it must agree, and enough of them. Where more than a
 //     quarter of the cells disagree under the features' fit (something in
 //     front of the picture), the alignment counts only the frame's pixels
 //     under the agreeing cells, so that the cover does not pull it (a cell or
-//     two that disagree in a smeared frame leave it to every pixel).
+//     two that disagree in a smeared frame leave it to every pixel); such a
+//     covered find needs MIN_COVERED_CELLS of its cells in view, since the
+//     part that is left carries its far corners.
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
+#include <vector>
 
 #include "platform/ar/opencv/target_database.h"
 
@@ -41,14 +47,41 @@ inline constexpr double CELL_CORRELATION = 0.5;
 inline constexpr int MIN_AGREEING = 4;
 inline constexpr double AGREEING_SHARE = 0.5;
 inline constexpr double REALIGN_SHARE = 0.75;
+// A find whose cells disagree as much as that (covered) needs at least this
+// many cells taking part, else it is refused.
+inline constexpr int MIN_COVERED_CELLS = 12;
 
 struct CellAgreement {
     int cells = 0;               // taking part
     int agreeing = 0;            // of those
     uint64_t agreeingCells = 0;  // bit y * CHECK_CELLS + x for each agreeing cell
-    double correlation = 0;  // summed over the cells taking part: which of two fits agrees better
+    // Each cell's correlation (index y * CHECK_CELLS + x), NaN where it takes no part.
+    std::array<float, CHECK_CELLS * CHECK_CELLS> correlations;
+    CellAgreement() { correlations.fill(NAN); }
     bool Confirms() const { return agreeing >= MIN_AGREEING && agreeing >= AGREEING_SHARE * cells; }
 };
+
+// The mean correlation of `a`'s cells over those that take part in `b` too:
+// which of two homographies shows the picture better, judged on the same
+// cells (a count of agreeing cells is too coarse: a few pixels off, a cell
+// still reaches the threshold).
+double SharedCorrelation(const CellAgreement& a, const CellAgreement& b);
+// Whether the frame under `a` shows the target's picture better than under `b`.
+bool ShowsBetter(const cv::Mat& gray, const cv::Mat& a, const cv::Mat& b,
+                 const TargetPicture& target);
+
+// The matches a features' fit rests on (its inliers), target and frame
+// pixels. The alignment to the picture's pixels refines a find; where it
+// slides away from these (a homography fitted to a part of a picture
+// half out of view, or pulled by a cover, extrapolates its far corners
+// tens of pixels off), the matches tell, and the fit is kept.
+struct FitSupport {
+    std::vector<cv::Point2f> target, frame;
+};
+// Of the support, the share an aligned homography must keep within
+// SUPPORT_PIXELS (the fit's own threshold).
+inline constexpr double SUPPORT_PIXELS = 3;
+inline constexpr double SUPPORT_SHARE = 0.8;
 
 // Whether `homography` (target pixels to frame pixels) is a picture's plausible view in `frame`.
 bool PlausibleView(const cv::Mat& homography, cv::Size picture, cv::Size frame);
@@ -56,7 +89,8 @@ bool PlausibleView(const cv::Mat& homography, cv::Size picture, cv::Size frame);
 CellAgreement Agreement(const cv::Mat& gray, const cv::Mat& homography,
                         const TargetPicture& target);
 // The checked (and aligned, when that agrees better) find, or nothing when it is not one.
+// An alignment that keeps too little of `support` (when given) is not taken.
 std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
-                                 const TargetPicture& target);
+                                 const TargetPicture& target, const FitSupport& support = {});
 
 }  // namespace engine::ar

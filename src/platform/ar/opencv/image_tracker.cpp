@@ -186,7 +186,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             if (!t.track.confirmed()) {
                 // Following slid off the picture: a checked find takes over.
                 const std::optional<cv::Mat> checked =
-                    CheckFind(gray, d.homography, database[d.target]);
+                    CheckFind(gray, d.homography, database[d.target], d.support);
                 if (checked) {
                     t.track.Start(gray, *checked, database[d.target]);
                     t.reanchored = true;
@@ -194,11 +194,15 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             } else if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
                        CornerDistance(seen, kept) > DRIFT_PIXELS) {
                 // The features' fit alone is a few pixels off at a steep
-                // angle: the flow is re-anchored on the checked, aligned find.
+                // angle: the flow is re-anchored on the checked, aligned
+                // find, where that shows the picture better than the flow's
+                // outline (in a smeared frame the find can be the worse).
                 const std::optional<cv::Mat> checked =
-                    CheckFind(gray, d.homography, database[d.target]);
-                if (checked && CornerDistance(ProjectCorners(*checked, database[d.target].pixels),
-                                              kept) > DRIFT_PIXELS) {
+                    CheckFind(gray, d.homography, database[d.target], FitSupport{});
+                if (checked &&
+                    CornerDistance(ProjectCorners(*checked, database[d.target].pixels), kept) >
+                        DRIFT_PIXELS &&
+                    ShowsBetter(gray, *checked, t.track.homography(), database[d.target])) {
                     t.track.Start(gray, *checked, database[d.target], true);
                     t.reanchored = true;
                 }
@@ -211,7 +215,8 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         // that looks like the picture once aligned to its pixels (the
         // features' homography is only a first estimate, and sometimes wrong).
         if (!Findable(d.homography, database[d.target], gray.size())) continue;
-        const std::optional<cv::Mat> aligned = CheckFind(gray, d.homography, database[d.target]);
+        const std::optional<cv::Mat> aligned =
+            CheckFind(gray, d.homography, database[d.target], d.support);
         if (!aligned || !Findable(*aligned, database[d.target], gray.size())) continue;
         d.homography = *aligned;
         found[d.target] = &d;

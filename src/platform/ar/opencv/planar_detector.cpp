@@ -83,7 +83,13 @@ std::vector<Detection> PlanarDetector::Detect(const cv::Mat& gray,
         if (h.empty()) continue;
         const int inliers = cv::countNonZero(mask);
         if (inliers < MIN_INLIERS || !PlausibleQuad(ProjectCorners(h, target.pixels))) continue;
-        out.push_back({t, h, int(from.size()), inliers});
+        Detection d{t, h, int(from.size()), inliers, {}};
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i]) {
+                d.support.target.push_back(from[i]);
+                d.support.frame.push_back(to[i]);
+            }
+        out.push_back(std::move(d));
     }
     return out;
 }
@@ -91,7 +97,8 @@ std::vector<Detection> PlanarDetector::Detect(const cv::Mat& gray,
 std::vector<Detection> PlanarDetector::Find(const cv::Mat& gray) const {
     std::vector<Detection> out;
     for (Detection& d : Detect(gray)) {
-        const std::optional<cv::Mat> checked = CheckFind(gray, d.homography, _database[d.target]);
+        const std::optional<cv::Mat> checked =
+            CheckFind(gray, d.homography, _database[d.target], d.support);
         if (!checked) continue;
         d.homography = *checked;
         out.push_back(std::move(d));

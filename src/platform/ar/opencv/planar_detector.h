@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+#include "platform/ar/opencv/find_check.h"
 #include "platform/ar/opencv/target_database.h"
 
 namespace engine::ar {
@@ -15,6 +16,7 @@ struct Detection {
     size_t target = 0;
     cv::Mat homography;  // target pixels to frame pixels
     int matches = 0, inliers = 0;
+    FitSupport support;  // the fit's inliers
 };
 
 class PlanarDetector {

@@ -16,6 +16,13 @@ constexpr double FIT_THRESHOLD = 2.5;  // pixels
 // this is following something else (a quick pan, a smeared frame, the edge
 // of something in front).
 constexpr float FORWARD_BACKWARD_PIXELS = 1.0f;
+// The flow's window, in pixels; wider (and half as dear again) while the
+// picture moves more than FAST_PIXELS a frame: a quick pan smears it as far
+// within one exposure (up to 30 px), and a narrower window keeps little
+// texture along the motion (at 21 px, a pan's fastest frames were followed
+// 5-6 px off).
+constexpr int FLOW_WINDOW = 21, FAST_FLOW_WINDOW = 31;
+constexpr double FAST_PIXELS = 10;
 }  // namespace
 
 void TargetTrack::Start(const cv::Mat& gray, const cv::Mat& homography, const TargetPicture& target,
@@ -50,14 +57,17 @@ bool TargetTrack::Follow(const cv::Mat& previous, const cv::Mat& gray,
     // quick pan moves the picture further than the flow's pyramid reaches.
     std::vector<cv::Point2f> next, back;
     cv::perspectiveTransform(_frame, next, _motion);
+    double moved = 0;
+    for (size_t i = 0; i < next.size(); ++i) moved += cv::norm(next[i] - _frame[i]);
+    const int window = moved > FAST_PIXELS * double(next.size()) ? FAST_FLOW_WINDOW : FLOW_WINDOW;
     std::vector<uint8_t> status, backStatus;
     std::vector<float> err;
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(previous, gray, _frame, next, status, err, cv::Size(21, 21), 3, stop,
-                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(previous, gray, _frame, next, status, err, cv::Size(window, window), 3,
+                             stop, cv::OPTFLOW_USE_INITIAL_FLOW);
     back = _frame;
-    cv::calcOpticalFlowPyrLK(gray, previous, next, back, backStatus, err, cv::Size(21, 21), 3, stop,
-                             cv::OPTFLOW_USE_INITIAL_FLOW);
+    cv::calcOpticalFlowPyrLK(gray, previous, next, back, backStatus, err, cv::Size(window, window),
+                             3, stop, cv::OPTFLOW_USE_INITIAL_FLOW);
     std::vector<cv::Point2f> from, to;
     for (size_t i = 0; i < next.size(); ++i)
         if (status[i] && backStatus[i] && next[i].x >= 0 && next[i].y >= 0 &&

@@ -62,6 +62,41 @@ TEST(FindCheck, KeepsTrueFindsAndRefusesFindsOnTheWall) {
     }
 }
 
+// The alignment refines a find only as far as the features' fit lets it: an
+// alignment that moves the fit's inlier matches more than SUPPORT_PIXELS is
+// not taken (half out of view, it can slide the far corners tens of pixels
+// while the part in view still agrees), the fit is kept. Without the
+// matches, the same find is aligned onto the picture.
+TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
+    const Scene scene;
+    const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0);
+    std::vector<cv::Point2f> found;
+    for (const cv::Point2f& p : TRUTH) found.push_back(p + cv::Point2f(5, 0));
+    const cv::Mat fit = scene.Homography(found);
+    FitSupport support;
+    const cv::Size picture = scene.target().pixels;
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 8; ++x)
+            support.target.emplace_back(float(picture.width * x / 8),
+                                        float(picture.height * y / 8));
+    cv::perspectiveTransform(support.target, support.frame, fit);
+    struct Case {
+        const char* what;
+        FitSupport support;
+        std::vector<cv::Point2f> expected;
+    };
+    const std::vector<Case> cases{{"no matches given: aligned", {}, TRUTH},
+                                  {"the fit's matches: the fit kept", support, found}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<cv::Mat> checked = CheckFind(frame, fit, scene.target(), c.support);
+        ASSERT_TRUE(checked.has_value());
+        const Corners corners = ProjectCorners(*checked, picture);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_LT(cv::norm(corners[k] - c.expected[k]), 1.0) << "corner " << k;
+    }
+}
+
 // Homographies no camera gives of a flat picture, or that leave too little
 // of it in view, are refused before any pixel is looked at.
 TEST(FindCheck, RefusesImplausibleViews) {

@@ -2,11 +2,11 @@
 // real pictures placed into other real photos, hand-held views with known
 // truth, and target-absent frames), next to OpenCV's plain SIFT on the same
 // frames. On this seeded subset: right on more pairs than SIFT, nothing
-// found where the picture is not, at most MAX_FAR finds far off (the whole
-// run has one in 350: a picture half out of view, found on the part in
-// view, whose far corners the fit puts 20-30 px out), and right on at least
-// MIN_WITHIN of the pairs (the whole run reaches 0.67, SIFT 0.58; the goal
-// of 0.75 is not reached).
+// found where the picture is not, no find far off (the whole run has one in
+// 350: a picture half out of view, found on the part in view, whose far
+// corners the fit puts 20-30 px out), and right on at least MIN_WITHIN of
+// the pairs, the goal (the subset reaches 0.80, SIFT 0.53; the whole run
+// 0.70, SIFT 0.58).
 #include <gtest/gtest.h>
 
 #include "common/real_photo_finders.h"
@@ -16,8 +16,8 @@ namespace {
 
 using namespace photoset;
 
-constexpr double MIN_WITHIN = 0.6;
-constexpr int MAX_FAR = 1;
+constexpr double MIN_WITHIN = 0.75;
+constexpr int MAX_FAR = 0;
 
 TEST(RealPhotos, LocateIsAheadOfSiftOnASeededSubset) {
     PhotoSet set;
