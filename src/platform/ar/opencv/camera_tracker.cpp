@@ -63,6 +63,9 @@ void CameraTracker::Reset() {
     _pictures.clear();
     _world.clear();
     _pixels.clear();
+    _ids.clear();
+    _window.clear();
+    _windowPoints.clear();
     _quality = Quality::Lost;
     _inliers = 0;
 }
@@ -83,7 +86,7 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
         for (const struct Anchor& a : anchors) known = known || _pictures.count(a.target);
         if (!anchors.empty() && !known) Reset();
     }
-    Fix(anchors);
+    Fix(anchors, k);
     if (_lost && !Relocalise(gray, k)) {
         _previous = gray;
         return;
@@ -97,6 +100,9 @@ void CameraTracker::Lose() {
     _sinceKeyframe = KEYFRAME_FRAMES;
     _world.clear();
     _pixels.clear();
+    _ids.clear();
+    _window.clear();
+    _windowPoints.clear();
     _quality = Quality::Lost;
     _inliers = 0;
 }
@@ -121,7 +127,7 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
             }
     }
     if (world.size() < size_t(RELOCALISED_INLIERS) ||
-        !Solve(world, pixels, k, false, RELOCALISED_INLIERS))
+        !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
         return false;
     _lost = false;
     return true;
@@ -155,6 +161,7 @@ bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
     cv::calcOpticalFlowPyrLK(gray, _previous, next, back, okBack, error, {21, 21}, 3, stop);
     std::vector<cv::Point3f> world;
     std::vector<cv::Point2f> pixels;
+    std::vector<int> ids;
     for (size_t i = 0; i < next.size(); ++i) {
         if (!ok[i] || !okBack[i] || cv::norm(back[i] - _pixels[i]) > ROUND_TRIP_PIXELS) continue;
         if (next[i].x < 0 || next[i].y < 0 || next[i].x >= float(gray.cols) ||
@@ -162,18 +169,19 @@ bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
             continue;
         world.push_back(_world[i]);
         pixels.push_back(next[i]);
+        ids.push_back(_ids[i]);
     }
     _inliers = 0;
     if (world.size() < size_t(WEAK_INLIERS)) return false;
-    if (!Solve(world, pixels, k, true, WEAK_INLIERS)) return false;
+    if (!Solve(world, pixels, ids, k, true, WEAK_INLIERS)) return false;
     _byMotion = _camera;
     _movedByMotion = true;
     return true;
 }
 
 bool CameraTracker::Solve(const std::vector<cv::Point3f>& world,
-                          const std::vector<cv::Point2f>& pixels, const cv::Matx33d& k,
-                          bool fromLast, int minInliers) {
+                          const std::vector<cv::Point2f>& pixels, const std::vector<int>& ids,
+                          const cv::Matx33d& k, bool fromLast, int minInliers) {
     // From the last pose, few iterations find the inliers of a small step;
     // without one (relocalising) the matches are fewer and rougher.
     cv::Mat rvec, tvec;
@@ -189,21 +197,24 @@ bool CameraTracker::Solve(const std::vector<cv::Point3f>& world,
         return false;
     std::vector<cv::Point3f> keptWorld;
     std::vector<cv::Point2f> keptPixels;
+    std::vector<int> keptIds;
     for (int i : inliers) {
         keptWorld.push_back(world[size_t(i)]);
         keptPixels.push_back(pixels[size_t(i)]);
+        keptIds.push_back(ids.empty() ? _nextId++ : ids[size_t(i)]);
     }
     cv::solvePnPRefineLM(keptWorld, keptPixels, k, cv::noArray(), rvec, tvec);
     cv::Rodrigues(rvec, _camera.r);
     _camera.t = cv::Vec3d(tvec);
     _world = std::move(keptWorld);
     _pixels = std::move(keptPixels);
+    _ids = std::move(keptIds);
     _inliers = int(inliers.size());
     _quality = _inliers >= GOOD_INLIERS ? Quality::Good : Quality::Weak;
     return true;
 }
 
-void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
+void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Matx33d& k) {
     // The camera from a picture in the map, the first picture's before others.
     const struct Anchor* fix = nullptr;
     for (const struct Anchor& a : anchors)
@@ -213,7 +224,10 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
         _pictures[fix->target] = Rigid{};
         _mapped = true;
     }
-    if (fix) {
+    // Once the map's points have given this frame's pose, the picture's own
+    // pose (a degree or two off in its turn, and jittering) does not replace
+    // it: its corners join the next keyframe's refinement instead.
+    if (fix && !_movedByMotion) {
         _lost = false;
         Rigid seen;
         ToOpenCv(fix->pose, seen.r, seen.t);
@@ -233,6 +247,23 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
         placed.r = _camera.r.t() * seen.r;
         placed.t = _camera.r.t() * (seen.t - _camera.t);
         _pictures[a.target] = placed;
+    }
+    _knownWorld.clear();
+    _knownPixels.clear();
+    for (const struct Anchor& a : anchors) {
+        const auto placed = _pictures.find(a.target);
+        if (placed == _pictures.end() || a.widthMetres <= 0 || a.heightMetres <= 0) continue;
+        Rigid seen;
+        ToOpenCv(a.pose, seen.r, seen.t);
+        const double x = a.widthMetres * 0.5, y = a.heightMetres * 0.5;
+        for (const cv::Vec3d& corner :
+             {cv::Vec3d(-x, -y, 0), cv::Vec3d(x, -y, 0), cv::Vec3d(x, y, 0), cv::Vec3d(-x, y, 0)}) {
+            const cv::Vec3d w = placed->second.r * corner + placed->second.t;
+            const cv::Vec3d c = k * (seen.r * corner + seen.t);
+            if (c[2] <= 0) continue;
+            _knownWorld.emplace_back(float(w[0]), float(w[1]), float(w[2]));
+            _knownPixels.emplace_back(float(c[0] / c[2]), float(c[1] / c[2]));
+        }
     }
 }
 
@@ -258,10 +289,48 @@ void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
         if (const std::optional<cv::Point3f> x = OnPlane(p, k)) {
             _world.push_back(*x);
             _pixels.push_back(p);
+            _ids.push_back(_nextId++);
         }
     _lastAdded = int(_world.size() - before);
     _keyframeCentre = centre;
     KeepKeyframe(gray, k);
+    Refine(k);
+}
+
+void CameraTracker::Refine(const cv::Matx33d& k) {
+    RefinedKeyframe kf;
+    kf.r = _camera.r;
+    kf.t = _camera.t;
+    for (size_t i = 0; i < _ids.size(); ++i) {
+        kf.points.push_back({_ids[i], _pixels[i]});
+        _windowPoints.emplace(_ids[i], cv::Point2d(_world[i].x, _world[i].y));
+    }
+    kf.knownWorld = _knownWorld;
+    kf.knownPixels = _knownPixels;
+    _window.push_back(std::move(kf));
+    if (_window.size() > WINDOW) _window.erase(_window.begin());
+    // A picture seen in the window fixes its place; else its oldest keyframe
+    // does, as the refinements before left it.
+    bool known = false;
+    for (RefinedKeyframe& f : _window) {
+        f.fixed = false;
+        known = known || !f.knownWorld.empty();
+    }
+    _window.front().fixed = !known;
+    if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, k)) return;
+    _camera.r = _window.back().r;
+    _camera.t = _window.back().t;
+    for (size_t i = 0; i < _ids.size(); ++i) {
+        const cv::Point2d& p = _windowPoints.at(_ids[i]);
+        _world[i] = cv::Point3f(float(p.x), float(p.y), 0.0f);
+    }
+    // Points no keyframe of the window saw are no longer refined.
+    std::map<int, cv::Point2d> kept;
+    for (const RefinedKeyframe& f : _window)
+        for (const RefinedKeyframe::Seen& seen : f.points)
+            kept.emplace(seen.point, _windowPoints.at(seen.point));
+    for (int id : _ids) kept.emplace(id, _windowPoints.at(id));
+    _windowPoints = std::move(kept);
 }
 
 std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const {

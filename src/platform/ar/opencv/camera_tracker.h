@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/ar/camera_intrinsics.h"
+#include "platform/ar/opencv/window_refinement.h"
 #include "platform/ar/tracking_status.h"
 
 namespace engine::ar {
@@ -39,6 +40,9 @@ class CameraTracker {
     struct Anchor {
         size_t target = 0;
         Pose pose;  // the picture in the camera's frame (the engine's: y up)
+        // The picture's printed size: its corners join the windowed
+        // refinement as known points (none while 0).
+        float widthMetres = 0, heightMetres = 0;
     };
 
     // One frame (grey, 8 bits) seen with `camera` (resolved intrinsics).
@@ -71,6 +75,8 @@ class CameraTracker {
     static constexpr size_t KEYFRAMES = 8;
     static constexpr int KEYFRAME_FEATURES = 500;
     static constexpr int RELOCALISED_INLIERS = 25;
+    // Keyframes the windowed refinement moves together.
+    static constexpr size_t WINDOW = 6;
 
   private:
     struct Rigid {
@@ -85,25 +91,37 @@ class CameraTracker {
     void Lose();
     // The camera solved from matched points (RANSAC, then refined on the
     // inliers, which become the points followed); false below `minInliers`.
+    // `ids` name the points (empty: new points, given new names).
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
-               const cv::Matx33d& k, bool fromLast, int minInliers);
+               const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
     void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
     // Where a pixel's ray meets the map's plane; none at a grazing angle or
     // too far to place well.
     std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const;
-    void Fix(const std::vector<Anchor>& anchors);
+    void Fix(const std::vector<Anchor>& anchors, const cv::Matx33d& k);
+    // The keyframe just kept joins the window, which is refined.
+    void Refine(const cv::Matx33d& k);
     void Refill(const cv::Mat& gray, const cv::Matx33d& k);
     std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
 
     bool _mapped = false;
-    bool _lost = false;                  // the map stands, the camera's place in it is unknown
-    std::vector<Keyframe> _keyframes;    // the last KEYFRAMES, oldest first
-    Rigid _camera, _byMotion;            // world (the first picture's frame) to camera
-    bool _movedByMotion = false;         // _byMotion holds this frame's solve
-    std::map<size_t, Rigid> _pictures;   // each picture's frame to the world's
-    std::vector<cv::Point3f> _world;     // map points, in the world's frame
-    std::vector<cv::Point2f> _pixels;    // where they are in the last frame
+    bool _lost = false;                 // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;   // the last KEYFRAMES, oldest first
+    Rigid _camera, _byMotion;           // world (the first picture's frame) to camera
+    bool _movedByMotion = false;        // _byMotion holds this frame's solve
+    std::map<size_t, Rigid> _pictures;  // each picture's frame to the world's
+    std::vector<cv::Point3f> _world;    // map points, in the world's frame
+    std::vector<cv::Point2f> _pixels;   // where they are in the last frame
+    std::vector<int> _ids;              // their names, in the window's keyframes
+    int _nextId = 0;
+    // The window: its keyframes' poses and sights, and the places of the
+    // points they saw (on the plane z = 0 of the world).
+    std::vector<RefinedKeyframe> _window;
+    std::map<int, cv::Point2d> _windowPoints;
+    // This frame's anchors' corners: where they are in the world and the frame.
+    std::vector<cv::Point3f> _knownWorld;
+    std::vector<cv::Point2f> _knownPixels;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
     int _lastAdded = 1 << 20;            // points the last keyframe added

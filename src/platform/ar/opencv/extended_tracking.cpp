@@ -53,7 +53,7 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
             // camera: its first follows may be off, the camera's motion is not.
             if (o.pose && _targets[i].settling == 0 &&
                 (o.status == TrackingStatus::Tracked || o.status == TrackingStatus::Detected))
-                anchors.push_back({i, *o.pose});
+                anchors.push_back({i, *o.pose, database[i].widthMetres, database[i].heightMetres});
         }
         _tracker.Track(gray, camera, anchors);
     } else {
