@@ -35,6 +35,7 @@ namespace {
 constexpr double CORRECT_PIXELS = 5;       // a find within this of the truth is right
 constexpr double WRONG_PLACE_PIXELS = 50;  // a find this far off is somewhere else
 constexpr double STILL_PIXELS = 0.25;      // truth corners moving less than this: a still frame
+constexpr double OUT_SPAN_SECONDS = 5;     // the goals' span of a picture out of view
 
 struct Truth {
     ar::TrackingStatus status = ar::TrackingStatus::NoPose;
@@ -194,6 +195,12 @@ int RunEvaluate(const EvaluateOptions& o) {
     std::vector<int> backSince(targets.size(), -1), backWindow(targets.size(), 0);
     std::vector<std::optional<std::array<glm::vec2, 4>>> lastPosedOffset(targets.size());
     std::vector<double> outErrors, outFacingErrors;
+    // The same over the goals' span: the first OUT_SPAN_SECONDS of each time
+    // a picture is away (a walk past leaves it behind for good, where no
+    // goal is set).
+    std::vector<double> spanErrors;
+    std::vector<int> outSince(targets.size(), -1);
+    long spanFrames = 0, spanPosed = 0;
     std::vector<int> backLatencies;
     long outFrames = 0, outPosed = 0, neverBack = 0;
     double largestJump = 0;
@@ -309,7 +316,15 @@ int RunEvaluate(const EvaluateOptions& o) {
                 if (everFound[i] && t.pose &&
                     (placement == InView::Out || placement == InView::Behind)) {
                     ++outFrames;
+                    if (!wasOut[i]) outSince[i] = int(number);
                     wasOut[i] = true;
+                    if (double(number - outSince[i]) <= OUT_SPAN_SECONDS * info.frameRate) {
+                        ++spanFrames;
+                        if (posed) ++spanPosed;
+                        if (posed && scorable)
+                            spanErrors.push_back(CornerError(truthCorners, ob.corners) /
+                                                 OutlineSize(truthCorners));
+                    }
                     if (posed) ++outPosed;
                     if (posed && scorable)
                         outErrors.push_back(CornerError(truthCorners, ob.corners) /
@@ -382,6 +397,8 @@ int RunEvaluate(const EvaluateOptions& o) {
         "  out of view           %ld frames, %.3f with a pose\n"
         "  outline error         %.3f median, %.3f p95  (share of its size, out of view)\n"
         "  outline error facing  %.3f median, %.3f p95  (the camera turned to face it)\n"
+        "  first %.0f s away        %ld frames, %.3f with a pose, outline error %.3f median, %.3f "
+        "p95\n"
         "  back in view          %d worst frames to tracked, %zu returns, %ld not tracked again\n"
         "  largest jump back     %.2f px  (at frame %d, frame to frame, coming back into view)\n",
         session.file.c_str(), session.cameraPath.c_str(), frames, targets.size(), precision,
@@ -389,7 +406,9 @@ int RunEvaluate(const EvaluateOptions& o) {
         falseFinds, unconfirmed, jitter, stillSamples, frames ? msTotal / double(frames) : 0,
         msWorst, outFrames, outFrames ? double(outPosed) / double(outFrames) : 0,
         Quantile(outErrors, 0.5), Quantile(outErrors, 0.95), Quantile(outFacingErrors, 0.5),
-        Quantile(outFacingErrors, 0.95),
+        Quantile(outFacingErrors, 0.95), OUT_SPAN_SECONDS, spanFrames,
+        spanFrames ? double(spanPosed) / double(spanFrames) : 0, Quantile(spanErrors, 0.5),
+        Quantile(spanErrors, 0.95),
         backLatencies.empty() ? 0 : *std::max_element(backLatencies.begin(), backLatencies.end()),
         backLatencies.size(),
         neverBack +

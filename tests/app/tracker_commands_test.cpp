@@ -344,6 +344,10 @@ TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
     EXPECT_LE(After(r.out, "outline error facing +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
     EXPECT_LE(After(r.out, "outline error +([0-9.]+) median"), 0.05) << r.out;
     EXPECT_LE(After(r.out, "outline error +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
+    // The goals' span: the first 5 s away.
+    EXPECT_GE(After(r.out, "first 5 s away +[0-9]+ frames, ([0-9.]+) with a pose"), 0.95) << r.out;
+    EXPECT_LE(After(r.out, "first 5 s away .*outline error ([0-9.]+) median"), 0.05) << r.out;
+    EXPECT_LE(After(r.out, "first 5 s away .*median, ([0-9.]+) p95"), 0.10) << r.out;
     EXPECT_LE(After(r.out, "back in view +([0-9]+) worst"), 3) << r.out;
     EXPECT_THAT(r.out, HasSubstr("1 returns, 0 not tracked again")) << r.out;
     EXPECT_LE(After(r.out, "largest jump back +([0-9.]+) px"), 5) << r.out;

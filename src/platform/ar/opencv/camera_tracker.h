@@ -70,6 +70,9 @@ class CameraTracker {
     // motion alone puts it (what a picture found again is compared against).
     std::optional<Pose> CarryByMotion(size_t target) const;
 
+    // Whether the map holds target `target` (it is carried whenever the
+    // camera's place is known).
+    bool Holds(size_t target) const { return _mapped && _pictures.count(target) > 0; }
     size_t points() const { return _world.size(); }
     int inliers() const { return _inliers; }
 

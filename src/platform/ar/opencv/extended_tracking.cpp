@@ -85,7 +85,10 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
                 o.status = TrackingStatus::ExtendedTracked;
                 o.pose = carried;
             }
-            t.carried = o.pose.has_value() || o.status == TrackingStatus::Limited;
+            // While the map holds it, a picture without a pose (the camera
+            // lost) gets one again once the camera is relocalised.
+            t.carried =
+                o.pose.has_value() || o.status == TrackingStatus::Limited || _tracker.Holds(i);
             t.steps = 0;
         } else if (seen && o.pose && t.carried) {
             // Found again: tracked at once (as from extended tracked, though
