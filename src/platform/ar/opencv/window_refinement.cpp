@@ -62,37 +62,49 @@ double Weight(const cv::Vec2d& residual, double cut) {
     return e > cut ? 0.0 : e <= HUBER_PIXELS ? 1.0 : HUBER_PIXELS / e;
 }
 
+// The window as the solve works on it: the points by index, each keyframe's
+// sights by point index (map look-ups out of the inner loops).
+struct Problem {
+    std::vector<cv::Matx33d> r;
+    std::vector<cv::Vec3d> t;
+    std::vector<cv::Point2d> points;
+    struct Sight {
+        int point;
+        cv::Point2f pixel;
+    };
+    std::vector<std::vector<Sight>> sights;                   // by keyframe
+    const std::vector<RefinedKeyframe>* keyframes = nullptr;  // the known points
+};
+
 cv::Vec3d OnPlane(const cv::Point2d& p) {
     return {p.x, p.y, 0.0};
 }
 
-// Each sight's error in pixels (the known points' too).
-std::vector<double> Errors(const std::vector<RefinedKeyframe>& keyframes,
-                           const std::map<int, cv::Point2d>& points,
-                           const std::map<int, int>& seenBy, const cv::Matx33d& k) {
+// Each sight's error in pixels.
+std::vector<double> Errors(const Problem& w, const cv::Matx33d& k) {
     std::vector<double> errors;
-    for (const RefinedKeyframe& f : keyframes)
-        for (const RefinedKeyframe::Seen& s : f.points) {
-            if (seenBy.at(s.point) < 2) continue;
-            const Projection p = Project(f.r, f.t, OnPlane(points.at(s.point)), k, s.pixel);
+    for (size_t f = 0; f < w.sights.size(); ++f)
+        for (const Problem::Sight& s : w.sights[f]) {
+            const Projection p =
+                Project(w.r[f], w.t[f], OnPlane(w.points[size_t(s.point)]), k, s.pixel);
             if (p.ok) errors.push_back(cv::norm(p.residual));
         }
     return errors;
 }
 
-double Cost(const std::vector<RefinedKeyframe>& keyframes, const std::map<int, cv::Point2d>& points,
-            const std::map<int, int>& seenBy, const cv::Matx33d& k, double cut) {
+double Cost(const Problem& w, const cv::Matx33d& k, double cut) {
     double cost = 0;
-    for (const RefinedKeyframe& f : keyframes) {
-        for (const RefinedKeyframe::Seen& s : f.points) {
-            if (seenBy.at(s.point) < 2) continue;
-            const Projection p = Project(f.r, f.t, OnPlane(points.at(s.point)), k, s.pixel);
+    for (size_t f = 0; f < w.sights.size(); ++f) {
+        for (const Problem::Sight& s : w.sights[f]) {
+            const Projection p =
+                Project(w.r[f], w.t[f], OnPlane(w.points[size_t(s.point)]), k, s.pixel);
             cost += p.ok ? Loss(p.residual, cut) : Loss({cut, 0}, cut);
         }
-        for (size_t i = 0; i < f.knownWorld.size(); ++i) {
-            const Projection p = Project(
-                f.r, f.t, cv::Vec3d(f.knownWorld[i].x, f.knownWorld[i].y, f.knownWorld[i].z), k,
-                f.knownPixels[i]);
+        const RefinedKeyframe& kf = (*w.keyframes)[f];
+        for (size_t i = 0; i < kf.knownWorld.size(); ++i) {
+            const cv::Point3f& x = kf.knownWorld[i];
+            const Projection p =
+                Project(w.r[f], w.t[f], cv::Vec3d(x.x, x.y, x.z), k, kf.knownPixels[i]);
             cost += p.ok ? Loss(p.residual, KNOWN) : Loss({OUTLIER_PIXELS, 0}, KNOWN);
         }
     }
@@ -121,55 +133,73 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
     }
     if (!footed || blocks == 0) return false;
     std::map<int, int> pointIndex;
+    std::vector<int> ids;
+    Problem w;
+    w.keyframes = &keyframes;
     for (const auto& [id, n] : seenBy)
-        if (n >= 2) pointIndex.emplace(id, int(pointIndex.size()));
+        if (n >= 2) {
+            pointIndex.emplace(id, int(ids.size()));
+            ids.push_back(id);
+            w.points.push_back(points.at(id));
+        }
+    for (const RefinedKeyframe& f : keyframes) {
+        w.r.push_back(f.r);
+        w.t.push_back(f.t);
+        w.sights.emplace_back();
+        for (const RefinedKeyframe::Seen& s : f.points)
+            if (const auto at = pointIndex.find(s.point); at != pointIndex.end())
+                w.sights.back().push_back({at->second, s.pixel});
+    }
 
     double lambda = 1e-3;
     bool improved = false;
+    struct Coupling {
+        int block, point;
+        Matx62 w;
+    };
+    std::vector<Coupling> couplings;
+    std::vector<std::vector<int>> byPoint(w.points.size());  // couplings of each point
     for (int iteration = 0; iteration < iterations; ++iteration) {
-        std::vector<double> errors = Errors(keyframes, points, seenBy, k);
+        std::vector<double> errors = Errors(w, k);
         double cut = OUTLIER_PIXELS;
         if (!errors.empty()) {
             std::nth_element(errors.begin(), errors.begin() + long(errors.size() / 2),
                              errors.end());
             cut = std::max(cut, OUTLIER_TIMES * errors[errors.size() / 2]);
         }
-        const double cost = Cost(keyframes, points, seenBy, k, cut);
+        const double cost = Cost(w, k, cut);
         std::vector<Matx66> u(size_t(blocks), Matx66::zeros());
         std::vector<Vec6> gc(size_t(blocks), Vec6::all(0));
-        std::vector<Matx22> v(pointIndex.size(), Matx22::zeros());
-        std::vector<cv::Vec2d> gp(pointIndex.size(), cv::Vec2d(0, 0));
-        struct Coupling {
-            int block, point;
-            Matx62 w;
-        };
-        std::vector<Coupling> couplings;
+        std::vector<Matx22> v(w.points.size(), Matx22::zeros());
+        std::vector<cv::Vec2d> gp(w.points.size(), cv::Vec2d(0, 0));
+        couplings.clear();
+        for (std::vector<int>& list : byPoint) list.clear();
         for (size_t i = 0; i < keyframes.size(); ++i) {
-            const RefinedKeyframe& f = keyframes[i];
             const int b = moving[i];
-            for (const RefinedKeyframe::Seen& s : f.points) {
-                const auto at = pointIndex.find(s.point);
-                if (at == pointIndex.end()) continue;
-                const Projection p = Project(f.r, f.t, OnPlane(points.at(s.point)), k, s.pixel);
+            for (const Problem::Sight& s : w.sights[i]) {
+                const size_t j = size_t(s.point);
+                const Projection p = Project(w.r[i], w.t[i], OnPlane(w.points[j]), k, s.pixel);
                 if (!p.ok) continue;
-                const double w = Weight(p.residual, cut);
+                const double weight = Weight(p.residual, cut);
                 const Matx22 jp(p.byPoint(0, 0), p.byPoint(0, 1), p.byPoint(1, 0), p.byPoint(1, 1));
-                v[size_t(at->second)] += w * (jp.t() * jp);
-                gp[size_t(at->second)] += w * (jp.t() * p.residual);
+                v[j] += weight * (jp.t() * jp);
+                gp[j] += weight * (jp.t() * p.residual);
                 if (b < 0) continue;
-                u[size_t(b)] += w * (p.byPose.t() * p.byPose);
-                gc[size_t(b)] += w * (p.byPose.t() * p.residual);
-                couplings.push_back({b, at->second, w * (p.byPose.t() * jp)});
+                u[size_t(b)] += weight * (p.byPose.t() * p.byPose);
+                gc[size_t(b)] += weight * (p.byPose.t() * p.residual);
+                byPoint[j].push_back(int(couplings.size()));
+                couplings.push_back({b, s.point, weight * (p.byPose.t() * jp)});
             }
             if (b < 0) continue;
+            const RefinedKeyframe& f = keyframes[i];
             for (size_t j = 0; j < f.knownWorld.size(); ++j) {
                 const cv::Point3f& x = f.knownWorld[j];
                 const Projection p =
-                    Project(f.r, f.t, cv::Vec3d(x.x, x.y, x.z), k, f.knownPixels[j]);
+                    Project(w.r[i], w.t[i], cv::Vec3d(x.x, x.y, x.z), k, f.knownPixels[j]);
                 if (!p.ok) continue;
-                const double w = Weight(p.residual, KNOWN);
-                u[size_t(b)] += w * (p.byPose.t() * p.byPose);
-                gc[size_t(b)] += w * (p.byPose.t() * p.residual);
+                const double weight = Weight(p.residual, KNOWN);
+                u[size_t(b)] += weight * (p.byPose.t() * p.byPose);
+                gc[size_t(b)] += weight * (p.byPose.t() * p.residual);
             }
         }
         // Damped, the points eliminated: S dc = -gc + sum W V^-1 gp.
@@ -188,19 +218,19 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
                     s.at<double>(6 * b + i, 6 * b + j) =
                         u[size_t(b)](i, j) + (i == j ? lambda * u[size_t(b)](i, i) + 1e-9 : 0);
             }
-        std::map<int, std::vector<const Coupling*>> byPoint;
-        for (const Coupling& c : couplings) byPoint[c.point].push_back(&c);
-        for (const auto& [point, list] : byPoint) {
-            const Matx22& vi = vInv[size_t(point)];
-            for (const Coupling* a : list) {
-                const Matx62 wv = a->w * vi;
-                const Vec6 add = wv * gp[size_t(point)];
-                for (int i = 0; i < 6; ++i) rhs.at<double>(6 * a->block + i) += add(i);
-                for (const Coupling* b : list) {
-                    const Matx66 m = wv * b->w.t();
+        for (size_t point = 0; point < byPoint.size(); ++point) {
+            const Matx22& vi = vInv[point];
+            for (int ai : byPoint[point]) {
+                const Coupling& a = couplings[size_t(ai)];
+                const Matx62 wv = a.w * vi;
+                const Vec6 add = wv * gp[point];
+                for (int i = 0; i < 6; ++i) rhs.at<double>(6 * a.block + i) += add(i);
+                for (int bi : byPoint[point]) {
+                    const Coupling& c = couplings[size_t(bi)];
+                    const Matx66 m = wv * c.w.t();
                     for (int i = 0; i < 6; ++i)
                         for (int j = 0; j < 6; ++j)
-                            s.at<double>(6 * a->block + i, 6 * b->block + j) -= m(i, j);
+                            s.at<double>(6 * a.block + i, 6 * c.block + j) -= m(i, j);
                 }
             }
         }
@@ -208,15 +238,14 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
         if (!cv::solve(s, rhs, dc, cv::DECOMP_CHOLESKY) && !cv::solve(s, rhs, dc, cv::DECOMP_SVD))
             break;
         // The points' steps: V dp = -gp - W^T dc.
-        std::vector<cv::Vec2d> dp(pointIndex.size());
+        std::vector<cv::Vec2d> dp(w.points.size());
         for (size_t j = 0; j < dp.size(); ++j) dp[j] = -gp[j];
         for (const Coupling& c : couplings) {
             Vec6 step;
             for (int i = 0; i < 6; ++i) step(i) = dc.at<double>(6 * c.block + i);
             dp[size_t(c.point)] -= c.w.t() * step;
         }
-        std::vector<RefinedKeyframe> triedFrames = keyframes;
-        std::map<int, cv::Point2d> triedPoints = points;
+        Problem tried = w;
         for (size_t i = 0; i < keyframes.size(); ++i) {
             const int b = moving[i];
             if (b < 0) continue;
@@ -224,26 +253,29 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
             cv::Rodrigues(
                 cv::Vec3d(dc.at<double>(6 * b), dc.at<double>(6 * b + 1), dc.at<double>(6 * b + 2)),
                 turn);
-            triedFrames[i].r = turn * keyframes[i].r;
-            triedFrames[i].t =
-                keyframes[i].t + cv::Vec3d(dc.at<double>(6 * b + 3), dc.at<double>(6 * b + 4),
-                                           dc.at<double>(6 * b + 5));
+            tried.r[i] = turn * w.r[i];
+            tried.t[i] = w.t[i] + cv::Vec3d(dc.at<double>(6 * b + 3), dc.at<double>(6 * b + 4),
+                                            dc.at<double>(6 * b + 5));
         }
-        for (const auto& [id, index] : pointIndex) {
-            const cv::Vec2d d = vInv[size_t(index)] * dp[size_t(index)];
-            triedPoints[id] += cv::Point2d(d[0], d[1]);
+        for (size_t j = 0; j < w.points.size(); ++j) {
+            const cv::Vec2d d = vInv[j] * dp[j];
+            tried.points[j] += cv::Point2d(d[0], d[1]);
         }
-        const double tried = Cost(triedFrames, triedPoints, seenBy, k, cut);
-        if (tried < cost) {
-            keyframes = std::move(triedFrames);
-            points = std::move(triedPoints);
+        if (Cost(tried, k, cut) < cost) {
+            w = std::move(tried);
             improved = true;
             lambda = std::max(1e-7, lambda / 3);
         } else {
             lambda *= 5;
         }
     }
-    return improved;
+    if (!improved) return false;
+    for (size_t i = 0; i < keyframes.size(); ++i) {
+        keyframes[i].r = w.r[i];
+        keyframes[i].t = w.t[i];
+    }
+    for (size_t j = 0; j < ids.size(); ++j) points[ids[j]] = w.points[j];
+    return true;
 }
 
 }  // namespace engine::ar
