@@ -17,6 +17,7 @@ namespace {
 constexpr double CORRECT_PIXELS = TrackerScores::CORRECT_PIXELS;
 constexpr double WRONG_PLACE_PIXELS = 50;  // a find this far off is somewhere else
 constexpr double STILL_PIXELS = 0.25;      // truth corners moving less than this: a still frame
+constexpr double OUT_SPAN_SECONDS = 5;     // the goals' span of a picture out of view
 
 double CornerError(const ar::Corners& a, const std::array<glm::vec2, 4>& b) {
     double worst = 0;
@@ -217,12 +218,19 @@ void TrackerScores::ScoreOutOfView(Target& t, const Look& look) {
         (look.placement != InView::Out && look.placement != InView::Behind))
         return;
     ++_outFrames;
+    if (!t.wasOut) t.outSince = int(look.number);
     t.wasOut = true;
+    const bool inSpan = double(look.number - t.outSince) <= OUT_SPAN_SECONDS * _video.frameRate;
+    if (inSpan) ++_spanFrames;
     if (!look.posed) return;
     ++_outPosed;
-    if (look.placement != InView::Behind)
-        _outErrors.push_back(CornerError(look.truthCorners, look.ob.corners) /
-                             OutlineSize(look.truthCorners));
+    if (inSpan) ++_spanPosed;
+    if (look.placement != InView::Behind) {
+        const double error =
+            CornerError(look.truthCorners, look.ob.corners) / OutlineSize(look.truthCorners);
+        _outErrors.push_back(error);
+        if (inSpan) _spanErrors.push_back(error);
+    }
     _outFacingErrors.push_back(
         FacingError(*t.pose, *look.ob.pose, t.target.width, t.target.height, _video.camera));
 }
@@ -293,6 +301,8 @@ std::string TrackerScores::Table() const {
         "  out of view           %ld frames, %.3f with a pose\n"
         "  outline error         %.3f median, %.3f p95  (share of its size, out of view)\n"
         "  outline error facing  %.3f median, %.3f p95  (the camera turned to face it)\n"
+        "  first %.0f s away        %ld frames, %.3f with a pose, outline error %.3f median, %.3f "
+        "p95\n"
         "  back in view          %d worst frames to tracked, %zu returns, %ld not tracked again\n"
         "  largest jump back     %.2f px  (at frame %d, frame to frame, coming back into view)\n",
         _truth.file.c_str(), _truth.cameraPath.c_str(), _frames, _targets.size(), precision(),
@@ -301,7 +311,9 @@ std::string TrackerScores::Table() const {
         _frames ? _msTotal / double(_frames) : 0, _msWorst, _outFrames,
         _outFrames ? double(_outPosed) / double(_outFrames) : 0, Quantile(_outErrors, 0.5),
         Quantile(_outErrors, 0.95), Quantile(_outFacingErrors, 0.5),
-        Quantile(_outFacingErrors, 0.95),
+        Quantile(_outFacingErrors, 0.95), OUT_SPAN_SECONDS, _spanFrames,
+        _spanFrames ? double(_spanPosed) / double(_spanFrames) : 0, Quantile(_spanErrors, 0.5),
+        Quantile(_spanErrors, 0.95),
         _backLatencies.empty() ? 0
                                : *std::max_element(_backLatencies.begin(), _backLatencies.end()),
         _backLatencies.size(), notBack, _largestJump, _jumpFrame);

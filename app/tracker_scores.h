@@ -69,6 +69,7 @@ class TrackerScores {
         std::optional<glm::vec2> lastOffset[4];
         bool everFound = false, wasOut = false;
         int backSince = -1, backWindow = 0;
+        int outSince = -1;  // the frame it went out of view, this time
         std::optional<std::array<glm::vec2, 4>> lastPosedOffset;
     };
     // One target's observation in a frame, with the truth's corners.
@@ -100,6 +101,11 @@ class TrackerScores {
     std::vector<double> _outErrors, _outFacingErrors;
     std::vector<int> _backLatencies;
     long _outFrames = 0, _outPosed = 0, _neverBack = 0;
+    // The same over the goals' span: the first OUT_SPAN_SECONDS of each time
+    // a picture is away (a walk past leaves it behind for good, where no goal
+    // is set).
+    std::vector<double> _spanErrors;
+    long _spanFrames = 0, _spanPosed = 0;
     double _largestJump = 0;
     int _jumpFrame = -1;
 };

@@ -255,8 +255,9 @@ void BM_TrackerInput(benchmark::State& state) {
 BENCHMARK(BM_TrackerInput)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The camera tracker alone on a 640x480 walk along a textured wall (1.5 m in
-// 60 frames, anchored on the first): a frame's cost, keyframes (new points)
-// included; the anchoring frame is not counted.
+// 60 frames, anchored on the first, the picture's corners kept): a frame's
+// cost, keyframes (new points, the windowed refinement) included, and the
+// costliest frame (a keyframe's); the anchoring frame is not counted.
 void BM_CameraTracker640(benchmark::State& state) {
     cv::setNumThreads(1);
     const vztest::WallWalk walk;
@@ -270,19 +271,25 @@ void BM_CameraTracker640(benchmark::State& state) {
     CameraTracker tracker;
     size_t next = FRAMES;
     long good = 0;
+    double worst = 0;
     for (auto _ : state) {
         if (next == FRAMES) {
             tracker.Reset();
-            tracker.Track(frames[0], walk.camera, {{0, vztest::WallWalk::InCamera(poses[0])}});
+            const float side = vztest::WallWalk::PICTURE_WIDTH;
+            tracker.Track(frames[0], walk.camera,
+                          {{0, vztest::WallWalk::InCamera(poses[0]), side, side}});
             next = 1;
         }
         const auto start = std::chrono::steady_clock::now();
         tracker.Track(frames[next++], walk.camera, {});
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        worst = std::max(worst, seconds * 1000);
         good += tracker.quality() == CameraTracker::Quality::Good;
     }
     state.counters["good"] = double(good) / double(state.iterations());
+    state.counters["worst_ms"] = worst;
     state.counters["points"] = double(tracker.points());
 }
 BENCHMARK(BM_CameraTracker640)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -23,11 +23,9 @@
 #include <stdexcept>
 
 #include "common/camera_path.h"
-#include "common/render_parts.h"
 #include "common/session_entries.h"
 #include "common/slope_targets.h"
-#include "platform/ar/replay/session_writer.h"
-#include "platform/media/mp4_writer.h"
+#include "common/truth_clip.h"
 
 namespace {
 
@@ -184,20 +182,8 @@ std::vector<Walk> Walks(float away) {
 
 void Write(const Walk& walk, WallPainter& painter, cv::Size size, const fs::path& out) {
     painter.Load(walk.display);
-    engine::Mp4Options options;
-    options.width = size.width;
-    options.height = size.height;
-    options.sound = false;
-    const fs::path video = out / (walk.name + ".mp4");
-    const auto writer = engine::Mp4Writer::Create(video.string(), options);
-    engine::ar::Session session;
-    session.camera = video.filename().string();
-    session.screen = glm::ivec2(size.width, size.height);
     const int frames = int(std::floor(walk.path.duration() * FPS)) + 1;
-    session.duration = (frames - 1) / FPS;
-    session.intrinsics = engine::ar::CameraIntrinsics{};
-    session.intrinsics->verticalFov = FIELD_OF_VIEW;
-    session.entries.push_back(slopetools::EntryAt(0, engine::ar::SessionEntryKind::ArStarted));
+    slopetools::TruthClip clip(out, walk.name, size, frames, FIELD_OF_VIEW);
     const double focal = double(size.height) * 0.5 / std::tan(glm::radians(FIELD_OF_VIEW) * 0.5);
     const std::string target = slopetools::TargetName(walk.display);
     bool found = false;
@@ -205,7 +191,7 @@ void Write(const Walk& walk, WallPainter& painter, cv::Size size, const fs::path
     for (int i = 0; i < frames; ++i) {
         const double t = i / double(FPS);
         const CameraPose camera = walk.path.PoseAt(t);
-        writer->WriteFrame(slopetools::ToImage(painter.Frame(camera)));
+        clip.Frame(painter.Frame(camera));
         // The truth: found once whole in view, tracked while its centre is
         // in view, extended tracked (on its true pose) otherwise.
         const Pose pose = PictureInCamera(camera);
@@ -227,48 +213,26 @@ void Write(const Walk& walk, WallPainter& painter, cv::Size size, const fs::path
                             : engine::ar::TrackingStatus::ExtendedTracked;
         }
         away += status == engine::ar::TrackingStatus::ExtendedTracked;
-        session.entries.push_back(slopetools::TargetEntry(
+        clip.session().entries.push_back(slopetools::TargetEntry(
             t, target, status, found ? std::optional<Pose>(pose) : std::nullopt));
     }
-    writer->Close();
-    std::string error;
-    const fs::path file = out / (walk.name + ".json");
-    if (!engine::ar::WriteSession(session, file.string(), error)) throw std::runtime_error(error);
-    std::cout << file.string() << ": " << frames << " frames, " << target << " away for " << away
-              << "\n";
+    std::cout << clip.Close().string() << ": " << frames << " frames, " << target << " away for "
+              << away << "\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes walks that leave a picture and come back: clips and truth sessions."};
-    std::string content, out, only;
-    int width = 640, height = 480;
+    slopetools::TruthClipOptions options;
     float away = 2.5f;
-    uint64_t seed = 1;
-    app.add_option("--content", content, "the slope example's content root")->required();
-    app.add_option("--out", out, "folder to write the clips and sessions into")->required();
-    app.add_option("--walk", only, "write only this walk (pan, turn)");
-    app.add_option("--width", width, "frame width in pixels")->check(CLI::Range(64, 4096));
-    app.add_option("--height", height, "frame height in pixels")->check(CLI::Range(64, 4096));
+    slopetools::AddTruthClipOptions(app, options, "walk", "seed of the wall's texture");
     app.add_option("--away", away, "seconds spent away from the picture")
         ->check(CLI::Range(0.0, 60.0));
-    app.add_option("--seed", seed, "seed of the wall's texture");
     CLI11_PARSE(app, argc, argv);
-    try {
-        const cv::Size size(width & ~1, height & ~1);
-        WallPainter painter(size, fs::path(content) / "targets", seed);
-        fs::create_directories(out);
-        bool any = false;
+    return slopetools::RunTruthClipTool("make_away_walks", options, [&](const auto& wanted) {
+        WallPainter painter(options.size(), fs::path(options.content) / "targets", options.seed);
         for (const Walk& w : Walks(away))
-            if (only.empty() || w.name == only) {
-                Write(w, painter, size, out);
-                any = true;
-            }
-        if (!any) throw std::runtime_error("no walk named '" + only + "'");
-    } catch (const std::exception& e) {
-        std::cerr << "make_away_walks: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+            if (wanted(w.name)) Write(w, painter, options.size(), options.out);
+    });
 }

@@ -21,12 +21,10 @@
 #include <stdexcept>
 
 #include "common/picture_file.h"
-#include "common/render_parts.h"
 #include "common/session_entries.h"
 #include "common/slope_targets.h"
-#include "platform/ar/replay/session_writer.h"
+#include "common/truth_clip.h"
 #include "platform/core/engine.h"
-#include "platform/media/mp4_writer.h"
 
 namespace {
 
@@ -225,75 +223,43 @@ std::vector<Case> Cases(const Painter& painter, cv::Size size, int frames, int e
 
 void Write(const Case& c, const Painter& painter, cv::Size size, const fs::path& out,
            uint64_t seed) {
-    engine::Mp4Options options;
-    options.width = size.width;
-    options.height = size.height;
-    options.sound = false;
-    const fs::path video = out / (c.name + ".mp4");
-    const auto writer = engine::Mp4Writer::Create(video.string(), options);
-    engine::ar::Session session;
-    session.camera = video.filename().string();
-    session.screen = glm::ivec2(size.width, size.height);
-    session.duration = (c.frames - 1) / 30.0;
-    session.intrinsics = engine::ar::CameraIntrinsics{};
-    session.intrinsics->verticalFov = FIELD_OF_VIEW;
-    session.entries.push_back(slopetools::EntryAt(0, engine::ar::SessionEntryKind::ArStarted));
+    slopetools::TruthClip clip(out, c.name, size, c.frames, FIELD_OF_VIEW);
     cv::RNG rng(seed);
     std::map<int, bool> shown;
     for (int i = 0; i < c.frames; ++i) {
         const std::vector<Placed> placed = c.pictures(i);
         cv::Mat frame = painter.Frame(placed, i);
         c.trouble(frame, i, rng);
-        writer->WriteFrame(slopetools::ToImage(frame));
+        clip.Frame(frame);
         const double t = i / 30.0;
         for (const Placed& p : placed) {
             const bool first = !shown[p.display];
             shown[p.display] = true;
-            session.entries.push_back(slopetools::TargetEntry(
+            clip.session().entries.push_back(slopetools::TargetEntry(
                 t, slopetools::TargetName(p.display),
                 first ? engine::ar::TrackingStatus::Detected : engine::ar::TrackingStatus::Tracked,
                 p.pose));
         }
     }
-    writer->Close();
-    std::string error;
-    if (!engine::ar::WriteSession(session, (out / (c.name + ".json")).string(), error))
-        throw std::runtime_error(error);
-    std::cout << (out / (c.name + ".json")).string() << ": " << c.frames << " frames\n";
+    std::cout << clip.Close().string() << ": " << c.frames << " frames\n";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Writes the image tracker's hard cases: clips and their truth sessions."};
-    std::string content, out, only;
-    int width = 640, height = 480, frames = 90, emptyFrames = 1800;
-    uint64_t seed = 1;
-    app.add_option("--content", content, "the slope example's content root")->required();
-    app.add_option("--out", out, "folder to write the clips and sessions into")->required();
-    app.add_option("--case", only, "write only this case");
-    app.add_option("--width", width, "frame width in pixels")->check(CLI::Range(64, 4096));
-    app.add_option("--height", height, "frame height in pixels")->check(CLI::Range(64, 4096));
+    slopetools::TruthClipOptions options;
+    int frames = 90, emptyFrames = 1800;
+    slopetools::AddTruthClipOptions(app, options, "case",
+                                    "seed of the wall, the noise and the sway");
     app.add_option("--frames", frames, "frames of each clip with pictures")
         ->check(CLI::Range(1, 100000));
     app.add_option("--empty-frames", emptyFrames, "frames of the clip with no picture")
         ->check(CLI::Range(1, 100000));
-    app.add_option("--seed", seed, "seed of the wall, the noise and the sway");
     CLI11_PARSE(app, argc, argv);
-    try {
-        const cv::Size size(width & ~1, height & ~1);
-        const Painter painter(size, fs::path(content) / "targets", seed);
-        fs::create_directories(out);
-        bool any = false;
-        for (const Case& c : Cases(painter, size, frames, emptyFrames))
-            if (only.empty() || c.name == only) {
-                Write(c, painter, size, out, seed);
-                any = true;
-            }
-        if (!any) throw std::runtime_error("no case named '" + only + "'");
-    } catch (const std::exception& e) {
-        std::cerr << "make_hard_cases: " << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+    return slopetools::RunTruthClipTool("make_hard_cases", options, [&](const auto& wanted) {
+        const Painter painter(options.size(), fs::path(options.content) / "targets", options.seed);
+        for (const Case& c : Cases(painter, options.size(), frames, emptyFrames))
+            if (wanted(c.name)) Write(c, painter, options.size(), options.out, options.seed);
+    });
 }

@@ -9,6 +9,15 @@
 //
 // (the scene, the pictures' folder and the outputs have defaults, see --help).
 //
+// `--camera-alone` writes the same walk as a camera alone would see it, for
+// `vuruz evaluate` to score a tracker that follows the camera from its frames:
+// the device tracker is neither recorded nor switched off by the content,
+// and a picture that has left the view stays extended tracked on its true
+// pose (the truth of where its content belongs), e.g.
+//
+//     make_walk --content examples/slope --camera-alone
+//         --video ../../build/slope_alone/walk.mp4 --session ../../build/slope_alone/walk.json
+//
 // The layout (which picture stands at which display, the display poses), the
 // overlay's SceneChangeTime (which times the taps) and the camera's field of
 // view are read from the scene file.
@@ -38,6 +47,9 @@ int main(int argc, char** argv) {
     app.add_option("--pictures", pictures,
                    "folder of the printed pictures, relative to the content root");
     slopetools::AddWalkOutputOptions(app, outputs);
+    bool cameraAlone = false;
+    app.add_flag("--camera-alone", cameraAlone,
+                 "no device tracker: pictures out of view extended tracked on their true pose");
     CLI11_PARSE(app, argc, argv);
     // The scene is read through the content loader, which makes its classes by name.
     modules::RegisterAllTypes(engine::TypeRegistry::Get());
@@ -64,7 +76,8 @@ int main(int argc, char** argv) {
         // What the SDK and the touch screen report in each frame.
         walk.Record(recorder, path.camera(), [&](double t, const slopetools::CameraPose& pose) {
             const auto& changes = path.trackerChanges();
-            for (; nextChange < changes.size() && changes[nextChange].time <= t + 1e-9;
+            for (; !cameraAlone && nextChange < changes.size() &&
+                   changes[nextChange].time <= t + 1e-9;
                  ++nextChange) {
                 trackerRunning = changes[nextChange].active;
                 walk.Add(slopetools::DeviceTrackerEntry(t, trackerRunning));
@@ -81,7 +94,7 @@ int main(int argc, char** argv) {
                 // The slope controller switches the device tracker off when it
                 // first shows content: from then on a picture that leaves the
                 // view has no pose, until the recording turns the tracker on.
-                if (!found && r.status == engine::ar::TrackingStatus::Detected)
+                if (!found && !cameraAlone && r.status == engine::ar::TrackingStatus::Detected)
                     found = true, trackerRunning = false;
             }
         });

@@ -330,8 +330,7 @@ TEST_F(HeavyTrackerCommands, TrackedWalkChangesAsRecorded) {
 // seen puts the outline more than its own size off.
 struct AwayWalk {
     const char* name;
-    bool scoreInFrame;  // the outline as the frame projects it (else only faced)
-    int away;           // seconds away from the picture
+    int away;  // seconds away from the picture
 };
 void PrintTo(const AwayWalk& w, std::ostream* os) {
     *os << w.name;
@@ -363,10 +362,12 @@ TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
     EXPECT_GE(After(r.out, "frames, ([0-9.]+) with a pose"), 0.95) << r.out;
     EXPECT_LE(After(r.out, "outline error facing +([0-9.]+) median"), 0.05) << r.out;
     EXPECT_LE(After(r.out, "outline error facing +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
-    if (GetParam().scoreInFrame) {
-        EXPECT_LE(After(r.out, "outline error +([0-9.]+) median"), 0.05) << r.out;
-        EXPECT_LE(After(r.out, "outline error +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
-    }
+    EXPECT_LE(After(r.out, "outline error +([0-9.]+) median"), 0.05) << r.out;
+    EXPECT_LE(After(r.out, "outline error +[0-9.]+ median, ([0-9.]+) p95"), 0.10) << r.out;
+    // The goals' span: the first 5 s away.
+    EXPECT_GE(After(r.out, "first 5 s away +[0-9]+ frames, ([0-9.]+) with a pose"), 0.95) << r.out;
+    EXPECT_LE(After(r.out, "first 5 s away .*outline error ([0-9.]+) median"), 0.05) << r.out;
+    EXPECT_LE(After(r.out, "first 5 s away .*median, ([0-9.]+) p95"), 0.10) << r.out;
     EXPECT_LE(After(r.out, "back in view +([0-9]+) worst"), 3) << r.out;
     EXPECT_THAT(r.out, HasSubstr("1 returns, 0 not tracked again")) << r.out;
     // The largest jump is one frame's, and it swings with a grey level here
@@ -389,16 +390,16 @@ TEST_P(AwayWalks, APictureOutOfViewKeepsItsPlace) {
     EXPECT_LE(jump, 5);
 }
 
-// Panning along the wall the picture stays near the view, and its outline
-// as the frame projects it is scored; turning away it ends far aside, where
-// the frame's projection magnifies a degree of error many times, and only
-// the outline faced is. Two seconds away in every run; five, the goals'
-// span, in the heavy run.
+// Panning along the wall the picture stays near the view; turning away it
+// ends far aside, where the frame's projection magnifies a tenth of a degree
+// of the camera's error many times (the picture's own pose alone leaves it
+// a degree or two off: the windowed refinement is what brings it in). Two
+// seconds away in every run; five, the goals' span, in the heavy run.
 INSTANTIATE_TEST_SUITE_P(Walks, AwayWalks,
-                         ::testing::Values(AwayWalk{"pan", true, 2}, AwayWalk{"turn", false, 2}),
+                         ::testing::Values(AwayWalk{"pan", 2}, AwayWalk{"turn", 2}),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(HeavyWalks, AwayWalks,
-                         ::testing::Values(AwayWalk{"pan", true, 5}, AwayWalk{"turn", false, 5}),
+                         ::testing::Values(AwayWalk{"pan", 5}, AwayWalk{"turn", 5}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrackerCommands, EvaluateRefusesATargetWithoutPicture) {

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <opencv2/imgproc.hpp>
+#include <optional>
 
 #include "platform/ar/camera_intrinsics.h"
 #include "platform/ar/tracking_status.h"
@@ -17,12 +18,15 @@ using engine::ar::Pose;
 
 // A camera walking in front of a textured wall (the plane z = 0 of the world,
 // y up, seen from z < 0), drawn at 640x480 by the exact homography of each
-// pose; optionally a picture hangs on the wall at the origin, and the wall
-// beyond x = `sparseFrom` metres carries a shape where it would carry twenty.
+// pose; optionally a picture hangs on the wall at the origin, the wall
+// beyond x = `sparseFrom` metres carries a shape where it would carry twenty,
+// and a textured floor (the plane y = `floorY`, in front of the wall) stands
+// off the wall's plane.
 struct WallWalk {
     static constexpr float PIXELS_PER_METRE = 400, WIDTH = 8, HEIGHT = 5;
     static constexpr float PICTURE_WIDTH = 0.5f;
     cv::Mat wall, picture;
+    std::optional<float> floorY;
     CameraIntrinsics camera = CameraIntrinsics{}.Resolved(640, 480);
 
     explicit WallWalk(bool withPicture = false, float sparseFrom = WIDTH) {
@@ -59,6 +63,7 @@ struct WallWalk {
         cv::Mat frame;
         cv::warpPerspective(wall, frame, cv::Mat(plane * texture), {640, 480}, cv::INTER_LINEAR,
                             cv::BORDER_CONSTANT, cv::Scalar(90, 90, 90));
+        if (floorY) DrawFloor(cameraInWorld, frame);
         if (!picture.empty()) {
             const double s = PICTURE_WIDTH / picture.cols;
             const cv::Matx33d onWall(s, 0, -PICTURE_WIDTH * 0.5, 0, -s, PICTURE_WIDTH * 0.5, 0, 0,
@@ -67,6 +72,33 @@ struct WallWalk {
                                 cv::BORDER_TRANSPARENT);
         }
         return frame;
+    }
+
+    // The floor where it is nearer than the wall along a pixel's ray: the
+    // wall's texture again, laid on the plane y = floorY (x across, z along).
+    void DrawFloor(const Pose& cameraInWorld, cv::Mat& frame) const {
+        const glm::mat3 toCamera = glm::mat3_cast(glm::inverse(cameraInWorld.rotation));
+        const glm::vec3 a = toCamera[0], b = toCamera[2];
+        const glm::vec3 t = toCamera * (glm::vec3(0, *floorY, 0) - cameraInWorld.position);
+        const cv::Matx33d k(camera.focal.x, 0, camera.principal.x, 0, -camera.focal.y,
+                            camera.principal.y, 0, 0, 1);
+        const cv::Matx33d plane = k * cv::Matx33d(a.x, b.x, t.x, a.y, b.y, t.y, a.z, b.z, t.z);
+        const double m = 1.0 / PIXELS_PER_METRE;
+        const cv::Matx33d texture(m, 0, -WIDTH * 0.5, 0, m, -HEIGHT, 0, 0, 1);
+        cv::Mat floor;
+        cv::warpPerspective(wall, floor, cv::Mat(plane * texture), frame.size(), cv::INTER_LINEAR,
+                            cv::BORDER_CONSTANT, cv::Scalar(90, 90, 90));
+        const glm::mat3 toWorld = glm::mat3_cast(cameraInWorld.rotation);
+        const glm::vec3 c = cameraInWorld.position;
+        for (int v = 0; v < frame.rows; ++v)
+            for (int u = 0; u < frame.cols; ++u) {
+                const glm::vec3 d =
+                    toWorld * glm::vec3((float(u) - camera.principal.x) / camera.focal.x,
+                                        -(float(v) - camera.principal.y) / camera.focal.y, 1);
+                const float onFloor = (*floorY - c.y) / d.y, onWall = -c.z / d.z;
+                if (onFloor > 0 && (!(onWall > 0) || onFloor < onWall))
+                    frame.at<cv::Vec3b>(v, u) = floor.at<cv::Vec3b>(v, u);
+            }
     }
 
     // A picture's pose in the camera's frame, the picture standing at

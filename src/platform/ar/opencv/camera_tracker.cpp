@@ -26,6 +26,12 @@ constexpr int KEYFRAME_FRAMES = 5, FEW_ADDED = 10;
 // Points further than this along their ray, or met at a grazing angle, sit
 // on a few pixels of a far wall: their position is too uncertain to use.
 constexpr double FARTHEST_METRES = 12, GRAZING_COSINE = 0.15;
+// A candidate is triangulated once its two rays part by this much; one that
+// does not agree with both sights by DROPPED_PARALLAX is dropped.
+constexpr double PARALLAX_DEGREES = 3, DROPPED_PARALLAX_DEGREES = 12;
+// A picture in view whose pose puts its corners further than this from where
+// the map's pose puts them sets the camera's pose.
+constexpr double ANCHOR_PIXELS = 4;
 
 // OpenCV's camera looks along +z with y down, the engine's with y up: the
 // same frame with y flipped (S = diag(1, -1, 1) on both sides).
@@ -63,6 +69,11 @@ void CameraTracker::Reset() {
     _pictures.clear();
     _world.clear();
     _pixels.clear();
+    _ids.clear();
+    _onPlane.clear();
+    _candidates.clear();
+    _window.clear();
+    _windowPoints.clear();
     _quality = Quality::Lost;
     _inliers = 0;
 }
@@ -72,23 +83,25 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     const cv::Matx33d k = Intrinsics(camera);
     if (!_previous.empty() && _previous.size() != gray.size()) Reset();
     _movedByMotion = false;
-    if (_mapped && !_lost && !_previous.empty() && !FollowPoints(gray, k)) {
+    bool knownInView = false;
+    for (const struct Anchor& a : anchors) knownInView = knownInView || _pictures.count(a.target);
+    if (_mapped && !_lost && !_previous.empty() && !FollowPoints(gray, k) && !knownInView) {
         // Too few points agree on a pose: the camera's place is unknown, and
         // so is every picture's that is out of view, until it is found again.
+        // (A picture of the map in view gives the camera's pose instead.)
         Lose();
     }
     // Lost, a picture the map does not hold starts it over.
-    if (_lost) {
-        bool known = false;
-        for (const struct Anchor& a : anchors) known = known || _pictures.count(a.target);
-        if (!anchors.empty() && !known) Reset();
-    }
-    Fix(anchors);
+    if (_lost && !anchors.empty() && !knownInView) Reset();
+    Fix(anchors, k);
     if (_lost && !Relocalise(gray, k)) {
         _previous = gray;
         return;
     }
-    if (_mapped) Refill(gray, k);
+    if (_mapped) {
+        Triangulate(k);
+        Refill(gray, k);
+    }
     _previous = gray;
 }
 
@@ -97,6 +110,11 @@ void CameraTracker::Lose() {
     _sinceKeyframe = KEYFRAME_FRAMES;
     _world.clear();
     _pixels.clear();
+    _ids.clear();
+    _onPlane.clear();
+    _candidates.clear();
+    _window.clear();
+    _windowPoints.clear();
     _quality = Quality::Lost;
     _inliers = 0;
 }
@@ -121,7 +139,7 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
             }
     }
     if (world.size() < size_t(RELOCALISED_INLIERS) ||
-        !Solve(world, pixels, k, false, RELOCALISED_INLIERS))
+        !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
         return false;
     _lost = false;
     return true;
@@ -146,34 +164,52 @@ void CameraTracker::KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k) {
 }
 
 bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
-    if (_pixels.size() < size_t(WEAK_INLIERS)) return false;
-    std::vector<cv::Point2f> next, back;
+    if (_pixels.empty() && _candidates.empty()) return false;
+    std::vector<cv::Point2f> from = _pixels, next, back;
+    for (const Candidate& c : _candidates) from.push_back(c.pixel);
     std::vector<uchar> ok, okBack;
     std::vector<float> error;
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(_previous, gray, _pixels, next, ok, error, {21, 21}, 3, stop);
+    cv::calcOpticalFlowPyrLK(_previous, gray, from, next, ok, error, {21, 21}, 3, stop);
     cv::calcOpticalFlowPyrLK(gray, _previous, next, back, okBack, error, {21, 21}, 3, stop);
+    const auto followed = [&](size_t i) {
+        return ok[i] && okBack[i] && cv::norm(back[i] - from[i]) <= ROUND_TRIP_PIXELS &&
+               next[i].x >= 0 && next[i].y >= 0 && next[i].x < float(gray.cols) &&
+               next[i].y < float(gray.rows);
+    };
     std::vector<cv::Point3f> world;
     std::vector<cv::Point2f> pixels;
-    for (size_t i = 0; i < next.size(); ++i) {
-        if (!ok[i] || !okBack[i] || cv::norm(back[i] - _pixels[i]) > ROUND_TRIP_PIXELS) continue;
-        if (next[i].x < 0 || next[i].y < 0 || next[i].x >= float(gray.cols) ||
-            next[i].y >= float(gray.rows))
-            continue;
+    std::vector<int> ids;
+    std::vector<uint8_t> onPlane;
+    for (size_t i = 0; i < _pixels.size(); ++i) {
+        if (!followed(i)) continue;
         world.push_back(_world[i]);
         pixels.push_back(next[i]);
+        ids.push_back(_ids[i]);
+        onPlane.push_back(_onPlane[i]);
     }
+    std::vector<Candidate> candidates;
+    for (size_t i = _pixels.size(); i < from.size(); ++i)
+        if (followed(i)) {
+            candidates.push_back(_candidates[i - _pixels.size()]);
+            candidates.back().pixel = next[i];
+        }
+    _candidates = std::move(candidates);
     _inliers = 0;
+    _world = world;
+    _pixels = pixels;
+    _ids = ids;
+    _onPlane = std::move(onPlane);
     if (world.size() < size_t(WEAK_INLIERS)) return false;
-    if (!Solve(world, pixels, k, true, WEAK_INLIERS)) return false;
+    if (!Solve(world, pixels, ids, k, true, WEAK_INLIERS)) return false;
     _byMotion = _camera;
     _movedByMotion = true;
     return true;
 }
 
 bool CameraTracker::Solve(const std::vector<cv::Point3f>& world,
-                          const std::vector<cv::Point2f>& pixels, const cv::Matx33d& k,
-                          bool fromLast, int minInliers) {
+                          const std::vector<cv::Point2f>& pixels, const std::vector<int>& ids,
+                          const cv::Matx33d& k, bool fromLast, int minInliers) {
     // From the last pose, few iterations find the inliers of a small step;
     // without one (relocalising) the matches are fewer and rougher.
     cv::Mat rvec, tvec;
@@ -189,21 +225,35 @@ bool CameraTracker::Solve(const std::vector<cv::Point3f>& world,
         return false;
     std::vector<cv::Point3f> keptWorld;
     std::vector<cv::Point2f> keptPixels;
+    std::vector<int> keptIds;
+    std::vector<uint8_t> keptOnPlane, inlier(world.size(), 0);
     for (int i : inliers) {
+        inlier[size_t(i)] = 1;
         keptWorld.push_back(world[size_t(i)]);
         keptPixels.push_back(pixels[size_t(i)]);
+        keptIds.push_back(ids.empty() ? _nextId++ : ids[size_t(i)]);
+        keptOnPlane.push_back(ids.empty() ? 1 : _onPlane[size_t(i)]);
     }
     cv::solvePnPRefineLM(keptWorld, keptPixels, k, cv::noArray(), rvec, tvec);
     cv::Rodrigues(rvec, _camera.r);
     _camera.t = cv::Vec3d(tvec);
+    // A point followed that does not agree is not where the map put it (a
+    // thing off the picture's plane): seen again from here on, it is
+    // triangulated.
+    if (!ids.empty())
+        for (size_t i = 0; i < world.size(); ++i)
+            if (!inlier[i] && _candidates.size() < size_t(MAX_POINTS))
+                _candidates.push_back({ids[i], pixels[i], pixels[i], _camera});
+    _onPlane = std::move(keptOnPlane);
     _world = std::move(keptWorld);
     _pixels = std::move(keptPixels);
+    _ids = std::move(keptIds);
     _inliers = int(inliers.size());
     _quality = _inliers >= GOOD_INLIERS ? Quality::Good : Quality::Weak;
     return true;
 }
 
-void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
+void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Matx33d& k) {
     // The camera from a picture in the map, the first picture's before others.
     const struct Anchor* fix = nullptr;
     for (const struct Anchor& a : anchors)
@@ -213,16 +263,29 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
         _pictures[fix->target] = Rigid{};
         _mapped = true;
     }
+    // Once the map's points have given this frame's pose, the picture's own
+    // pose (a degree or two off in its turn, and jittering) does not replace
+    // it while the two put the picture's corners within ANCHOR_PIXELS of each
+    // other: its corners join the next keyframe's refinement instead. Further
+    // apart, the map is wrong (points placed on the picture's plane that
+    // are not on it, agreeing while the camera had hardly moved): the
+    // picture's pose sets the camera's, and the points that disagree with it
+    // are left to be triangulated.
     if (fix) {
-        _lost = false;
         Rigid seen;
         ToOpenCv(fix->pose, seen.r, seen.t);
         // camera <- picture <- world: the picture's pose times its frame's
         // place in the world's, inverted.
         const Rigid& placed = _pictures[fix->target];
-        _camera.r = seen.r * placed.r.t();
-        _camera.t = seen.t - _camera.r * placed.t;
-        _quality = Quality::Good;
+        Rigid fixed;
+        fixed.r = seen.r * placed.r.t();
+        fixed.t = seen.t - fixed.r * placed.t;
+        if (!_movedByMotion || Disagreement(fixed, *fix, k) > ANCHOR_PIXELS) {
+            _lost = false;
+            _camera = fixed;
+            _quality = Quality::Good;
+            if (_movedByMotion) Demote(k);
+        }
     }
     // Pictures not yet in the map take their place in it from the camera's.
     for (const struct Anchor& a : anchors) {
@@ -233,6 +296,23 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors) {
         placed.r = _camera.r.t() * seen.r;
         placed.t = _camera.r.t() * (seen.t - _camera.t);
         _pictures[a.target] = placed;
+    }
+    _knownWorld.clear();
+    _knownPixels.clear();
+    for (const struct Anchor& a : anchors) {
+        const auto placed = _pictures.find(a.target);
+        if (placed == _pictures.end() || a.widthMetres <= 0 || a.heightMetres <= 0) continue;
+        Rigid seen;
+        ToOpenCv(a.pose, seen.r, seen.t);
+        const double x = a.widthMetres * 0.5, y = a.heightMetres * 0.5;
+        for (const cv::Vec3d& corner :
+             {cv::Vec3d(-x, -y, 0), cv::Vec3d(x, -y, 0), cv::Vec3d(x, y, 0), cv::Vec3d(-x, y, 0)}) {
+            const cv::Vec3d w = placed->second.r * corner + placed->second.t;
+            const cv::Vec3d c = k * (seen.r * corner + seen.t);
+            if (c[2] <= 0) continue;
+            _knownWorld.emplace_back(float(w[0]), float(w[1]), float(w[2]));
+            _knownPixels.emplace_back(float(c[0] / c[2]), float(c[1] / c[2]));
+        }
     }
 }
 
@@ -249,19 +329,153 @@ void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
     const size_t before = _world.size();
     // Keyframe: new corners away from the points still followed.
     std::vector<cv::Point2f> corners;
-    if (const int wanted = MAX_POINTS - int(_world.size()); wanted > 0) {
+    if (const int wanted = MAX_POINTS - int(_world.size() + _candidates.size()); wanted > 0) {
         cv::Mat mask(gray.size(), CV_8U, cv::Scalar(255));
         for (const cv::Point2f& p : _pixels) cv::circle(mask, p, SPACING_PIXELS, cv::Scalar(0), -1);
+        for (const Candidate& c : _candidates)
+            cv::circle(mask, c.pixel, SPACING_PIXELS, cv::Scalar(0), -1);
         cv::goodFeaturesToTrack(gray, corners, wanted, 0.01, SPACING_PIXELS, mask, 5);
     }
-    for (const cv::Point2f& p : corners)
+    for (const cv::Point2f& p : corners) {
         if (const std::optional<cv::Point3f> x = OnPlane(p, k)) {
             _world.push_back(*x);
             _pixels.push_back(p);
+            _ids.push_back(_nextId++);
+            _onPlane.push_back(1);
+        } else {
+            _candidates.push_back({_nextId++, p, p, _camera});
         }
+    }
     _lastAdded = int(_world.size() - before);
     _keyframeCentre = centre;
     KeepKeyframe(gray, k);
+    Refine(k);
+}
+
+void CameraTracker::Refine(const cv::Matx33d& k) {
+    RefinedKeyframe kf;
+    kf.r = _camera.r;
+    kf.t = _camera.t;
+    for (size_t i = 0; i < _ids.size(); ++i)
+        if (_onPlane[i]) {
+            kf.points.push_back({_ids[i], _pixels[i]});
+            _windowPoints.emplace(_ids[i], cv::Point2d(_world[i].x, _world[i].y));
+        }
+    kf.knownWorld = _knownWorld;
+    kf.knownPixels = _knownPixels;
+    _window.push_back(std::move(kf));
+    if (_window.size() > WINDOW) _window.erase(_window.begin());
+    // A picture seen in the window fixes its place; else its oldest keyframe
+    // does, as the refinements before left it.
+    bool known = false;
+    for (RefinedKeyframe& f : _window) {
+        f.fixed = false;
+        known = known || !f.knownWorld.empty();
+    }
+    _window.front().fixed = !known;
+    if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, k)) return;
+    _camera.r = _window.back().r;
+    _camera.t = _window.back().t;
+    for (size_t i = 0; i < _ids.size(); ++i)
+        if (_onPlane[i]) {
+            const cv::Point2d& p = _windowPoints.at(_ids[i]);
+            _world[i] = cv::Point3f(float(p.x), float(p.y), 0.0f);
+        }
+    // Points no keyframe of the window saw are no longer refined.
+    std::map<int, cv::Point2d> kept;
+    for (const RefinedKeyframe& f : _window)
+        for (const RefinedKeyframe::Seen& seen : f.points)
+            kept.emplace(seen.point, _windowPoints.at(seen.point));
+    for (size_t i = 0; i < _ids.size(); ++i)
+        if (_onPlane[i]) kept.emplace(_ids[i], _windowPoints.at(_ids[i]));
+    _windowPoints = std::move(kept);
+}
+
+void CameraTracker::Triangulate(const cv::Matx33d& k) {
+    const cv::Matx33d kInv = k.inv();
+    const cv::Vec3d c1 = -(_camera.r.t() * _camera.t);
+    const double cosParallax = std::cos(PARALLAX_DEGREES * CV_PI / 180);
+    const double cosDropped = std::cos(DROPPED_PARALLAX_DEGREES * CV_PI / 180);
+    std::vector<Candidate> waiting;
+    for (const Candidate& c : _candidates) {
+        const Rigid& first = c.firstCamera;
+        const cv::Vec3d c0 = -(first.r.t() * first.t);
+        const cv::Vec3d d0 =
+            cv::normalize(first.r.t() * (kInv * cv::Vec3d(c.firstPixel.x, c.firstPixel.y, 1)));
+        const cv::Vec3d d1 =
+            cv::normalize(_camera.r.t() * (kInv * cv::Vec3d(c.pixel.x, c.pixel.y, 1)));
+        const double cosine = d0.dot(d1);
+        if (cosine > cosParallax) {
+            waiting.push_back(c);
+            continue;
+        }
+        // The midpoint of the two rays' closest approach.
+        const cv::Vec3d w = c0 - c1;
+        const double b = cosine, d = d0.dot(w), e = d1.dot(w), den = 1 - b * b;
+        const double s = (b * e - d) / den, t = (e - b * d) / den;
+        const cv::Vec3d x = 0.5 * (c0 + s * d0 + c1 + t * d1);
+        bool agrees = s > 0 && t > 0 && t < FARTHEST_METRES;
+        const std::pair<const Rigid*, cv::Point2f> sights[2] = {{&first, c.firstPixel},
+                                                                {&_camera, c.pixel}};
+        for (const auto& [camera, pixel] : sights) {
+            const cv::Vec3d p = k * (camera->r * x + camera->t);
+            agrees = agrees && p[2] > 0 &&
+                     cv::norm(cv::Point2d(p[0] / p[2], p[1] / p[2]) - cv::Point2d(pixel)) <=
+                         INLIER_PIXELS;
+        }
+        if (agrees) {
+            _world.emplace_back(float(x[0]), float(x[1]), float(x[2]));
+            _pixels.push_back(c.pixel);
+            _ids.push_back(c.id);
+            _onPlane.push_back(0);
+        } else if (cosine > cosDropped) {
+            waiting.push_back(c);
+        }
+    }
+    _candidates = std::move(waiting);
+}
+
+double CameraTracker::Disagreement(const Rigid& fixed, const struct Anchor& anchor,
+                                   const cv::Matx33d& k) const {
+    // The picture's corners in its frame (OpenCV's), through both poses.
+    const Rigid& placed = _pictures.at(anchor.target);
+    const double x = std::max(anchor.widthMetres, 0.05f) * 0.5;
+    const double y = std::max(anchor.heightMetres, 0.05f) * 0.5;
+    double worst = 0;
+    for (const cv::Vec3d& corner :
+         {cv::Vec3d(-x, -y, 0), cv::Vec3d(x, -y, 0), cv::Vec3d(x, y, 0), cv::Vec3d(-x, y, 0)}) {
+        const cv::Vec3d w = placed.r * corner + placed.t;
+        const cv::Vec3d a = k * (fixed.r * w + fixed.t), b = k * (_camera.r * w + _camera.t);
+        if (a[2] <= 0 || b[2] <= 0) return 1e9;
+        worst = std::max(
+            worst, cv::norm(cv::Point2d(a[0] / a[2] - b[0] / b[2], a[1] / a[2] - b[1] / b[2])));
+    }
+    return worst;
+}
+
+void CameraTracker::Demote(const cv::Matx33d& k) {
+    std::vector<cv::Point3f> world;
+    std::vector<cv::Point2f> pixels;
+    std::vector<int> ids;
+    std::vector<uint8_t> onPlane;
+    for (size_t i = 0; i < _world.size(); ++i) {
+        const cv::Vec3d p =
+            k * (_camera.r * cv::Vec3d(_world[i].x, _world[i].y, _world[i].z) + _camera.t);
+        if (p[2] > 0 && cv::norm(cv::Point2d(p[0] / p[2], p[1] / p[2]) - cv::Point2d(_pixels[i])) <=
+                            2 * INLIER_PIXELS) {
+            world.push_back(_world[i]);
+            pixels.push_back(_pixels[i]);
+            ids.push_back(_ids[i]);
+            onPlane.push_back(_onPlane[i]);
+        } else if (_candidates.size() < size_t(MAX_POINTS)) {
+            _candidates.push_back({_ids[i], _pixels[i], _pixels[i], _camera});
+        }
+    }
+    _world = std::move(world);
+    _pixels = std::move(pixels);
+    _ids = std::move(ids);
+    _onPlane = std::move(onPlane);
+    _inliers = int(_world.size());
 }
 
 std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const {

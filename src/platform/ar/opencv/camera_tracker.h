@@ -8,26 +8,35 @@
 // camera's pose, followed from frame to frame with pyramidal optical flow, and
 // the camera's pose is solved each frame from where they went
 // (cv::solvePnPRansac, then refined on the inliers). New points are added on
-// keyframes, when too few are left or the camera has moved on. While a
-// trusted picture is in view its pose sets the camera's; a picture found
+// keyframes, when too few are left or the camera has moved on; each keyframe
+// joins the windowed refinement (window_refinement.h) of the last WINDOW,
+// with the corners of the pictures it saw as known points. Once the map's
+// points give a frame's pose, a trusted picture in view sets the camera's
+// pose only when the two disagree by more than a few pixels at its corners
+// (the map is wrong); else its corners go to the refinement. A picture found
 // while the map stands is placed in the map's frame, and carried with the
 // camera's motion once it is out of view.
+//
+// Points off the picture's plane (a floor, a table, a walkway's walls): a
+// corner the plane cannot hold (its ray misses it) or a point the solve
+// leaves out is followed on as a candidate, and triangulated from its first
+// sight and the current one once the two rays part by a few degrees and it
+// lands within the solve's tolerance in both; then it is a map point like the
+// others (the refinement moves only the plane's).
 //
 // Each keyframe keeps ORB descriptors of its points. When the camera is lost
 // (too few points agree on its pose: a whip pan, a featureless view) the map
 // stays: every frame's ORB features are matched against the keyframes' and
 // the camera solved from them (relocalised) once enough agree, or the map is
-// started over from the next picture found.
-//
-// The map holds points of the first picture's plane only: exact for a wall
-// and what hangs on it, not for things that stand out from it (a floor, a
-// table), which the solve's RANSAC leaves out as outliers.
+// started over from the next picture found. A picture of the map in view
+// keeps the camera from being lost.
 #include <map>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <vector>
 
 #include "platform/ar/camera_intrinsics.h"
+#include "platform/ar/opencv/window_refinement.h"
 #include "platform/ar/tracking_status.h"
 
 namespace engine::ar {
@@ -39,6 +48,9 @@ class CameraTracker {
     struct Anchor {
         size_t target = 0;
         Pose pose;  // the picture in the camera's frame (the engine's: y up)
+        // The picture's printed size: its corners join the windowed
+        // refinement as known points (none while 0).
+        float widthMetres = 0, heightMetres = 0;
     };
 
     // One frame (grey, 8 bits) seen with `camera` (resolved intrinsics).
@@ -58,6 +70,9 @@ class CameraTracker {
     // motion alone puts it (what a picture found again is compared against).
     std::optional<Pose> CarryByMotion(size_t target) const;
 
+    // Whether the map holds target `target` (it is carried whenever the
+    // camera's place is known).
+    bool Holds(size_t target) const { return _mapped && _pictures.count(target) > 0; }
     size_t points() const { return _world.size(); }
     int inliers() const { return _inliers; }
 
@@ -71,6 +86,8 @@ class CameraTracker {
     static constexpr size_t KEYFRAMES = 8;
     static constexpr int KEYFRAME_FEATURES = 500;
     static constexpr int RELOCALISED_INLIERS = 25;
+    // Keyframes the windowed refinement moves together.
+    static constexpr size_t WINDOW = 6;
 
   private:
     struct Rigid {
@@ -81,29 +98,58 @@ class CameraTracker {
         std::vector<cv::Point3f> world;  // a point per descriptor row
         cv::Mat descriptors;             // ORB
     };
+    // A corner followed that is not (or no longer) in the map: off the
+    // picture's plane, or where the plane put it wrong. Once the camera has
+    // moved enough since its first sight, it is triangulated from the two.
+    struct Candidate {
+        int id = 0;
+        cv::Point2f pixel, firstPixel;
+        Rigid firstCamera;
+    };
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
+    void Triangulate(const cv::Matx33d& k);
     void Lose();
     // The camera solved from matched points (RANSAC, then refined on the
     // inliers, which become the points followed); false below `minInliers`.
+    // `ids` name the points (empty: new points, given new names).
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
-               const cv::Matx33d& k, bool fromLast, int minInliers);
+               const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
     void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
     // Where a pixel's ray meets the map's plane; none at a grazing angle or
     // too far to place well.
     std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const;
-    void Fix(const std::vector<Anchor>& anchors);
+    void Fix(const std::vector<Anchor>& anchors, const cv::Matx33d& k);
+    // How far apart (pixels, the farthest corner) the camera's pose `fixed`
+    // from a picture and the map's put that picture's corners.
+    double Disagreement(const Rigid& fixed, const Anchor& anchor, const cv::Matx33d& k) const;
+    // Points the camera's pose does not put near where they are seen become
+    // candidates again.
+    void Demote(const cv::Matx33d& k);
+    // The keyframe just kept joins the window, which is refined.
+    void Refine(const cv::Matx33d& k);
     void Refill(const cv::Mat& gray, const cv::Matx33d& k);
     std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
 
     bool _mapped = false;
-    bool _lost = false;                  // the map stands, the camera's place in it is unknown
-    std::vector<Keyframe> _keyframes;    // the last KEYFRAMES, oldest first
-    Rigid _camera, _byMotion;            // world (the first picture's frame) to camera
-    bool _movedByMotion = false;         // _byMotion holds this frame's solve
-    std::map<size_t, Rigid> _pictures;   // each picture's frame to the world's
-    std::vector<cv::Point3f> _world;     // map points, in the world's frame
-    std::vector<cv::Point2f> _pixels;    // where they are in the last frame
+    bool _lost = false;                 // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;   // the last KEYFRAMES, oldest first
+    Rigid _camera, _byMotion;           // world (the first picture's frame) to camera
+    bool _movedByMotion = false;        // _byMotion holds this frame's solve
+    std::map<size_t, Rigid> _pictures;  // each picture's frame to the world's
+    std::vector<cv::Point3f> _world;    // map points, in the world's frame
+    std::vector<cv::Point2f> _pixels;   // where they are in the last frame
+    std::vector<int> _ids;              // their names, in the window's keyframes
+    std::vector<uint8_t> _onPlane;      // put on the plane (else triangulated)
+    std::vector<Candidate> _candidates;
+    int _nextId = 0;
+    // The window: its keyframes' poses and sights, and the places of the
+    // points they saw (on the plane z = 0 of the world).
+    std::vector<RefinedKeyframe> _window;
+    std::map<int, cv::Point2d> _windowPoints;
+    // This frame's anchors' corners: where they are in the world and the frame.
+    std::vector<cv::Point3f> _knownWorld;
+    std::vector<cv::Point2f> _knownPixels;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
     int _lastAdded = 1 << 20;            // points the last keyframe added

@@ -53,7 +53,7 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
             // camera: its first follows may be off, the camera's motion is not.
             if (o.pose && _targets[i].settling == 0 &&
                 (o.status == TrackingStatus::Tracked || o.status == TrackingStatus::Detected))
-                anchors.push_back({i, *o.pose});
+                anchors.push_back({i, *o.pose, database[i].widthMetres, database[i].heightMetres});
         }
         _tracker.Track(gray, camera, anchors);
     } else {
@@ -85,7 +85,10 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
                 o.status = TrackingStatus::ExtendedTracked;
                 o.pose = carried;
             }
-            t.carried = o.pose.has_value() || o.status == TrackingStatus::Limited;
+            // While the map holds it, a picture without a pose (the camera
+            // lost) gets one again once the camera is relocalised.
+            t.carried =
+                o.pose.has_value() || o.status == TrackingStatus::Limited || _tracker.Holds(i);
             t.steps = 0;
         } else if (seen && o.pose && t.carried) {
             // Found again: tracked at once (as from extended tracked, though

@@ -73,6 +73,34 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Looking down from the picture to the floor in front of the wall and
+// stepping back: the floor is off the picture's plane, its points are
+// triangulated once the camera has moved enough, and the camera tracker
+// follows the floor alone (the wall out of view) with the picture still
+// carried within 3 cm and 2 degrees of the truth.
+TEST(CameraTracker, FollowsPointsOffThePicturesPlane) {
+    WallWalk walk;
+    walk.floorY = -0.6f;
+    CameraTracker tracker;
+    constexpr int FRAMES = 60;
+    const auto path = [](int i) {
+        const float s = std::clamp(float(i - 5) / 45.0f, 0.0f, 1.0f);
+        return Camera({0.3f * s, 0, -1.3f - 0.8f * s}, 10 * s, 65 * s);
+    };
+    for (int i = 0; i <= FRAMES; ++i) {
+        std::vector<CameraTracker::Anchor> anchors;
+        // The picture is seen while the wall fills the view.
+        if (i < 12) anchors.push_back({0, WallWalk::InCamera(path(i)), 0.5f, 0.5f});
+        tracker.Track(vztest::Grey(walk.Frame(path(i))), walk.camera, anchors);
+        ASSERT_NE(tracker.quality(), CameraTracker::Quality::Lost) << "frame " << i;
+    }
+    const Pose truth = WallWalk::InCamera(path(FRAMES));
+    const std::optional<Pose> carried = tracker.Carry(0);
+    ASSERT_TRUE(carried);
+    EXPECT_LT(glm::length(carried->position - truth.position), 0.03f);
+    EXPECT_LT(Degrees(carried->rotation, truth.rotation), 2.0f);
+}
+
 // A second picture anchored while the map stands takes its place in it and is
 // carried as the first is. A featureless view loses the camera, and with it
 // every carried pose; the wall seen again relocalises it against the map's
