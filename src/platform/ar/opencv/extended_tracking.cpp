@@ -98,7 +98,12 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
             t.weakFrames = 0;
             t.settling = SETTLING_FRAMES;
             o.status = TrackingStatus::Tracked;
-            const std::optional<Pose> moved = _tracker.CarryByMotion(i);
+            // Taken in from where the content was last shown: a picture
+            // limited (or dropped while the camera was lost) showed none, so
+            // it starts where it is seen.
+            const std::optional<Pose> moved = t.emitted == TrackingStatus::ExtendedTracked
+                                                  ? _tracker.CarryByMotion(i)
+                                                  : std::nullopt;
             if (moved) {
                 const double distance = Farthest(
                     CornersOfPose(*moved, picture.widthMetres, picture.heightMetres, camera),

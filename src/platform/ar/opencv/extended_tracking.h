@@ -7,9 +7,11 @@
 // (not its last pose); `limited` while the camera tracking is weak (for
 // WEAK_FRAMES in a row; extended tracked again once it recovers), no pose once
 // the camera is lost (its place, and with it the picture's, is unknown). A picture found
-// again after being carried takes in the difference between where the motion
-// put it and where it is seen over a few frames, at most CATCH_UP_PIXELS a
-// frame at its corners, so that its content does not jump. While the device
+// again while extended tracked takes in the difference between where the
+// motion put it and where it is seen over a few frames, at most
+// CATCH_UP_PIXELS a frame at its corners, so that its content does not jump;
+// one found again while limited (or without a pose) showed no content to
+// jump from, and its weak or lost camera pose is no place to start from. While the device
 // tracker is stopped nothing is carried and the map is dropped.
 #include <opencv2/core.hpp>
 #include <vector>
