@@ -165,10 +165,7 @@ uniform vec4 _Color;
 out vec4 fragColor;
 #include Engine/Shadow
 void main() {
-#ifdef SHADOW_CASTER
-    fragColor = PackShadowDepth(gl_FragCoord.z);
-    return;
-#endif
+#include Engine/ShadowCaster
     vec3 n = normalize(worldNormal);
     float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? max(dot(n, normalize(_LightDir.xyz)), 0.0) : 0.0;
     l *= ShadowTerm(worldPosition);
@@ -308,10 +305,7 @@ uniform vec4 _Color;
 out vec4 fragColor;
 #include Engine/Shadow
 void main() {
-#ifdef SHADOW_CASTER
-    fragColor = PackShadowDepth(gl_FragCoord.z);
-    return;
-#endif
+#include Engine/ShadowCaster
     float l = FlatLight(worldPosition) * ShadowTerm(worldPosition);
     fragColor = vec4(_Color.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), _Color.a);
 }
@@ -408,6 +402,12 @@ uniform vec4 _Time;
 out vec4 fragColor;
 )";
 
+// A mesh pass's vertex attributes, as the device's meshes carry them.
+const char* const MESH_ATTRIBUTES_CHUNK = R"(in vec3 position;
+in vec3 normal;
+in vec2 texcoord;
+)";
+
 // A hash of a 2D place to [0, 1) without sin(), stable across GPUs (large sin
 // arguments lose precision).
 const char* const HASH_CHUNK = R"(float hash12(vec2 p) {
@@ -432,13 +432,23 @@ const char* const FLAT_LIGHT_FUNCTION = R"(float FlatLight(vec3 world) {
 }
 )";
 
+// The top of a caster pass's fragment main() (shader.h): with SHADOW_CASTER
+// on, the packed depth and nothing else. Needs Engine/Shadow.
+const char* const SHADOW_CASTER_CHUNK = R"(#ifdef SHADOW_CASTER
+    fragColor = PackShadowDepth(gl_FragCoord.z);
+    return;
+#endif
+)";
+
 const std::map<std::string, std::string>& Chunks() {
     static const std::map<std::string, std::string> chunks = {
         {"Engine/FullScreenInputs", FULLSCREEN_INPUTS_CHUNK},
         {"Engine/Hash", HASH_CHUNK},
+        {"Engine/MeshAttributes", MESH_ATTRIBUTES_CHUNK},
         {"Engine/Light", LIGHT_CHUNK},
         {"Engine/FlatLight", std::string(LIGHT_CHUNK) + FLAT_LIGHT_FUNCTION},
         {"Engine/Shadow", SHADOW_CHUNK},
+        {"Engine/ShadowCaster", SHADOW_CASTER_CHUNK},
     };
     return chunks;
 }

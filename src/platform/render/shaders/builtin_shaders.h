@@ -42,8 +42,9 @@ std::vector<std::string> BuiltinShaderNames();
 void RegisterBuiltinShader(const std::string& name, const char* source);
 
 // The text of an engine shader chunk that a shader's `#include NAME` line
-// stands for (shader.h): "Engine/FullScreenInputs", "Engine/Hash",
-// "Engine/Light", "Engine/FlatLight", "Engine/Shadow"; nullptr for another name.
+// stands for (shader.h): "Engine/FullScreenInputs", "Engine/MeshAttributes", "Engine/Hash",
+// "Engine/Light", "Engine/FlatLight", "Engine/Shadow", "Engine/ShadowCaster";
+// nullptr for another name.
 const char* ShaderChunk(const std::string& name);
 // Every chunk name, sorted.
 std::vector<std::string> ShaderChunkNames();
