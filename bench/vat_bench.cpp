@@ -30,6 +30,23 @@
 
 namespace {
 
+// The GL device, or nullptr with the benchmark skipped for want of a display.
+std::unique_ptr<engine::render::GlDevice> DeviceOrSkip(benchmark::State& state) {
+    std::string why;
+    auto device = engine::render::GlDevice::TryCreate(&why);
+    if (!device) state.SkipWithError(("no EGL display: " + why).c_str());
+    return device;
+}
+
+// A World with the standard services, drawing on the device it is lent.
+struct DeviceWorld {
+    explicit DeviceWorld(engine::render::Device& device)
+        : loan((engine::InstallStandardServices(world),
+                world.context().lend<engine::render::Device>(device))) {}
+    engine::World world;
+    engine::Registration loan;
+};
+
 // The plain draw: every instance of the mesh on the VAT shader's disc, its
 // vertices as the mesh holds them, lit by nothing.
 const char* const PLAIN_INSTANCED = R"(#pass Plain
@@ -62,16 +79,10 @@ double Timed(engine::render::Device& device, Draw draw) {
 }
 
 void BM_VatAgainstPlainInstanced(benchmark::State& state) {
-    std::string why;
-    auto device = engine::render::GlDevice::TryCreate(&why);
-    if (!device) {
-        state.SkipWithError(("no EGL display: " + why).c_str());
-        return;
-    }
+    auto device = DeviceOrSkip(state);
+    if (!device) return;
     {
-        engine::World world;
-        engine::InstallStandardServices(world);
-        engine::Registration loan = world.context().lend<engine::render::Device>(*device);
+        DeviceWorld drawing(*device);
         const int count = static_cast<int>(state.range(0));
         const engine::content::VatAnimation bird =
             engine::content::LoadVatFiles(VUZ_SOURCE_DIR "/examples/vat/bird.exr");
@@ -125,16 +136,11 @@ void BM_VatAgainstPlainInstanced(benchmark::State& state) {
 BENCHMARK(BM_VatAgainstPlainInstanced)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_VatCrowdFrame(benchmark::State& state) {
-    std::string why;
-    auto device = engine::render::GlDevice::TryCreate(&why);
-    if (!device) {
-        state.SkipWithError(("no EGL display: " + why).c_str());
-        return;
-    }
+    auto device = DeviceOrSkip(state);
+    if (!device) return;
     {
-        engine::World world;
-        engine::InstallStandardServices(world);
-        engine::Registration loan = world.context().lend<engine::render::Device>(*device);
+        DeviceWorld drawing(*device);
+        engine::World& world = drawing.world;
         engine::FrameRenderer renderer(world, *device, 540, 960);
         world.CreateNode("Camera")->AddComponent<engine::Camera>();
         world.CreateNode("Sun")->AddComponent<engine::Light>();

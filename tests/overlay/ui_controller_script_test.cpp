@@ -5,6 +5,7 @@
 #include "platform/anim/animator_controller.h"
 #include "platform/core/splash_screen_service.h"
 #include "platform/input/input_state.h"
+#include "support/overlay_builder.h"
 #include "support/world_fixture.h"
 
 namespace vztest {
@@ -27,12 +28,7 @@ class Overlay : public WorldTest {
         return n;
     }
     void SetUp() override {
-        auto* ctl = world.CreateObject<engine::AnimatorController>();
-        ctl->AddLayer("Base")
-            .AddState("Wait State")
-            .AddState("txt2_trim_Animation")
-            .AddState("txt3_trim_Animation")
-            .AddState("txt4_trim_Animation");
+        engine::AnimatorController* ctl = TextAnimationController(world);
         two = Page("two", false);
         threeOne = Page("threeOne", false);
         threeTwo = Page("threeTwo", false);

@@ -3,16 +3,23 @@
 // background (UI images, all transparent), a button and three text animations.
 #include "overlay/ui_controller_script.h"
 #include "platform/anim/animator_controller.h"
+#include "platform/core/world.h"
 
 namespace vztest {
 
-inline UIcontrollerScript* BuildOverlay(engine::World& world, float sceneChangeTime) {
+// The text animations' controller: a waiting state and the three texts'.
+inline engine::AnimatorController* TextAnimationController(engine::World& world) {
     auto* ctl = world.CreateObject<engine::AnimatorController>();
     ctl->AddLayer("Base")
         .AddState("Wait State")
         .AddState("txt2_trim_Animation")
         .AddState("txt3_trim_Animation")
         .AddState("txt4_trim_Animation");
+    return ctl;
+}
+
+inline UIcontrollerScript* BuildOverlay(engine::World& world, float sceneChangeTime) {
+    engine::AnimatorController* ctl = TextAnimationController(world);
     engine::Node* root = world.CreateNode("Overlay");
     auto page = [&](const char* name) {
         engine::Node* n = world.CreateNode(name, root);

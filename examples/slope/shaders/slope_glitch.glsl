@@ -2,22 +2,13 @@
 // colour channels split, and film grain and rolling scan lines lie over it.
 // "_Noise" (0 to 1) scales everything; at 0 every pixel passes unchanged. The
 // pattern changes 15 times a second.
-in vec2 uv;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
-uniform vec4 _Time;
-out vec4 fragColor;
+#include Engine/FullScreenInputs
 
 #pass Glitch
 #fragment
 uniform float _Noise;
 
-// A hash without sin(), stable across GPUs.
-float hash12(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
+#include Engine/Hash
 
 void main() {
     float d = clamp(_Noise, 0.0, 1.0);

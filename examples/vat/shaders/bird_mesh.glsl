@@ -33,12 +33,9 @@ void main() {
 #fragment
 in vec3 worldPosition;
 uniform vec4 _Color;
-uniform vec4 _LightDir;
-uniform vec4 _LightColor;
-uniform vec4 _AmbientColor;
+#include Engine/FlatLight
 out vec4 fragColor;
 void main() {
-    vec3 n = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
-    float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? abs(dot(n, normalize(_LightDir.xyz))) : 0.0;
+    float l = FlatLight(worldPosition);
     fragColor = vec4(_Color.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), _Color.a);
 }

@@ -1,21 +1,13 @@
 // fBM distortion: the picture's coordinates are offset by fractal Brownian
 // motion (five octaves of value noise) drifting with _Time. "_Distortion"
 // (0 to 1) scales the offset; at 0 the picture passes unchanged.
-in vec2 uv;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
-uniform vec4 _Time;
-out vec4 fragColor;
+#include Engine/FullScreenInputs
 
 #pass FBMDistort
 #fragment
 uniform float _Distortion;
 
-float hash12(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
+#include Engine/Hash
 
 float valueNoise(vec2 p) {
     vec2 i = floor(p);

@@ -1,22 +1,13 @@
 // Glitch: blocks of the picture jump sideways and the colour channels split
 // apart. "_Distortion" (0 to 1) scales both; at 0 every pixel samples its own
 // place, so the picture passes unchanged. The pattern changes 12 times a second.
-in vec2 uv;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
-uniform vec4 _Time;
-out vec4 fragColor;
+#include Engine/FullScreenInputs
 
 #pass Glitch
 #fragment
 uniform float _Distortion;
 
-// A hash without sin(), stable across GPUs (large sin arguments lose precision).
-float hash12(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
+#include Engine/Hash
 
 void main() {
     float d = _Distortion;

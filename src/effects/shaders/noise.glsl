@@ -1,20 +1,12 @@
 // Noise: film grain that changes every frame and rolling scan lines. "_Noise"
 // (0 to 1) scales both; at 0 the picture passes unchanged. Driven by _Time.
-in vec2 uv;
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_TexelSize;
-uniform vec4 _Time;
-out vec4 fragColor;
+#include Engine/FullScreenInputs
 
 #pass Noise
 #fragment
 uniform float _Noise;
 
-float hash12(vec2 p) {
-    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
-    p3 += dot(p3, p3.yzx + 33.33);
-    return fract((p3.x + p3.y) * p3.z);
-}
+#include Engine/Hash
 
 void main() {
     vec4 c = texture(_MainTex, uv);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/world.h"
+#include "platform/render/shaders/builtin_shaders.h"
 
 namespace engine {
 
@@ -39,6 +40,12 @@ struct Segment {
         }
         text += line;
         text += '\n';
+    }
+    // A chunk's text in place of its `#include` line, then the file's line
+    // numbering again from the line after it.
+    void Include(const std::string& chunk, int lineNumber) {
+        Add(chunk, lineNumber);
+        text += "#line " + std::to_string(lineNumber + 1) + "\n";
     }
 };
 
@@ -143,6 +150,14 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
     Stage stage = Stage::Common;
     bool inPass = false;
 
+    // The text that a GLSL line goes to: the shared text before the first
+    // pass, else the current pass's current stage.
+    auto current = [&]() -> Segment& {
+        if (!inPass) return shared;
+        PassBuild& b = builds.back();
+        return stage == Stage::Vertex ? b.vertex : stage == Stage::Fragment ? b.fragment : b.common;
+    };
+
     std::istringstream in(source);
     std::string raw;
     int lineNumber = 0;
@@ -207,19 +222,28 @@ Shader* Shader::FromSource(const std::string& source, const std::string& name) {
                 throw fail(lineNumber, "#requires needs one texture name");
             if (std::find(required.begin(), required.end(), texture) == required.end())
                 required.push_back(texture);
+        } else if (token == "#include") {
+            std::istringstream words(rest);
+            std::string chunkName, more;
+            words >> chunkName >> more;
+            if (chunkName.empty() || !more.empty())
+                throw fail(lineNumber, "#include needs one shader chunk name");
+            const char* chunk = render::ShaderChunk(chunkName);
+            if (!chunk) {
+                std::string known;
+                for (const std::string& n : render::ShaderChunkNames())
+                    known += (known.empty() ? "" : ", ") + n;
+                throw fail(lineNumber,
+                           "no shader chunk named '" + chunkName + "' (known: " + known + ")");
+            }
+            current().Include(chunk, lineNumber);
         } else if (token == "#version") {
             if (rest != "300 es" && rest != "310 es" && rest != "320 es")
                 throw fail(lineNumber,
                            "unsupported #version '" + rest + "' (use 300 es, 310 es or 320 es)");
             (inPass ? builds.back().version : sharedVersion) = rest;
-        } else if (!inPass) {
-            shared.Add(raw, lineNumber);
         } else {
-            PassBuild& b = builds.back();
-            (stage == Stage::Vertex     ? b.vertex
-             : stage == Stage::Fragment ? b.fragment
-                                        : b.common)
-                .Add(raw, lineNumber);
+            current().Add(raw, lineNumber);
         }
     }
 

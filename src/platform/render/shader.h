@@ -34,6 +34,11 @@
 // keywords become `#define KEYWORD` lines before the source. Shadows: a pass
 // casts when its fragment has an `#ifdef SHADOW_CASTER` branch, and receives
 // by calling the engine's ShadowTerm (shadow_map.h, builtin_shaders.h).
+// `#include CHUNK` stands for one of the engine's named GLSL chunks
+// (ShaderChunk in builtin_shaders.h: the full-screen inputs, the mesh
+// attributes, hash12, the light, flat lighting, the shadow functions and
+// caster branch), so that authored shaders use
+// them rather than copies; an unknown name is an error at that line.
 #include <map>
 #include <string>
 #include <vector>

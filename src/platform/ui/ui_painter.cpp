@@ -17,9 +17,7 @@ namespace engine {
 // down from row 0) and are turned into the device's (v up from the bottom).
 const char* const UIPainter::SHADER_SOURCE = R"(#pass UI
 #vertex
-in vec3 position;
-in vec3 normal;
-in vec2 texcoord;
+#include Engine/MeshAttributes
 uniform mat4 _MatrixVP;
 out vec2 uv;
 out vec4 tint;

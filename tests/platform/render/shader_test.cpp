@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/core/engine.h"
@@ -145,6 +146,24 @@ TEST(ShaderSource, RequiredTexturesOnceEachInOrder) {
         << "the line is not GLSL";
 }
 
+TEST(ShaderSource, IncludeStandsForTheEngineChunkAndKeepsTheLinesAfterIt) {
+    engine::World world;
+    Shader* s = Shader::FromSource(
+        "#include Engine/FullScreenInputs\n#pass A\n#fragment\n#include Engine/Hash\n"
+        "void main() { fragColor = vec4(hash12(uv)); }\n",
+        "included");
+    const Shader::Pass& pass = s->passes()[0];
+    EXPECT_EQ(pass.fragment.find("#include"), std::string::npos) << "the line is not GLSL";
+    EXPECT_NE(pass.fragment.find("float hash12(vec2 p)"), std::string::npos);
+    EXPECT_NE(pass.fragment.find("#line 5\nvoid main()"), std::string::npos)
+        << "the driver names the file's own line after the chunk:\n"
+        << pass.fragment;
+    EXPECT_NE(std::find(pass.uniforms.begin(), pass.uniforms.end(),
+                        Shader::Uniform{"_MainTex_TexelSize", "vec4"}),
+              pass.uniforms.end())
+        << "a chunk's uniforms are the pass's";
+}
+
 // What a pass declares is what a device fills: every name once, with its type.
 struct DeclarationCase {
     const char* label;
@@ -249,7 +268,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"requires_without_name", "void main(){}\n#requires\n",
                                 "line 2: #requires needs one texture name"},
                       ErrorCase{"requires_two_names", "#requires _A _B\nvoid main(){}\n",
-                                "line 1: #requires needs one texture name"}),
+                                "line 1: #requires needs one texture name"},
+                      ErrorCase{"unknown_chunk", "void main(){}\n#include Engine/Hsah\n",
+                                "line 2: no shader chunk named 'Engine/Hsah' (known: "
+                                "Engine/FlatLight, Engine/FullScreenInputs"},
+                      ErrorCase{"include_without_name", "#include\nvoid main(){}\n",
+                                "line 1: #include needs one shader chunk name"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -17,9 +17,7 @@ namespace {
 // The tint rides in the normal (premultiplied by alpha: the blend is additive).
 const char* const PARTICLE_SHADER = R"(#pass Particles
 #vertex
-in vec3 position;
-in vec3 normal;
-in vec2 texcoord;
+#include Engine/MeshAttributes
 uniform mat4 _MatrixVP;
 out vec2 uv;
 out vec3 tint;

@@ -38,6 +38,14 @@ bool MayDiscard(const Shader& shader, int pass) {
     return shader.passes()[static_cast<size_t>(pass)].fragment.find("discard") != std::string::npos;
 }
 
+// The filter and the wrap of the texture bound to GL_TEXTURE_2D, both ways alike.
+void SetBoundSampling(GLint filter, GLint wrap) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
 std::string Hex(unsigned v) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%04x", v);
@@ -166,13 +174,8 @@ TextureId GlDevice::CreateTexture(const Image& image) {
     t.width = image.width, t.height = image.height;
     glGenTextures(1, &t.name);
     UploadPixels(t.name, image, true);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const TextureId id{_next++};
-    _textures[id] = t;
-    return id;
+    SetBoundSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
+    return Keep(t);
 }
 
 TextureId GlDevice::CreateFloatTexture(const FloatImage& data) {
@@ -187,13 +190,8 @@ TextureId GlDevice::CreateFloatTexture(const FloatImage& data) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, data.width, data.height, 0, GL_RGBA, GL_FLOAT,
                  data.rgba.data());
     // RGBA32F is not filterable in GL ES 3: nearest, as texelFetch reads it anyway.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const TextureId id{_next++};
-    _textures[id] = t;
-    return id;
+    SetBoundSampling(GL_NEAREST, GL_CLAMP_TO_EDGE);
+    return Keep(t);
 }
 
 TextureId GlDevice::CreatePlaneTexture(const Plane& plane) {
@@ -207,13 +205,8 @@ TextureId GlDevice::CreatePlaneTexture(const Plane& plane) {
         glDeleteTextures(1, &t.name);
         throw;
     }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    const TextureId id{_next++};
-    _textures[id] = t;
-    return id;
+    SetBoundSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
+    return Keep(t);
 }
 
 void GlDevice::UploadPlane(TextureId texture, const Plane& plane) {
@@ -258,10 +251,7 @@ void GlDevice::SetTextureSampling(TextureId texture, bool linear, bool repeat) {
     glBindTexture(GL_TEXTURE_2D, t.name);
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST,
                 wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    SetBoundSampling(filter, wrap);
 }
 
 void GlDevice::DestroyTexture(TextureId texture) {
@@ -270,6 +260,12 @@ void GlDevice::DestroyTexture(TextureId texture) {
     _egl.MakeCurrent();
     glDeleteTextures(1, &it->second.name);
     _textures.erase(it);
+}
+
+TextureId GlDevice::Keep(const Texture& t) {
+    const TextureId id{_next++};
+    _textures[id] = t;
+    return id;
 }
 
 // ----- targets
@@ -285,10 +281,7 @@ TargetId GlDevice::CreateTarget(int width, int height, int depthBits) {
     glGenTextures(1, &colour.name);
     glBindTexture(GL_TEXTURE_2D, colour.name);
     glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, width, height);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetBoundSampling(GL_LINEAR, GL_CLAMP_TO_EDGE);
     glGenFramebuffers(1, &t.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.name, 0);

@@ -97,6 +97,8 @@ class GlDevice : public Device {
     using ProgramKey = std::tuple<uint32_t, uint32_t, int, bool, std::string>;
 
     const Texture& TextureAt(TextureId id, const char* what) const;
+    // Files a made texture under the next id.
+    TextureId Keep(const Texture& t);
     const Target& TargetAt(TargetId id, const char* what) const;
     // The program of a pass, compiled on first use; throws when it does not
     // compile. For a draw (`forDraw`), nullptr when that failure was reported

@@ -121,7 +121,7 @@ void main() {
 // and a receiver's share of the direct light, 3 x 3 taps of the light's map
 // around the surface's place in it (1 outside the map or without shadows).
 namespace {
-const std::string SHADOW_GLSL = R"(
+const char* const SHADOW_CHUNK = R"(
 uniform sampler2D _ShadowMap;
 uniform vec4 _ShadowMatrix0;
 uniform vec4 _ShadowMatrix1;
@@ -152,23 +152,20 @@ float ShadowTerm(vec3 world) {
 }
 )";
 
-const std::string LIT_SOURCE = std::string(R"(#pass Lit
+}  // namespace
+
+const char* const LIT_SHADER = R"(#pass Lit
 #default _Color 1 1 1 1
 in vec2 uv;
 in vec3 worldNormal;
 in vec3 worldPosition;
 uniform sampler2D _MainTex;
 uniform vec4 _Color;
-uniform vec4 _LightDir;
-uniform vec4 _LightColor;
-uniform vec4 _AmbientColor;
+#include Engine/Light
 out vec4 fragColor;
-)") + SHADOW_GLSL + R"(
+#include Engine/Shadow
 void main() {
-#ifdef SHADOW_CASTER
-    fragColor = PackShadowDepth(gl_FragCoord.z);
-    return;
-#endif
+#include Engine/ShadowCaster
     vec3 n = normalize(worldNormal);
     float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? max(dot(n, normalize(_LightDir.xyz)), 0.0) : 0.0;
     l *= ShadowTerm(worldPosition);
@@ -176,8 +173,6 @@ void main() {
     fragColor = vec4(albedo.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), albedo.a);
 }
 )";
-}  // namespace
-const char* const LIT_SHADER = LIT_SOURCE.c_str();
 
 // The camera picture: from its planes, or from one RGB texture when no layout
 // keyword is on. YUV_NV12 reads Y from _MainTex.r and U, V from _UVTex1.rg;
@@ -231,8 +226,7 @@ void main() {
 // the loader node's world placement. Lit by the scene's light with flat
 // normals from the screen-space derivatives (the bake carries no normals),
 // both faces alike.
-namespace {
-const std::string VAT_SOURCE = std::string(R"(#pass VAT
+const char* const VAT_SHADER = R"(#pass VAT
 #default _Color 1 1 1 1
 #default _MaxScale 1
 #default _Rotation 0 0 0 1
@@ -307,24 +301,15 @@ void main() {
 #fragment
 in vec3 worldPosition;
 uniform vec4 _Color;
-uniform vec4 _LightDir;
-uniform vec4 _LightColor;
-uniform vec4 _AmbientColor;
+#include Engine/FlatLight
 out vec4 fragColor;
-)") + SHADOW_GLSL + R"(
+#include Engine/Shadow
 void main() {
-#ifdef SHADOW_CASTER
-    fragColor = PackShadowDepth(gl_FragCoord.z);
-    return;
-#endif
-    vec3 n = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
-    float l = dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? abs(dot(n, normalize(_LightDir.xyz))) : 0.0;
-    l *= ShadowTerm(worldPosition);
+#include Engine/ShadowCaster
+    float l = FlatLight(worldPosition) * ShadowTerm(worldPosition);
     fragColor = vec4(_Color.rgb * (_AmbientColor.rgb + _LightColor.rgb * l), _Color.a);
 }
 )";
-}  // namespace
-const char* const VAT_SHADER = VAT_SOURCE.c_str();
 
 // Bloom as a blur pyramid that never works at full resolution: a bright pass
 // that also halves the picture, box downsamples, tent upsamples that add each
@@ -408,6 +393,66 @@ void main() {
 )";
 
 namespace {
+
+// The inputs every full-screen pass may use (shader.h).
+const char* const FULLSCREEN_INPUTS_CHUNK = R"(in vec2 uv;
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_TexelSize;
+uniform vec4 _Time;
+out vec4 fragColor;
+)";
+
+// A mesh pass's vertex attributes, as the device's meshes carry them.
+const char* const MESH_ATTRIBUTES_CHUNK = R"(in vec3 position;
+in vec3 normal;
+in vec2 texcoord;
+)";
+
+// A hash of a 2D place to [0, 1) without sin(), stable across GPUs (large sin
+// arguments lose precision).
+const char* const HASH_CHUNK = R"(float hash12(vec2 p) {
+    vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+    p3 += dot(p3, p3.yzx + 33.33);
+    return fract((p3.x + p3.y) * p3.z);
+}
+)";
+
+// The scene's light (shader.h).
+const char* const LIGHT_CHUNK = R"(uniform vec4 _LightDir;
+uniform vec4 _LightColor;
+uniform vec4 _AmbientColor;
+)";
+
+// The light's share on a surface lit by flat normals from the screen-space
+// derivatives of its world place (for meshes that carry no normals), both
+// faces alike; 0 without a light. Declares the light's uniforms too.
+const char* const FLAT_LIGHT_FUNCTION = R"(float FlatLight(vec3 world) {
+    vec3 n = normalize(cross(dFdx(world), dFdy(world)));
+    return dot(_LightDir.xyz, _LightDir.xyz) > 0.0 ? abs(dot(n, normalize(_LightDir.xyz))) : 0.0;
+}
+)";
+
+// The top of a caster pass's fragment main() (shader.h): with SHADOW_CASTER
+// on, the packed depth and nothing else. Needs Engine/Shadow.
+const char* const SHADOW_CASTER_CHUNK = R"(#ifdef SHADOW_CASTER
+    fragColor = PackShadowDepth(gl_FragCoord.z);
+    return;
+#endif
+)";
+
+const std::map<std::string, std::string>& Chunks() {
+    static const std::map<std::string, std::string> chunks = {
+        {"Engine/FullScreenInputs", FULLSCREEN_INPUTS_CHUNK},
+        {"Engine/Hash", HASH_CHUNK},
+        {"Engine/MeshAttributes", MESH_ATTRIBUTES_CHUNK},
+        {"Engine/Light", LIGHT_CHUNK},
+        {"Engine/FlatLight", std::string(LIGHT_CHUNK) + FLAT_LIGHT_FUNCTION},
+        {"Engine/Shadow", SHADOW_CHUNK},
+        {"Engine/ShadowCaster", SHADOW_CASTER_CHUNK},
+    };
+    return chunks;
+}
+
 std::map<std::string, const char*>& Sources() {
     static std::map<std::string, const char*> sources = {
         {"Engine/Copy", COPY_SHADER},
@@ -421,6 +466,17 @@ std::map<std::string, const char*>& Sources() {
     return sources;
 }
 }  // namespace
+
+const char* ShaderChunk(const std::string& name) {
+    auto chunk = Chunks().find(name);
+    return chunk == Chunks().end() ? nullptr : chunk->second.c_str();
+}
+
+std::vector<std::string> ShaderChunkNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, _] : Chunks()) names.push_back(name);
+    return names;
+}
 
 void RegisterBuiltinShader(const std::string& name, const char* source) {
     Sources()[name] = source;

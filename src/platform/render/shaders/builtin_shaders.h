@@ -41,6 +41,14 @@ std::vector<std::string> BuiltinShaderNames();
 // it from their RegisterTypes. A name registered again takes the new source.
 void RegisterBuiltinShader(const std::string& name, const char* source);
 
+// The text of an engine shader chunk that a shader's `#include NAME` line
+// stands for (shader.h): "Engine/FullScreenInputs", "Engine/MeshAttributes", "Engine/Hash",
+// "Engine/Light", "Engine/FlatLight", "Engine/Shadow", "Engine/ShadowCaster";
+// nullptr for another name.
+const char* ShaderChunk(const std::string& name);
+// Every chunk name, sorted.
+std::vector<std::string> ShaderChunkNames();
+
 // The engine's vertex shaders, which the device puts before a pass's fragment
 // shader when the pass has no #vertex (without a #version line).
 extern const char* const FULLSCREEN_VERTEX;
