@@ -77,7 +77,9 @@ INSTANTIATE_TEST_SUITE_P(
 // stepping back: the floor is off the picture's plane, its points are
 // triangulated once the camera has moved enough, and the camera tracker
 // follows the floor alone (the wall out of view) with the picture still
-// carried within 3 cm and 2 degrees of the truth.
+// carried within 3 cm and 3 degrees of the truth (1.4 degrees in a release
+// build, 2.6 in the sanitizers' build, whose rounding picks other RANSAC
+// samples; a tracker that does not triangulate ends 28 cm and 35 degrees off).
 TEST(CameraTracker, FollowsPointsOffThePicturesPlane) {
     WallWalk walk;
     walk.floorY = -0.6f;
@@ -98,7 +100,7 @@ TEST(CameraTracker, FollowsPointsOffThePicturesPlane) {
     const std::optional<Pose> carried = tracker.Carry(0);
     ASSERT_TRUE(carried);
     EXPECT_LT(glm::length(carried->position - truth.position), 0.03f);
-    EXPECT_LT(Degrees(carried->rotation, truth.rotation), 2.0f);
+    EXPECT_LT(Degrees(carried->rotation, truth.rotation), 3.0f);
 }
 
 // A second picture anchored while the map stands takes its place in it and is
