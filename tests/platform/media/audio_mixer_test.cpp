@@ -9,7 +9,7 @@
 #include "platform/media/audio_runner.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/sound_conversion.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -18,8 +18,9 @@ using engine::AudioClip;
 using engine::AudioMixer;
 using engine::AudioSource;
 
-class Mixing : public WorldTest {
+class Mixing : public CoreWorldTest {
   protected:
+    Mixing() { engine::AudioRunner::Install(world); }
     // The sound of every frame, in order.
     std::vector<float> stream;
     void Run(int frames) {

@@ -4,15 +4,16 @@
 
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_runner.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
 
 using engine::AudioSource;
 
-class Audio : public WorldTest {
+class Audio : public CoreWorldTest {
   protected:
+    Audio() { engine::AudioRunner::Install(world); }
     // A silent clip of `seconds` at 100 samples per second.
     engine::AudioClip* Clip(const std::string& name, double seconds) {
         return engine::AudioClip::FromSamples(name, std::vector<float>(size_t(seconds * 100), 0.0f),

@@ -8,7 +8,7 @@
 #include "platform/content/content_loader.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/video_clip.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -34,7 +34,7 @@ std::string Replaced(std::string bytes, const std::string& after, const std::str
     return bytes;
 }
 
-class MediaInput : public WorldTest {
+class MediaInput : public CoreWorldTest {
   protected:
     std::filesystem::path root = MediaFiles::Dir() / "content";
     void SetUp() override { std::filesystem::create_directories(root); }

@@ -5,12 +5,12 @@
 #include "media_files.h"
 #include "platform/media/numbered_clip.h"
 #include "platform/media/video_clip.h"
+#include "platform/media/video_runner.h"
 #include "platform/render/material.h"
 #include "platform/render/recording/recording_device.h"
 #include "platform/render/render_texture.h"
 #include "platform/render/shader.h"
-#include "platform/services/standard_services.h"
-#include "support/world_fixture.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -28,8 +28,9 @@ std::ostream& operator<<(std::ostream& out, const Shown& s) {
     return out << "frame " << s.frame << " (pixels " << s.pixels << ")";
 }
 
-class VideoPlayerTest : public WorldTest {
+class VideoPlayerTest : public CoreWorldTest {
   protected:
+    VideoPlayerTest() { engine::VideoRunner::Install(world); }
     engine::render::RecordingDevice device;
     engine::Registration deviceLoan;
     void SetUp() override { deviceLoan = world.context().lend<engine::render::Device>(device); }
@@ -151,7 +152,7 @@ TEST_F(VideoPlayerTest, PauseHoldsTheFrameAndPlayGoesOnFromIt) {
 TEST(VideoPlayerRuns, TheSameRunShowsTheSameFramesEveryTime) {
     auto run = [] {
         engine::World world;
-        engine::InstallStandardServices(world);
+        engine::VideoRunner::Install(world);
         engine::render::RecordingDevice device;
         const engine::Registration deviceLoan =
             world.context().lend<engine::render::Device>(device);

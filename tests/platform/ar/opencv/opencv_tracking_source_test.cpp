@@ -12,7 +12,6 @@
 
 #include "platform/ar/image_target.h"
 #include "platform/core/world.h"
-#include "platform/services/standard_services.h"
 #include "support/synthetic_pictures.h"
 
 namespace {
@@ -74,7 +73,7 @@ struct Seen {
 // tracker stops for a few frames so that the state handed ahead matters.
 std::vector<Seen> Track(const Clip& clip, bool threaded) {
     World world;
-    InstallStandardServices(world);
+    ArSession::Install(world);
     ArSession& session = ArSession::Of(world);
     auto* target = world.CreateNode("ImageTarget")->AddComponent<ImageTarget>();
     target->targetName = "collage";
@@ -114,7 +113,7 @@ TEST(OpenCvTrackingSource, ATrackingBegunForAnotherTimeIsAnError) {
     for (bool threaded : {false, true}) {
         SCOPED_TRACE(threaded ? "threaded" : "serial");
         World world;
-        InstallStandardServices(world);
+        ArSession::Install(world);
         auto* source = static_cast<OpenCvTrackingSource*>(
             ArSession::Of(world).AddSource(std::make_unique<OpenCvTrackingSource>(
                 clip.Tracker(), [&](double t) { return clip.At(t); }, threaded)));

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/media/particles/particle_runner.h"
 #include "platform/media/particles/particle_system.h"
 #include "platform/render/camera.h"
 #include "platform/render/frame_renderer.h"
 #include "platform/render/render_texture.h"
-#include "platform/services/standard_services.h"
 #include "support/gl_fixture.h"
 
 namespace vztest {
@@ -14,7 +14,8 @@ namespace vztest {
 // The particle runner moves the particles.
 class ParticleDrawing : public GlRenderTest {
   protected:
-    ParticleDrawing() : GlRenderTest(engine::InstallStandardServices) {}
+    ParticleDrawing()
+        : GlRenderTest([](engine::World& w) { engine::ParticleRunner::Install(w); }) {}
 };
 
 // A burst of white particles 3 m in front of the camera lights the middle of

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/services/standard_services.h"
-#include "support/world_fixture.h"
+#include "platform/media/particles/particle_runner.h"
+#include "support/core_world_fixture.h"
 
 namespace vztest {
 namespace {
@@ -11,8 +11,9 @@ namespace {
 using engine::ParticleSystem;
 using Stop = engine::ParticleSystemStopBehavior;
 
-class Particles : public WorldTest {
+class Particles : public CoreWorldTest {
   protected:
+    Particles() { engine::ParticleRunner::Install(world); }
     // A steady system: 30 per second after a burst of 5, long-lived.
     ParticleSystem* Make(engine::Node* n) {
         auto* ps = n->AddComponent<ParticleSystem>();
@@ -212,7 +213,7 @@ TEST_F(Particles, SpeedCarriesParticlesAwayFromTheCentreAndGravityPullsThemDown)
 
 std::vector<engine::ParticleSprite> RunWithSeed(uint32_t seed) {
     engine::World w({seed});
-    engine::InstallStandardServices(w);
+    engine::ParticleRunner::Install(w);
     auto* ps = w.CreateNode("fx")->AddComponent<ParticleSystem>();
     ps->burstCount = 20;
     ps->shape.radius = 1;
