@@ -7,28 +7,26 @@
 
 namespace engine {
 
+namespace {
+// The fields every interpolated key has, whatever its value's type.
+template <class Key>
+void DescribeInterpolatedKey(FieldVisitor& v, Key& key) {
+    v.Field("time", key.time);
+    v.Field("value", key.value);
+    v.Field("interpolation", key.interpolation);
+    v.Field("inTangent", key.inTangent);
+    v.Field("outTangent", key.outTangent);
+}
+}  // namespace
+
 void Vec3Key::Describe(FieldVisitor& v) {
-    v.Field("time", time);
-    v.Field("value", value);
-    v.Field("interpolation", interpolation);
-    v.Field("inTangent", inTangent);
-    v.Field("outTangent", outTangent);
+    DescribeInterpolatedKey(v, *this);
 }
-
 void QuatKey::Describe(FieldVisitor& v) {
-    v.Field("time", time);
-    v.Field("value", value);
-    v.Field("interpolation", interpolation);
-    v.Field("inTangent", inTangent);
-    v.Field("outTangent", outTangent);
+    DescribeInterpolatedKey(v, *this);
 }
-
 void WeightsKey::Describe(FieldVisitor& v) {
-    v.Field("time", time);
-    v.Field("value", value);
-    v.Field("interpolation", interpolation);
-    v.Field("inTangent", inTangent);
-    v.Field("outTangent", outTangent);
+    DescribeInterpolatedKey(v, *this);
 }
 
 void BoolKey::Describe(FieldVisitor& v) {

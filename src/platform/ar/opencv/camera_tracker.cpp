@@ -61,21 +61,13 @@ cv::Matx33d Intrinsics(const CameraIntrinsics& c) {
 }  // namespace
 
 void CameraTracker::Reset() {
-    _mapped = false;
-    _sinceKeyframe = KEYFRAME_FRAMES;
+    // Lost, and the map's keyframes and pictures gone with it.
+    Lose();
     _lost = false;
+    _mapped = false;
     _keyframes.clear();
     _movedByMotion = false;
     _pictures.clear();
-    _world.clear();
-    _pixels.clear();
-    _ids.clear();
-    _onPlane.clear();
-    _candidates.clear();
-    _window.clear();
-    _windowPoints.clear();
-    _quality = Quality::Lost;
-    _inliers = 0;
 }
 
 void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
