@@ -32,6 +32,9 @@ constexpr double PARALLAX_DEGREES = 3, DROPPED_PARALLAX_DEGREES = 12;
 // A picture in view whose pose puts its corners further than this from where
 // the map's pose puts them sets the camera's pose.
 constexpr double ANCHOR_PIXELS = 4;
+// The optical flow's window and pyramid levels (above the frame's own).
+const cv::Size FLOW_WINDOW(21, 21);
+constexpr int FLOW_LEVELS = 3;
 
 // OpenCV's camera looks along +z with y down, the engine's with y up: the
 // same frame with y flipped (S = diag(1, -1, 1) on both sides).
@@ -68,16 +71,17 @@ void CameraTracker::Reset() {
     _keyframes.clear();
     _movedByMotion = false;
     _pictures.clear();
+    _previousPyramid.clear();
 }
 
 void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
                           const std::vector<struct Anchor>& anchors) {
     const cv::Matx33d k = Intrinsics(camera);
-    if (!_previous.empty() && _previous.size() != gray.size()) Reset();
+    if (_previousSize != cv::Size() && _previousSize != gray.size()) Reset();
     _movedByMotion = false;
     bool knownInView = false;
     for (const struct Anchor& a : anchors) knownInView = knownInView || _pictures.count(a.target);
-    if (_mapped && !_lost && !_previous.empty() && !FollowPoints(gray, k) && !knownInView) {
+    if (_mapped && !_lost && !_previousPyramid.empty() && !FollowPoints(gray, k) && !knownInView) {
         // Too few points agree on a pose: the camera's place is unknown, and
         // so is every picture's that is out of view, until it is found again.
         // (A picture of the map in view gives the camera's pose instead.)
@@ -86,15 +90,31 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     // Lost, a picture the map does not hold starts it over.
     if (_lost && !anchors.empty() && !knownInView) Reset();
     Fix(anchors, k);
-    if (_lost && !Relocalise(gray, k)) {
-        _previous = gray;
-        return;
-    }
-    if (_mapped) {
+    if (_mapped && (!_lost || Relocalise(gray, k))) {
         Triangulate(k);
         Refill(gray, k);
     }
-    _previous = gray;
+    KeepPyramid(gray);
+}
+
+void CameraTracker::BuildPyramid(const cv::Mat& gray) {
+    if (_pyramidBuilt) return;
+    // Copied, not a view of the caller's frame (whose buffer may be reused).
+    cv::buildOpticalFlowPyramid(gray, _pyramid, FLOW_WINDOW, FLOW_LEVELS, true,
+                                cv::BORDER_REFLECT_101, cv::BORDER_CONSTANT, false);
+    _pyramidBuilt = true;
+}
+
+void CameraTracker::KeepPyramid(const cv::Mat& gray) {
+    // Only a frame the next one follows from needs its pyramid.
+    _previousSize = gray.size();
+    if (_mapped && !_lost) {
+        BuildPyramid(gray);
+        std::swap(_previousPyramid, _pyramid);
+    } else {
+        _previousPyramid.clear();
+    }
+    _pyramidBuilt = false;
 }
 
 void CameraTracker::Lose() {
@@ -162,8 +182,13 @@ bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
     std::vector<uchar> ok, okBack;
     std::vector<float> error;
     const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(_previous, gray, from, next, ok, error, {21, 21}, 3, stop);
-    cv::calcOpticalFlowPyrLK(gray, _previous, next, back, okBack, error, {21, 21}, 3, stop);
+    // Both ways on the frames' pyramids (each built once, this frame's kept
+    // for the next): given the pictures, each call would build both again.
+    BuildPyramid(gray);
+    cv::calcOpticalFlowPyrLK(_previousPyramid, _pyramid, from, next, ok, error, FLOW_WINDOW,
+                             FLOW_LEVELS, stop);
+    cv::calcOpticalFlowPyrLK(_pyramid, _previousPyramid, next, back, okBack, error, FLOW_WINDOW,
+                             FLOW_LEVELS, stop);
     const auto followed = [&](size_t i) {
         return ok[i] && okBack[i] && cv::norm(back[i] - from[i]) <= ROUND_TRIP_PIXELS &&
                next[i].x >= 0 && next[i].y >= 0 && next[i].x < float(gray.cols) &&

@@ -107,6 +107,9 @@ class CameraTracker {
         Rigid firstCamera;
     };
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
+    void BuildPyramid(const cv::Mat& gray);
+    // This frame's pyramid becomes the one the next frame follows from.
+    void KeepPyramid(const cv::Mat& gray);
     void Triangulate(const cv::Matx33d& k);
     void Lose();
     // The camera solved from matched points (RANSAC, then refined on the
@@ -153,7 +156,11 @@ class CameraTracker {
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
     int _lastAdded = 1 << 20;            // points the last keyframe added
-    cv::Mat _previous;
+    // The optical flow's pyramids (with their derivatives) of the last frame
+    // and of this one, built once each.
+    std::vector<cv::Mat> _previousPyramid, _pyramid;
+    bool _pyramidBuilt = false;
+    cv::Size _previousSize;
     Quality _quality = Quality::Lost;
     int _inliers = 0;
 };
