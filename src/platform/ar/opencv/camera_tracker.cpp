@@ -85,6 +85,8 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
         // Too few points agree on a pose: the camera's place is unknown, and
         // so is every picture's that is out of view, until it is found again.
         // (A picture of the map in view gives the camera's pose instead.)
+        // The last keyframe is described first: it is what relocalises.
+        if (_pending.due > 0) KeepKeyframe(k);
         Lose();
     }
     // Lost, a picture the map does not hold starts it over.
@@ -127,6 +129,7 @@ void CameraTracker::Lose() {
     _candidates.clear();
     _window.clear();
     _windowPoints.clear();
+    _pending = {};
     _quality = Quality::Lost;
     _inliers = 0;
 }
@@ -157,16 +160,18 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
     return true;
 }
 
-void CameraTracker::KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k) {
+void CameraTracker::KeepKeyframe(const cv::Matx33d& k) {
     // The keyframe's own ORB features, put on the plane as the followed
-    // points are: what a lost frame's features are matched against.
+    // points are (from the keyframe's pose): what a lost frame's features
+    // are matched against.
     const cv::Ptr<cv::ORB> orb = cv::ORB::create(KEYFRAME_FEATURES);
     std::vector<cv::KeyPoint> points;
     cv::Mat descriptors;
-    orb->detectAndCompute(gray, cv::noArray(), points, descriptors);
+    orb->detectAndCompute(_pending.gray, cv::noArray(), points, descriptors);
+    _pending.due = 0;
     Keyframe kf;
     for (size_t i = 0; i < points.size(); ++i)
-        if (const std::optional<cv::Point3f> x = OnPlane(points[i].pt, k)) {
+        if (const std::optional<cv::Point3f> x = OnPlane(points[i].pt, k, _pending.camera)) {
             kf.world.push_back(*x);
             kf.descriptors.push_back(descriptors.row(int(i)));
         }
@@ -334,6 +339,8 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
 }
 
 void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
+    // The last keyframe's features, left to this frame.
+    if (_pending.due > 0 && --_pending.due == 0) KeepKeyframe(k);
     const cv::Vec3d centre = -(_camera.r.t() * _camera.t);
     // A view with few corners stays below REFILL_POINTS: once a keyframe
     // found little to add, it is looked at again every KEYFRAME_FRAMES.
@@ -354,7 +361,7 @@ void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
         cv::goodFeaturesToTrack(gray, corners, wanted, 0.01, SPACING_PIXELS, mask, 5);
     }
     for (const cv::Point2f& p : corners) {
-        if (const std::optional<cv::Point3f> x = OnPlane(p, k)) {
+        if (const std::optional<cv::Point3f> x = OnPlane(p, k, _camera)) {
             _world.push_back(*x);
             _pixels.push_back(p);
             _ids.push_back(_nextId++);
@@ -365,7 +372,16 @@ void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
     }
     _lastAdded = int(_world.size() - before);
     _keyframeCentre = centre;
-    KeepKeyframe(gray, k);
+    // The keyframe's ORB features (what relocalises, from its frame and its
+    // pose before the refinement) take as long as its new corners: the next
+    // frame finds them, so that no frame does the corners, the features and
+    // the refinement. The refinement stays here: applied on a later frame it
+    // moves the map while the points followed since stand on the old one
+    // (the turn walk's outline a fifth further off, its jump back twice).
+    if (_pending.due > 0) KeepKeyframe(k);  // a keyframe on the next frame: few points left
+    _pending.gray = gray.clone();
+    _pending.camera = _camera;
+    _pending.due = 1;
     Refine(k);
 }
 
@@ -495,11 +511,12 @@ void CameraTracker::Demote(const cv::Matx33d& k) {
     _inliers = int(_world.size());
 }
 
-std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const {
+std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k,
+                                                  const Rigid& camera) const {
     // The pixel's ray met with the plane z = 0 of the world.
-    const cv::Vec3d centre = -(_camera.r.t() * _camera.t);
+    const cv::Vec3d centre = -(camera.r.t() * camera.t);
     const cv::Vec3d ray = k.inv() * cv::Vec3d(pixel.x, pixel.y, 1);
-    const cv::Vec3d dir = _camera.r.t() * ray;
+    const cv::Vec3d dir = camera.r.t() * ray;
     if (std::abs(dir[2]) < GRAZING_COSINE * cv::norm(dir)) return std::nullopt;
     const double s = -centre[2] / dir[2];
     if (!(s > 0) || s * cv::norm(ray) > FARTHEST_METRES) return std::nullopt;

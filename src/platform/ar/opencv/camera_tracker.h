@@ -118,10 +118,12 @@ class CameraTracker {
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
                const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
-    void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
-    // Where a pixel's ray meets the map's plane; none at a grazing angle or
-    // too far to place well.
-    std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const;
+    // The pending keyframe's ORB features join the keyframes.
+    void KeepKeyframe(const cv::Matx33d& k);
+    // Where a pixel's ray from `camera` meets the map's plane; none at a
+    // grazing angle or too far to place well.
+    std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k,
+                                       const Rigid& camera) const;
     void Fix(const std::vector<Anchor>& anchors, const cv::Matx33d& k);
     // How far apart (pixels, the farthest corner) the camera's pose `fixed`
     // from a picture and the map's put that picture's corners.
@@ -153,6 +155,14 @@ class CameraTracker {
     // This frame's anchors' corners: where they are in the world and the frame.
     std::vector<cv::Point3f> _knownWorld;
     std::vector<cv::Point2f> _knownPixels;
+    // The last keyframe's ORB features, left to the next frame (a fixed
+    // one, so that runs stay alike): of its frame, placed from its pose.
+    struct PendingKeyframe {
+        cv::Mat gray;
+        Rigid camera;
+        int due = 0;  // frames to wait; 0: nothing pending
+    };
+    PendingKeyframe _pending;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
     int _lastAdded = 1 << 20;            // points the last keyframe added
