@@ -318,6 +318,37 @@ void BM_CameraTracker640(benchmark::State& state) {
 }
 BENCHMARK(BM_CameraTracker640)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A lost frame relocalised against the map's keyframes: the walk followed to
+// its middle, a featureless frame (the camera lost: its processor time is
+// the losing_cpu_ms counter), then the view of a few frames back, timed (its
+// ORB features matched against the keyframes', the pose solved and checked).
+void BM_CameraTrackerRelocalise640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const CameraWalk run;
+    const cv::Mat plain(480, 640, CV_8U, cv::Scalar(128));
+    CameraTracker tracker;
+    const float side = vztest::WallWalk::PICTURE_WIDTH;
+    constexpr int MIDDLE = CameraWalk::FRAMES / 2;
+    tracker.Track(run.frames[0], run.walk.camera,
+                  {{0, vztest::WallWalk::InCamera(run.poses[0]), side, side}});
+    for (int i = 1; i <= MIDDLE; ++i) tracker.Track(run.frames[size_t(i)], run.walk.camera, {});
+    long back = 0;
+    double lost = 0;
+    for (auto _ : state) {
+        const double lostStart = ThreadSeconds();
+        tracker.Track(plain, run.walk.camera, {});
+        lost += ThreadSeconds() - lostStart;
+        const auto start = std::chrono::steady_clock::now();
+        tracker.Track(run.frames[MIDDLE - 3], run.walk.camera, {});
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        back += tracker.quality() != CameraTracker::Quality::Lost;
+    }
+    state.counters["relocalised"] = double(back) / double(state.iterations());
+    state.counters["losing_cpu_ms"] = 1000 * lost / double(state.iterations());
+}
+BENCHMARK(BM_CameraTrackerRelocalise640)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

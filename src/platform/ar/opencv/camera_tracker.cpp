@@ -32,6 +32,13 @@ constexpr double PARALLAX_DEGREES = 3, DROPPED_PARALLAX_DEGREES = 12;
 // A picture in view whose pose puts its corners further than this from where
 // the map's pose puts them sets the camera's pose.
 constexpr double ANCHOR_PIXELS = 4;
+// A relocalised pose counts when its inliers span this share of the view
+// across and down, AGREEING_MATCHES of two keyframes' matches or more agree
+// with it, and it puts the camera within LOST_METRES of where it was lost,
+// LOST_METRES_A_FRAME more for each frame since (a brisk walk).
+constexpr float RELOCALISED_SPREAD = 0.25f;
+constexpr int AGREEING_MATCHES = 12;
+constexpr double LOST_METRES = 0.5, LOST_METRES_A_FRAME = 0.05;
 // The optical flow's window and pyramid levels (above the frame's own).
 const cv::Size FLOW_WINDOW(21, 21);
 constexpr int FLOW_LEVELS = 3;
@@ -92,9 +99,12 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     // Lost, a picture the map does not hold starts it over.
     if (_lost && !anchors.empty() && !knownInView) Reset();
     Fix(anchors, k);
-    if (_mapped && (!_lost || Relocalise(gray, k))) {
+    // A relocalised frame has done a keyframe's work already: the next one
+    // adds the new points.
+    const bool relocalised = _mapped && _lost && Relocalise(gray, k);
+    if (_mapped && !_lost) {
         Triangulate(k);
-        Refill(gray, k);
+        if (!relocalised) Refill(gray, k);
     }
     KeepPyramid(gray);
 }
@@ -130,34 +140,96 @@ void CameraTracker::Lose() {
     _window.clear();
     _windowPoints.clear();
     _pending = {};
+    _lostFrames = 0;
+    _doubtful = false;
     _quality = Quality::Lost;
     _inliers = 0;
 }
 
 bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
+    ++_lostFrames;
     if (_keyframes.empty()) return false;
-    const cv::Ptr<cv::ORB> orb = cv::ORB::create(1000);
+    const cv::Ptr<cv::ORB> orb = cv::ORB::create(RELOCALISING_FEATURES);
     std::vector<cv::KeyPoint> points;
     cv::Mat descriptors;
     orb->detectAndCompute(gray, cv::noArray(), points, descriptors);
     if (descriptors.empty()) return false;
-    std::vector<cv::Point3f> world;
-    std::vector<cv::Point2f> pixels;
+    // Each feature's match in every keyframe where it is clearly the nearest
+    // (what the keyframes' agreement is told from), and the nearest of those
+    // (what the pose is solved from: a feature once, not once a keyframe).
+    // The newest keyframes first (the camera is most likely near where it
+    // was lost): the pose is tried once 2, 4 and all of them are matched, and
+    // the first that holds ends the search.
+    struct Match {
+        size_t keyframe;
+        cv::Point3f world;
+        cv::Point2f pixel;
+    };
+    std::vector<Match> matches;
+    std::vector<std::pair<float, size_t>> nearest(points.size(), {1e9f, 0});
     const cv::BFMatcher matcher(cv::NORM_HAMMING);
-    for (const Keyframe& kf : _keyframes) {
+    const Rigid last = _camera;
+    for (size_t f = _keyframes.size(); f-- > 0;) {
+        const Keyframe& kf = _keyframes[f];
         std::vector<std::vector<cv::DMatch>> pairs;
         matcher.knnMatch(descriptors, kf.descriptors, pairs, 2);
         for (const std::vector<cv::DMatch>& m : pairs)
             if (m.size() == 2 && m[0].distance < 0.75f * m[1].distance && m[0].distance < 64) {
-                world.push_back(kf.world[size_t(m[0].trainIdx)]);
-                pixels.push_back(points[size_t(m[0].queryIdx)].pt);
+                const size_t q = size_t(m[0].queryIdx);
+                if (m[0].distance < nearest[q].first) nearest[q] = {m[0].distance, matches.size()};
+                matches.push_back({f, kf.world[size_t(m[0].trainIdx)], points[q].pt});
             }
+        const size_t matched = _keyframes.size() - f;
+        if (f > 0 && matched != 2 && matched != 4) continue;
+        std::vector<cv::Point3f> world;
+        std::vector<cv::Point2f> pixels;
+        for (const auto& [distance, at] : nearest)
+            if (distance < 1e9f) {
+                world.push_back(matches[at].world);
+                pixels.push_back(matches[at].pixel);
+            }
+        if (world.size() < size_t(RELOCALISED_INLIERS) ||
+            !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
+            continue;
+        if (Plausible(last, matches, gray.size(), k)) {
+            _lost = false;
+            return true;
+        }
+        // Some features agree on a pose, but not as the map's do where the
+        // camera can be: it stays lost, and pictures carried are limited.
+        const int lostFor = _lostFrames;
+        Lose();
+        _lostFrames = lostFor;
+        _camera = last;
+        _doubtful = true;
     }
-    if (world.size() < size_t(RELOCALISED_INLIERS) ||
-        !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
+    return false;
+}
+
+template <typename Match>
+bool CameraTracker::Plausible(const Rigid& last, const std::vector<Match>& matches, cv::Size frame,
+                              const cv::Matx33d& k) const {
+    // The inliers spread over the view: not a patch of it that happens to
+    // look like part of the map.
+    const cv::Rect2f spread = cv::boundingRect(_pixels);
+    if (spread.width < RELOCALISED_SPREAD * float(frame.width) ||
+        spread.height < RELOCALISED_SPREAD * float(frame.height))
         return false;
-    _lost = false;
-    return true;
+    // More than one keyframe agrees: a view matched against one keyframe
+    // alone (a repeated pattern) fits a pose nothing else confirms.
+    std::vector<int> agree(_keyframes.size(), 0);
+    for (const Match& m : matches) {
+        const cv::Vec3d p =
+            k * (_camera.r * cv::Vec3d(m.world.x, m.world.y, m.world.z) + _camera.t);
+        if (p[2] > 0 && cv::norm(cv::Point2d(p[0] / p[2], p[1] / p[2]) - cv::Point2d(m.pixel)) <=
+                            2 * INLIER_PIXELS)
+            ++agree[m.keyframe];
+    }
+    if (std::count_if(agree.begin(), agree.end(), [](int n) { return n >= AGREEING_MATCHES; }) < 2)
+        return false;
+    // Where a walker can have gone since the camera was lost.
+    const cv::Vec3d from = -(last.r.t() * last.t), to = -(_camera.r.t() * _camera.t);
+    return cv::norm(to - from) <= LOST_METRES + LOST_METRES_A_FRAME * _lostFrames;
 }
 
 void CameraTracker::KeepKeyframe(const cv::Matx33d& k) {
@@ -304,6 +376,7 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
         fixed.t = seen.t - fixed.r * placed.t;
         if (!_movedByMotion || Disagreement(fixed, *fix, k) > ANCHOR_PIXELS) {
             _lost = false;
+            _doubtful = false;
             _camera = fixed;
             _quality = Quality::Good;
             if (_movedByMotion) Demote(k);

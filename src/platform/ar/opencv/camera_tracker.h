@@ -73,6 +73,10 @@ class CameraTracker {
     // Whether the map holds target `target` (it is carried whenever the
     // camera's place is known).
     bool Holds(size_t target) const { return _mapped && _pictures.count(target) > 0; }
+    // Lost, and the map's keyframes have since put the camera where it
+    // cannot be (too few of them agree, a patch of the view, further than a
+    // walker goes): a picture carried is limited, its last pose no better.
+    bool doubtful() const { return _lost && _doubtful; }
     size_t points() const { return _world.size(); }
     int inliers() const { return _inliers; }
 
@@ -86,6 +90,8 @@ class CameraTracker {
     static constexpr size_t KEYFRAMES = 8;
     static constexpr int KEYFRAME_FEATURES = 500;
     static constexpr int RELOCALISED_INLIERS = 25;
+    // Features of a lost frame matched against the keyframes'.
+    static constexpr int RELOCALISING_FEATURES = 600;
     // Keyframes the windowed refinement moves together.
     static constexpr size_t WINDOW = 6;
 
@@ -118,6 +124,11 @@ class CameraTracker {
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
                const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
+    // Whether the pose just solved from a lost frame's matches (each naming
+    // its keyframe, world point and pixel) can be the camera's, lost at `last`.
+    template <typename Match>
+    bool Plausible(const Rigid& last, const std::vector<Match>& matches, cv::Size frame,
+                   const cv::Matx33d& k) const;
     // The pending keyframe's ORB features join the keyframes.
     void KeepKeyframe(const cv::Matx33d& k);
     // Where a pixel's ray from `camera` meets the map's plane; none at a
@@ -173,6 +184,8 @@ class CameraTracker {
     cv::Size _previousSize;
     Quality _quality = Quality::Lost;
     int _inliers = 0;
+    int _lostFrames = 0;     // since the camera was lost
+    bool _doubtful = false;  // a relocalisation refused since
 };
 
 }  // namespace engine::ar

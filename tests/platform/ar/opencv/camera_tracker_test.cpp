@@ -148,6 +148,35 @@ TEST(CameraTracker, PlacesLaterPicturesLosesThemOnAPlainViewAndRelocalises) {
     }
 }
 
+// Lost at the walk's end, a view of the wall from 0.7 m back along it two
+// frames later fits the keyframes' points as well, but no walker gets there
+// that fast: the relocalisation is refused and the camera stays lost and
+// doubtful (a carried picture turns limited); the view from where it was
+// lost relocalises it.
+TEST(CameraTracker, RefusesARelocalisationFurtherThanAWalkerGoes) {
+    const WallWalk walk;
+    const auto path = [](int i) { return Camera({0.04f * float(i), 0, -1.3f}, 0.5f * float(i)); };
+    CameraTracker tracker;
+    for (int i = 0; i <= 30; ++i) {
+        std::vector<CameraTracker::Anchor> anchors;
+        if (i == 0) anchors.push_back({0, WallWalk::InCamera(path(i))});
+        tracker.Track(vztest::Grey(walk.Frame(path(i))), walk.camera, anchors);
+    }
+    tracker.Track(cv::Mat(480, 640, CV_8U, cv::Scalar(128)), walk.camera, {});
+    ASSERT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
+    EXPECT_FALSE(tracker.doubtful());
+    tracker.Track(vztest::Grey(walk.Frame(path(12))), walk.camera, {});
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
+    EXPECT_TRUE(tracker.doubtful());
+    EXPECT_FALSE(tracker.Carry(0));
+    tracker.Track(vztest::Grey(walk.Frame(path(29))), walk.camera, {});
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
+    EXPECT_FALSE(tracker.doubtful());
+    const std::optional<Pose> carried = tracker.Carry(0);
+    ASSERT_TRUE(carried);
+    EXPECT_LT(glm::length(carried->position - WallWalk::InCamera(path(29)).position), 0.015f);
+}
+
 // Through the image tracker: a picture on a textured wall, found, panned away
 // from for a second and come back to. Out of view it is extended tracked on
 // the pose the camera's motion carries it to (not the last pose it was seen
