@@ -42,6 +42,9 @@ constexpr double LOST_METRES = 0.5, LOST_METRES_A_FRAME = 0.05;
 // The optical flow's window and pyramid levels (above the frame's own).
 const cv::Size FLOW_WINDOW(21, 21);
 constexpr int FLOW_LEVELS = 3;
+// The share of the points followed first, to tell a frame that loses the
+// camera before following them all.
+constexpr size_t SAMPLED = 4;
 
 // OpenCV's camera looks along +z with y down, the engine's with y up: the
 // same frame with y flipped (S = diag(1, -1, 1) on both sides).
@@ -254,23 +257,47 @@ void CameraTracker::KeepKeyframe(const cv::Matx33d& k) {
 
 bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
     if (_pixels.empty() && _candidates.empty()) return false;
-    std::vector<cv::Point2f> from = _pixels, next, back;
+    std::vector<cv::Point2f> from = _pixels;
     for (const Candidate& c : _candidates) from.push_back(c.pixel);
-    std::vector<uchar> ok, okBack;
-    std::vector<float> error;
-    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+    std::vector<cv::Point2f> next(from.size()), back(from.size());
+    std::vector<uchar> ok(from.size(), 0), okBack(from.size(), 0);
     // Both ways on the frames' pyramids (each built once, this frame's kept
     // for the next): given the pictures, each call would build both again.
     BuildPyramid(gray);
-    cv::calcOpticalFlowPyrLK(_previousPyramid, _pyramid, from, next, ok, error, FLOW_WINDOW,
-                             FLOW_LEVELS, stop);
-    cv::calcOpticalFlowPyrLK(_pyramid, _previousPyramid, next, back, okBack, error, FLOW_WINDOW,
-                             FLOW_LEVELS, stop);
+    const auto flow = [&](const std::vector<size_t>& which) {
+        if (which.empty()) return;
+        std::vector<cv::Point2f> there, ahead, home;
+        std::vector<uchar> went, came;
+        std::vector<float> error;
+        for (size_t i : which) there.push_back(from[i]);
+        const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+        cv::calcOpticalFlowPyrLK(_previousPyramid, _pyramid, there, ahead, went, error, FLOW_WINDOW,
+                                 FLOW_LEVELS, stop);
+        cv::calcOpticalFlowPyrLK(_pyramid, _previousPyramid, ahead, home, came, error, FLOW_WINDOW,
+                                 FLOW_LEVELS, stop);
+        for (size_t j = 0; j < which.size(); ++j) {
+            next[which[j]] = ahead[j];
+            back[which[j]] = home[j];
+            ok[which[j]] = went[j];
+            okBack[which[j]] = came[j];
+        }
+    };
     const auto followed = [&](size_t i) {
         return ok[i] && okBack[i] && cv::norm(back[i] - from[i]) <= ROUND_TRIP_PIXELS &&
                next[i].x >= 0 && next[i].y >= 0 && next[i].x < float(gray.cols) &&
                next[i].y < float(gray.rows);
     };
+    // Every SAMPLED-th point first: where next to none of those come through
+    // (a featureless or smeared frame, where the flow runs to its last
+    // iteration at every level: the dearest frame to follow) the others are
+    // not followed, and the camera is lost. Each point's flow is its own:
+    // the same in two sets as in one.
+    std::vector<size_t> sample, rest;
+    for (size_t i = 0; i < from.size(); ++i) (i % SAMPLED ? rest : sample).push_back(i);
+    flow(sample);
+    size_t through = 0;
+    for (size_t i : sample) through += followed(i);
+    if (through * SAMPLED >= size_t(WEAK_INLIERS)) flow(rest);
     std::vector<cv::Point3f> world;
     std::vector<cv::Point2f> pixels;
     std::vector<int> ids;
