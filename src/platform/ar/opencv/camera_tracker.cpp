@@ -199,7 +199,8 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
             return true;
         }
         // Some features agree on a pose, but not as the map's do where the
-        // camera can be: it stays lost, and pictures carried are limited.
+        // camera can be: it stays lost (a picture carried keeps the pose it
+        // was last carried to, not one on the refused pose).
         const int lostFor = _lostFrames;
         Lose();
         _lostFrames = lostFor;

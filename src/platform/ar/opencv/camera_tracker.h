@@ -75,7 +75,7 @@ class CameraTracker {
     bool Holds(size_t target) const { return _mapped && _pictures.count(target) > 0; }
     // Lost, and the map's keyframes have since put the camera where it
     // cannot be (too few of them agree, a patch of the view, further than a
-    // walker goes): a picture carried is limited, its last pose no better.
+    // walker goes): that pose was refused, and the camera is still lost.
     bool doubtful() const { return _lost && _doubtful; }
     size_t points() const { return _world.size(); }
     int inliers() const { return _inliers; }

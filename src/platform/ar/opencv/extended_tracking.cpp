@@ -72,12 +72,7 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
             const std::optional<Pose> carried = _tracker.Carry(i);
             const bool weak = _tracker.quality() != CameraTracker::Quality::Good;
             t.weakFrames = carried && weak ? t.weakFrames + 1 : 0;
-            if (!carried && _tracker.doubtful() && _tracker.Holds(i)) {
-                // Lost, and a relocalisation refused: the camera may be
-                // anywhere, the last pose is no better than none.
-                o.status = TrackingStatus::Limited;
-                o.pose.reset();
-            } else if (!carried) {
+            if (!carried) {
                 // The camera is lost: an extended tracked picture keeps the
                 // pose it was last carried to, as a device tracker that has
                 // lost its way holds its last pose; one already limited

@@ -150,9 +150,9 @@ TEST(CameraTracker, PlacesLaterPicturesLosesThemOnAPlainViewAndRelocalises) {
 
 // Lost at the walk's end, a view of the wall from 0.7 m back along it two
 // frames later fits the keyframes' points as well, but no walker gets there
-// that fast: the relocalisation is refused and the camera stays lost and
-// doubtful (a carried picture turns limited); the view from where it was
-// lost relocalises it.
+// that fast: the relocalisation is refused and the camera stays lost (no
+// picture is carried on the refused pose); the view from where it was lost
+// relocalises it.
 TEST(CameraTracker, RefusesARelocalisationFurtherThanAWalkerGoes) {
     const WallWalk walk;
     const auto path = [](int i) { return Camera({0.04f * float(i), 0, -1.3f}, 0.5f * float(i)); };
