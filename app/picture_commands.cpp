@@ -86,7 +86,10 @@ int RunRate(const std::string& file) {
     std::cout << file << ": " << (plain ? r.score : s.score) << " of 100"
               << (plain ? " (too plain to track)" : "") << "\n";
     char line[200];
-    if (!plain) {
+    if (!plain && s.found == 0) {
+        std::snprintf(line, sizeof line, "  found in none of %d simulated views\n", s.views);
+        std::cout << line;
+    } else if (!plain) {
         std::snprintf(line, sizeof line,
                       "  found within 5 px in %d of %d simulated views (found in %d, median "
                       "error %.1f px); %d of them close calls, held by fewer than %d inliers\n",

@@ -164,7 +164,9 @@ SimulatedView ViewOf(const cv::Mat& gray, const std::array<double, VIEW_DIMENSIO
     double at[VIEW_DIMENSIONS];
     std::copy(unit.begin(), unit.end(), at);
     ViewParameters p = ViewParametersAt(at);
-    const cv::Mat wall = ClutterWall(rng, frame), cover = ClutterWall(rng, frame);
+    // The cover is another part of the same wall (SimulateView crops and
+    // scales each its own way): one wall a view is half the work.
+    const cv::Mat wall = ClutterWall(rng, frame), &cover = wall;
     for (int tries = 0;; ++tries) {
         SimulatedView view = SimulateView(gray, wall, cover, p, frame, rng);
         if (view.inView >= 0.5 || tries == 20) return view;
