@@ -31,7 +31,7 @@ std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, in
 }
 
 // From this score on a picture is found well enough that the corner rule's
-// doubts say nothing (the slope's pictures score 82-91).
+// doubts say nothing (the slope's pictures score 87-91).
 constexpr int GOOD_SCORE = 60;
 
 }  // namespace

@@ -98,11 +98,11 @@ namespace {
 constexpr uint64_t RATING_SEED = 0x7a7e;
 
 // Fine texture as walls have it (plaster, brick, foliage in a photo): noise
-// of every scale from a tenth of the frame's width down to a pixel, the finer
-// the fainter, about `amplitude` grey levels at its coarsest.
+// of every scale from 10 pixels down to one, the finer the fainter, about
+// `amplitude` grey levels at its coarsest.
 cv::Mat WallTexture(cv::RNG& rng, cv::Size size, double amplitude) {
     cv::Mat texture(size, CV_32F, cv::Scalar(0)), grid, scaled;
-    for (int cells = 64; cells <= size.width; cells *= 2, amplitude *= 0.8) {
+    for (int cells = size.width / 10; cells <= size.width; cells *= 2, amplitude *= 0.8) {
         grid.create(std::max(2, cells * size.height / size.width), cells, CV_32F);
         rng.fill(grid, cv::RNG::NORMAL, 0, 1);
         cv::resize(grid, scaled, size, 0, 0, cv::INTER_LINEAR);
@@ -115,8 +115,9 @@ cv::Mat WallTexture(cv::RNG& rng, cv::Size size, double amplitude) {
 // corners everywhere, none of them the picture's. The texture matters: a
 // real wall's many faint corners compete with the picture's for the frame's
 // features, and a picture whose own corners are faint loses there (without
-// it, the rating ranked the real-photo benchmark's pictures worse).
-cv::Mat ClutterWall(cv::RNG& rng, cv::Size size) {
+// it, the rating ranked the real-photo benchmark's pictures worse). The
+// texture is a part of `texture` (larger than the wall), at random.
+cv::Mat ClutterWall(cv::RNG& rng, cv::Size size, const cv::Mat& texture) {
     cv::Mat wall(size, CV_8U, cv::Scalar(rng.uniform(60, 200)));
     for (int i = 0; i < 160; ++i) {
         const cv::Scalar grey(rng.uniform(0, 256));
@@ -135,7 +136,9 @@ cv::Mat ClutterWall(cv::RNG& rng, cv::Size size) {
     rng.fill(noise, cv::RNG::NORMAL, 0, 6);
     cv::Mat ground;
     cv::Mat(wall + noise).convertTo(ground, CV_32F);
-    ground += WallTexture(rng, size, 25);
+    ground +=
+        texture(cv::Rect(rng.uniform(0, texture.cols - size.width + 1),
+                         rng.uniform(0, texture.rows - size.height + 1), size.width, size.height));
     ground.convertTo(wall, CV_8U);
     return wall;
 }
@@ -160,13 +163,13 @@ std::vector<std::array<double, VIEW_DIMENSIONS>> StratifiedDesign(int views, cv:
 // The view at `unit`, at least half of the picture in the frame: one that
 // shows less is brought towards the middle and made smaller until it does.
 SimulatedView ViewOf(const cv::Mat& gray, const std::array<double, VIEW_DIMENSIONS>& unit,
-                     cv::Size frame, cv::RNG& rng) {
+                     cv::Size frame, const cv::Mat& texture, cv::RNG& rng) {
     double at[VIEW_DIMENSIONS];
     std::copy(unit.begin(), unit.end(), at);
     ViewParameters p = ViewParametersAt(at);
     // The cover is another part of the same wall (SimulateView crops and
     // scales each its own way): one wall a view is half the work.
-    const cv::Mat wall = ClutterWall(rng, frame), &cover = wall;
+    const cv::Mat wall = ClutterWall(rng, frame, texture), &cover = wall;
     for (int tries = 0;; ++tries) {
         SimulatedView view = SimulateView(gray, wall, cover, p, frame, rng);
         if (view.inView >= 0.5 || tries == 20) return view;
@@ -186,13 +189,16 @@ SimulatedRating RateBySimulation(const cv::Mat& gray, int views) {
     const cv::Size frame(640, 480);
     cv::RNG designRng(RATING_SEED);
     const auto design = StratifiedDesign(views, designRng);
+    // One texture twice the frame's size, each wall a part of it: made once,
+    // it costs a rating what two walls' own would.
+    const cv::Mat texture = WallTexture(designRng, frame * 2, 25);
     std::vector<double> errors;
     double credit = 0;
     for (size_t i = 0; i < design.size(); ++i) {
         // Each view's walls and noise from its own seed: every picture meets
         // the same views, so that scores differ by the pictures alone.
         cv::RNG rng(RATING_SEED + 1 + i);
-        const SimulatedView view = ViewOf(gray, design[i], frame, rng);
+        const SimulatedView view = ViewOf(gray, design[i], frame, texture, rng);
         ++r.views;
         const std::vector<Detection> found = detector.Find(view.frame);
         if (found.empty()) continue;
