@@ -107,6 +107,28 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     for (const auto& entry : fs::directory_iterator(tmp / "run"))
         written.insert(entry.path().filename().string());
     EXPECT_EQ(written, (std::set<std::string>{"walk.json", "walk.mp4"}));
+    // The recording's video is the camera's picture: its first frame, the
+    // video's first, in the same colours (the planes written as decoded; a
+    // range or matrix mixed up on the way is off by 3 grey levels and more,
+    // the encoder's own loss 0.13).
+    {
+        auto recordedVideo = engine::VideoDecoder::Open((tmp / "run" / "walk.mp4").string());
+        auto cameraVideo = engine::VideoDecoder::Open(clip);
+        engine::Image recordedFirst, cameraFirst;
+        int64_t number = 0;
+        ASSERT_TRUE(recordedVideo->Next(&recordedFirst, number));
+        ASSERT_TRUE(cameraVideo->Next(&cameraFirst, number));
+        ASSERT_EQ(recordedFirst.width, cameraFirst.width & ~1);
+        ASSERT_EQ(recordedFirst.height, cameraFirst.height & ~1);
+        const cv::Rect even(0, 0, recordedFirst.width, recordedFirst.height);
+        const cv::Mat a(recordedFirst.height, recordedFirst.width, CV_8UC4,
+                        recordedFirst.rgba.data()),
+            b(cameraFirst.height, cameraFirst.width, CV_8UC4, cameraFirst.rgba.data());
+        cv::Mat diff;
+        cv::absdiff(a, b(even), diff);
+        const cv::Scalar mean = cv::mean(diff);
+        for (int c = 0; c < 3; ++c) EXPECT_LT(mean[c], 1.0) << "channel " << c;
+    }
 
     // Played back: the same sounds, in the same order, at the same times
     // (a live run that falls behind skips frames, so its times lag by up to a few).
