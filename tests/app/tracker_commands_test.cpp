@@ -219,17 +219,12 @@ TEST_F(HardCases, APictureSeenSixtyDegreesAsideIsFound) {
 // outline stays on the picture through the turns and the fastest frames
 // (before following checked itself, 0.61 of the frames within 5 px; with the
 // flow's narrow window in the smeared frames, 0.96 of the 90-frame clip), and
-// no frame reports it tracked with a corner more than 20 px off. Two of the
-// 38 frames are off: the first after the find (13.6 px, the flow's first
-// step from a find on a smeared frame) and, with the frame's features spread
-// over it, the last (5.1 px: the flow drifting for six smeared frames from a
-// re-anchor 0.8 px off; from the strongest corners alone there was no
-// re-anchor, and the flow ended 4.1 px off).
+// no frame reports it tracked with a corner more than 20 px off.
 TEST_F(HardCases, AQuickPanIsFollowedOnThePicture) {
     const fs::path details = tmp / "pan.csv";
     const std::string out = Evaluate("pan", "--frames 45", "--details " + Quote(details.string()));
     EXPECT_THAT(out, HasSubstr("(1 finds, 0 never found)"));
-    EXPECT_GE(Figure(out, "precision at 5 px"), 0.94) << out;
+    EXPECT_GE(Figure(out, "precision at 5 px"), 0.97) << out;
     EXPECT_EQ(Figure(out, "false finds"), 0) << out;
     std::ifstream in(details);
     std::string line;

@@ -3,8 +3,8 @@
 // pictures in it. ORB keeps the corners of strongest response wherever they
 // lie, and a frame's clutter (the hard edges between the things on a wall,
 // text, foliage) takes nearly all of them: a softer picture that fills a
-// fifth of the frame then gets 50-200 of its 2,000, and among a thousand
-// targets the few true matches that leaves carry no fit. So ORB finds
+// fifth of the frame got 50-200 of the 2,000 strongest, and among a
+// thousand targets the few true matches that left carried no fit. So ORB finds
 // SPREAD_OVERSHOOT times as many corners, each cell of SPREAD_CELL pixels
 // keeps its strongest up to an even share of the budget, and what the cells
 // leave goes to the strongest of the rest, wherever they lie.

@@ -101,9 +101,8 @@ TEST_F(HeavyPhotoTargets, FindsTheRightOneOfTwoHundredAndNothingElse) {
               << n.empty << "\n";
     EXPECT_EQ(n.wrong, 0);
     EXPECT_EQ(n.falseFinds, 0);
-    // The goal is 0.90; the finder reaches 0.825 here (33 of 40) with the
-    // frame's features spread over it.
-    EXPECT_GE(right, 0.8);
+    // The goal; the tracker reaches 0.925 here (37 of 40).
+    EXPECT_GE(right, 0.90);
 }
 
 float WorstCorner(const TargetObservation& o, const std::array<cv::Point2f, 4>& truth,
