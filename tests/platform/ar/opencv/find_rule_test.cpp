@@ -40,6 +40,11 @@ TEST(FindRule, FindsEnoughOfAPictureInViewAndLargeEnough) {
         {"a tilted view, its near side out of view",
          {{{-200, 250}, {330, 330}, {330, 630}, {-200, 710}}},
          true},
+        // Its centre in view (nearer the far side) and the part in view
+        // large enough, but a sixth of its area in view.
+        {"a steep view, its near side far out of view",
+         {{{-400, 200}, {200, 440}, {200, 520}, {-400, 760}}},
+         false},
         {"a tilted view, its centre out of view",
          {{{-600, 100}, {60, 420}, {60, 540}, {-600, 860}}},
          false},
@@ -58,6 +63,11 @@ TEST(FindRule, MeasuresTheShareTheSpanAndTheCentre) {
     EXPECT_NEAR(in.share, 2.0 / 3.0, 1e-3);
     EXPECT_NEAR(in.span, 200, 1e-3);
     EXPECT_TRUE(in.centreIn);
+    const OutlineInView steep =
+        MeasureInView({cv::Point2f{-400, 200}, {200, 440}, {200, 520}, {-400, 760}}, FRAME);
+    EXPECT_NEAR(steep.share, 32000.0 / 192000.0, 1e-3);
+    EXPECT_NEAR(steep.span, 240, 1e-3);
+    EXPECT_TRUE(steep.centreIn);  // the diagonals cross at (125, 480)
     const OutlineInView out = MeasureInView(Box(-900, 300, 300, 200), FRAME);
     EXPECT_EQ(out.share, 0);
     EXPECT_EQ(out.span, 0);

@@ -135,7 +135,7 @@ TEST(ImageTracker, FindsAPicturePartlyOutOfViewWhenEnoughIsInView) {
         {"two thirds in view across the left edge", -100, 350, 300, true},
         {"three fifths in view across the bottom edge", 120, 780, 300, true},
         {"across the top and right edges", 300, -60, 300, true},
-        {"a third in view across the left edge", -200, 350, 300, false},
+        {"a third in view across the left edge (its centre out)", -200, 350, 300, false},
         // 200 px across (found whole), of it 145 px across and down in view.
         {"over half in view but the part in view too small", -55, -55, 200, false},
     };
