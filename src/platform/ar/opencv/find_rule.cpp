@@ -34,8 +34,12 @@ OutlineInView MeasureInView(const Corners& outline, cv::Size frame) {
                                         {float(frame.width), 0},
                                         {float(frame.width), float(frame.height)},
                                         {0, float(frame.height)}};
+    // OpenCV's intersection writes past its result for an outline that is
+    // not convex (fixed in 4.10): such an outline is no picture anyway.
+    for (const cv::Point2f& p : quad)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y)) return in;
     const double area = cv::contourArea(quad);
-    if (!(area > 0)) return in;
+    if (!(area > 0) || !cv::isContourConvex(quad)) return in;
     std::vector<cv::Point2f> inside;
     in.share = cv::intersectConvexConvex(quad, view, inside) / area;
     if (!inside.empty()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ar/opencv/image_tracker.h"
 
@@ -72,8 +73,11 @@ TEST(FindRule, MeasuresTheShareTheSpanAndTheCentre) {
     EXPECT_EQ(out.share, 0);
     EXPECT_EQ(out.span, 0);
     EXPECT_FALSE(out.centreIn);
-    // Not an outline: nothing in view.
-    EXPECT_FALSE(Findable({cv::Point2f{10, 10}, {400, 400}, {400, 10}, {10, 400}}, FRAME));
+    // Not an outline (crossed, or a corner at infinity): nothing in view.
+    const Corners crossed{cv::Point2f{10, 10}, {400, 400}, {400, 10}, {10, 400}};
+    EXPECT_EQ(MeasureInView(crossed, FRAME).share, 0);
+    EXPECT_FALSE(Findable(crossed, FRAME));
+    EXPECT_FALSE(Findable({cv::Point2f{10, 10}, {INFINITY, 10}, {400, 400}, {10, 400}}, FRAME));
 }
 
 }  // namespace
