@@ -133,8 +133,9 @@ vuz_module(vuz_ar_replay DIRS platform/ar/replay
   PUBLIC vuz_ar PRIVATE vuz_core vuz_input vuz_content_internals nlohmann_json::nlohmann_json)
 vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
   PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_content vuz_opencv
-  INTERNAL_HEADERS find_check.h orb_features.h picture_rating.h planar_detector.h planar_pose.h
-                   seeded_rng.h simulated_view.h spread_features.h target_picture.h target_database.h
+  INTERNAL_HEADERS find_check.h find_rule.h orb_features.h picture_rating.h planar_detector.h
+                   planar_pose.h seeded_rng.h simulated_view.h spread_features.h target_picture.h
+                   target_database.h
                    target_database_file.h target_track.h vocabulary_index.h)
 vuz_module(vuz_capture DIRS platform/capture
   PUBLIC vuz_render PRIVATE vuz_media_internals vuz_ffmpeg PkgConfig::AVDEVICE)

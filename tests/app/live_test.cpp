@@ -4,6 +4,7 @@
 // reports and sound markers.
 #include <gmock/gmock.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -81,21 +82,23 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     ASSERT_EQ(live.code, 0) << live.err;
     EXPECT_THAT(live.err, HasSubstr("--seconds 2.4 passed"));
 
-    // What the live log says the tracker saw is what the file holds.
-    const std::vector<std::string> seen = Matches(live.err, R"(target (slope01 \w+) at [0-9.]+ s)");
-    ASSERT_FALSE(seen.empty()) << live.err;
-    EXPECT_EQ(seen.front(), "slope01 detected");
+    // What the live log says the tracker saw is what the file holds, target
+    // by target (the next picture up the slope is found at the edge of the
+    // view while the first is followed).
+    std::map<std::string, std::vector<std::string>> seen, recorded;
+    for (const std::string& change : Matches(live.err, R"(target (slope0\d \w+) at [0-9.]+ s)"))
+        seen[change.substr(0, change.find(' '))].push_back(change.substr(change.find(' ') + 1));
+    ASSERT_FALSE(seen["slope01"].empty()) << live.err;
+    EXPECT_EQ(seen["slope01"].front(), "detected");
     const nlohmann::json file = nlohmann::json::parse(Slurp(session));
     EXPECT_EQ(file["camera"], "walk.mp4");
     EXPECT_EQ(file["screen"], nlohmann::json::array({270, 480}));
-    std::vector<std::string> recorded;
-    std::string last;
+    std::map<std::string, std::string> last;
     for (const auto& e : file["entries"]) {
         if (e["kind"] != "target") continue;
-        const std::string status =
-            e["target"].get<std::string>() + " " + e["status"].get<std::string>();
-        if (status != last) recorded.push_back(status);
-        last = status;
+        const std::string target = e["target"], status = e["status"];
+        if (status != last[target]) recorded[target].push_back(status);
+        last[target] = status;
         if (e["status"] != "no_pose") {
             EXPECT_TRUE(e.contains("pose")) << e.dump();
         }
