@@ -86,6 +86,7 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     // Lost, a picture the map does not hold starts it over.
     if (_lost && !anchors.empty() && !knownInView) Reset();
     Fix(anchors, k);
+    if (_lost) ++_lostFrames;
     if (_lost && !Relocalise(gray, k)) {
         _previous = gray;
         return;
@@ -98,6 +99,7 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
 }
 
 void CameraTracker::Lose() {
+    if (!_lost) _lostFrames = 0;
     _lost = true;
     _sinceKeyframe = KEYFRAME_FRAMES;
     _world.clear();
@@ -130,11 +132,26 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
                 pixels.push_back(points[size_t(m[0].queryIdx)].pt);
             }
     }
+    const Rigid last = _camera;
     if (world.size() < size_t(RELOCALISED_INLIERS) ||
         !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
         return false;
+    if (!WithinReach(last)) {
+        _camera = last;
+        Lose();
+        return false;
+    }
     _lost = false;
     return true;
+}
+
+bool CameraTracker::WithinReach(const Rigid& last) const {
+    // A hand-held camera walks, it does not leap: a relocalised pose further
+    // from the last one known than a brisk walk takes it in the time lost is
+    // a wrong match (a repeated tile, a plank of another wall) that only
+    // happened to agree.
+    const cv::Vec3d from = -(last.r.t() * last.t), to = -(_camera.r.t() * _camera.t);
+    return cv::norm(to - from) <= REACH_METRES + REACH_METRES_PER_FRAME * double(_lostFrames);
 }
 
 void CameraTracker::KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k) {

@@ -86,6 +86,9 @@ class CameraTracker {
     static constexpr size_t KEYFRAMES = 8;
     static constexpr int KEYFRAME_FEATURES = 500;
     static constexpr int RELOCALISED_INLIERS = 25;
+    // A relocalised camera within this of its last known place, plus this
+    // for every frame it has been lost (1.5 m/s at 30 frames a second).
+    static constexpr double REACH_METRES = 0.3, REACH_METRES_PER_FRAME = 0.05;
     // Keyframes the windowed refinement moves together.
     static constexpr size_t WINDOW = 6;
 
@@ -115,6 +118,9 @@ class CameraTracker {
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
                const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
+    // Whether the camera's pose is one a walk could reach from `last` (its
+    // last known pose) in the frames it has been lost.
+    bool WithinReach(const Rigid& last) const;
     void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
     // Where a pixel's ray meets the map's plane; none at a grazing angle or
     // too far to place well.
@@ -152,6 +158,7 @@ class CameraTracker {
     std::vector<cv::Point2f> _knownPixels;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
+    int _lostFrames = 0;                 // since the camera was lost
     int _lastAdded = 1 << 20;            // points the last keyframe added
     cv::Mat _previous;
     Quality _quality = Quality::Lost;
