@@ -109,6 +109,7 @@ void CameraTracker::Lose() {
     _candidates.clear();
     _window.clear();
     _windowPoints.clear();
+    _windowFree.clear();
     _quality = Quality::Lost;
     _inliers = 0;
 }
@@ -365,39 +366,56 @@ void CameraTracker::Refine(const cv::Matx33d& k) {
     RefinedKeyframe kf;
     kf.r = _camera.r;
     kf.t = _camera.t;
-    for (size_t i = 0; i < _ids.size(); ++i)
-        if (_onPlane[i]) {
-            kf.points.push_back({_ids[i], _pixels[i]});
-            _windowPoints.emplace(_ids[i], cv::Point2d(_world[i].x, _world[i].y));
-        }
+    for (size_t i = 0; i < _ids.size(); ++i) {
+        kf.points.push_back({_ids[i], _pixels[i]});
+        const cv::Point3f& x = _world[i];
+        if (_onPlane[i])
+            _windowPoints.emplace(_ids[i], cv::Point2d(x.x, x.y));
+        else
+            _windowFree.emplace(_ids[i], cv::Point3d(x.x, x.y, x.z));
+    }
     kf.knownWorld = _knownWorld;
     kf.knownPixels = _knownPixels;
     _window.push_back(std::move(kf));
     if (_window.size() > WINDOW) _window.erase(_window.begin());
     // A picture seen in the window fixes its place; else its oldest keyframe
-    // does, as the refinements before left it.
-    bool known = false;
+    // does, as the refinements before left it, and with no point on the
+    // plane either the next oldest too: points off it alone leave the
+    // window's scale free.
+    bool known = false, plane = false;
     for (RefinedKeyframe& f : _window) {
         f.fixed = false;
         known = known || !f.knownWorld.empty();
     }
+    for (const RefinedKeyframe::Seen& seen : _window.back().points)
+        plane = plane || _windowPoints.count(seen.point) > 0;
     _window.front().fixed = !known;
-    if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, k)) return;
+    if (!known && !plane && _window.size() > 2) _window[1].fixed = true;
+    if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, _windowFree, k)) return;
     _camera.r = _window.back().r;
     _camera.t = _window.back().t;
     for (size_t i = 0; i < _ids.size(); ++i)
         if (_onPlane[i]) {
             const cv::Point2d& p = _windowPoints.at(_ids[i]);
             _world[i] = cv::Point3f(float(p.x), float(p.y), 0.0f);
+        } else {
+            const cv::Point3d& p = _windowFree.at(_ids[i]);
+            _world[i] = cv::Point3f(float(p.x), float(p.y), float(p.z));
         }
     // Points no keyframe of the window saw are no longer refined.
     std::map<int, cv::Point2d> kept;
+    std::map<int, cv::Point3d> keptFree;
+    const auto keep = [&](int id) {
+        if (const auto at = _windowPoints.find(id); at != _windowPoints.end())
+            kept.emplace(id, at->second);
+        else if (const auto free = _windowFree.find(id); free != _windowFree.end())
+            keptFree.emplace(id, free->second);
+    };
     for (const RefinedKeyframe& f : _window)
-        for (const RefinedKeyframe::Seen& seen : f.points)
-            kept.emplace(seen.point, _windowPoints.at(seen.point));
-    for (size_t i = 0; i < _ids.size(); ++i)
-        if (_onPlane[i]) kept.emplace(_ids[i], _windowPoints.at(_ids[i]));
+        for (const RefinedKeyframe::Seen& seen : f.points) keep(seen.point);
+    for (int id : _ids) keep(id);
     _windowPoints = std::move(kept);
+    _windowFree = std::move(keptFree);
 }
 
 void CameraTracker::Triangulate(const cv::Matx33d& k) {

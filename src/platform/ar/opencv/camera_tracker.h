@@ -150,9 +150,10 @@ class CameraTracker {
     std::vector<Candidate> _candidates;
     int _nextId = 0;
     // The window: its keyframes' poses and sights, and the places of the
-    // points they saw (on the plane z = 0 of the world).
+    // points they saw (on the plane z = 0 of the world, and off it).
     std::vector<RefinedKeyframe> _window;
     std::map<int, cv::Point2d> _windowPoints;
+    std::map<int, cv::Point3d> _windowFree;
     // This frame's anchors' corners: where they are in the world and the frame.
     std::vector<cv::Point3f> _knownWorld;
     std::vector<cv::Point2f> _knownPixels;
