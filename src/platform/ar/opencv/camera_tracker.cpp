@@ -32,6 +32,9 @@ constexpr double PARALLAX_DEGREES = 3, DROPPED_PARALLAX_DEGREES = 12;
 // A picture in view whose pose puts its corners further than this from where
 // the map's pose puts them sets the camera's pose.
 constexpr double ANCHOR_PIXELS = 4;
+// A picture's corner joins the refinement as a known point while its pose
+// puts it inside the view or no further outside than this share of its size.
+constexpr double KNOWN_OUTSIDE = 0.3;
 
 // OpenCV's camera looks along +z with y down, the engine's with y up: the
 // same frame with y flipped (S = diag(1, -1, 1) on both sides).
@@ -73,6 +76,7 @@ void CameraTracker::Reset() {
 void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
                           const std::vector<struct Anchor>& anchors) {
     const cv::Matx33d k = Intrinsics(camera);
+    _view = gray.size();
     if (!_previous.empty() && _previous.size() != gray.size()) Reset();
     _movedByMotion = false;
     bool knownInView = false;
@@ -319,9 +323,17 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
              {cv::Vec3d(-x, -y, 0), cv::Vec3d(x, -y, 0), cv::Vec3d(x, y, 0), cv::Vec3d(-x, y, 0)}) {
             const cv::Vec3d w = placed->second.r * corner + placed->second.t;
             const cv::Vec3d c = k * (seen.r * corner + seen.t);
-            if (c[2] <= 0) continue;
+            // A corner outside the view is not seen, only put where the
+            // picture's pose puts it: near the view's edge that is as good as
+            // the pose, further out the picture is mostly gone and its pose
+            // degrees off.
+            const cv::Point2d pixel(c[0] / c[2], c[1] / c[2]);
+            const double outX = KNOWN_OUTSIDE * _view.width, outY = KNOWN_OUTSIDE * _view.height;
+            if (c[2] <= 0 || pixel.x < -outX || pixel.y < -outY || pixel.x >= _view.width + outX ||
+                pixel.y >= _view.height + outY)
+                continue;
             _knownWorld.emplace_back(float(w[0]), float(w[1]), float(w[2]));
-            _knownPixels.emplace_back(float(c[0] / c[2]), float(c[1] / c[2]));
+            _knownPixels.emplace_back(float(pixel.x), float(pixel.y));
         }
     }
 }

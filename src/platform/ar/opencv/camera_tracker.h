@@ -162,6 +162,7 @@ class CameraTracker {
     int _lostFrames = 0;                 // since the camera was lost
     int _lastAdded = 1 << 20;            // points the last keyframe added
     cv::Mat _previous;
+    cv::Size _view;  // this frame's
     Quality _quality = Quality::Lost;
     int _inliers = 0;
 };
