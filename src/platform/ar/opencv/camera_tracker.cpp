@@ -77,6 +77,7 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
                           const std::vector<struct Anchor>& anchors) {
     const cv::Matx33d k = Intrinsics(camera);
     _view = gray.size();
+    Settle();
     if (!_previous.empty() && _previous.size() != gray.size()) Reset();
     _movedByMotion = false;
     bool knownInView = false;
@@ -102,6 +103,14 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     _previous = gray;
 }
 
+void CameraTracker::Settle() {
+    // A share of what is left of the last refinement's correction each frame.
+    cv::Vec3d turn;
+    cv::Rodrigues(_settling.r, turn);
+    cv::Rodrigues(turn * SETTLING_KEPT, _settling.r);
+    _settling.t *= SETTLING_KEPT;
+}
+
 void CameraTracker::Lose() {
     if (!_lost) _lostFrames = 0;
     _lost = true;
@@ -111,6 +120,7 @@ void CameraTracker::Lose() {
     _ids.clear();
     _onPlane.clear();
     _candidates.clear();
+    _settling = Rigid{};
     _window.clear();
     _windowPoints.clear();
     _windowFree.clear();
@@ -404,8 +414,14 @@ void CameraTracker::Refine(const cv::Matx33d& k) {
     _window.front().fixed = !known;
     if (!known && !plane && _window.size() > 2) _window[1].fixed = true;
     if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, _windowFree, k)) return;
+    // What a picture carried is shown from takes the correction in over a
+    // few frames (shown = settling * camera, kept as it was this frame).
+    const Rigid before = _camera;
     _camera.r = _window.back().r;
     _camera.t = _window.back().t;
+    const cv::Matx33d toBefore = before.r * _camera.r.t();
+    _settling.t = _settling.r * (before.t - toBefore * _camera.t) + _settling.t;
+    _settling.r = _settling.r * toBefore;
     for (size_t i = 0; i < _ids.size(); ++i)
         if (_onPlane[i]) {
             const cv::Point2d& p = _windowPoints.at(_ids[i]);
@@ -536,7 +552,10 @@ std::optional<Pose> CameraTracker::CarryFrom(const Rigid& camera, size_t target)
 }
 
 std::optional<Pose> CameraTracker::Carry(size_t target) const {
-    return CarryFrom(_camera, target);
+    Rigid shown;
+    shown.r = _settling.r * _camera.r;
+    shown.t = _settling.r * _camera.t + _settling.t;
+    return CarryFrom(shown, target);
 }
 
 std::optional<Pose> CameraTracker::CarryByMotion(size_t target) const {

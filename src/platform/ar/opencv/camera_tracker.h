@@ -91,6 +91,11 @@ class CameraTracker {
     static constexpr double REACH_METRES = 0.3, REACH_METRES_PER_FRAME = 0.05;
     // Keyframes the windowed refinement moves together.
     static constexpr size_t WINDOW = 6;
+    // A refinement moves the camera at once (the map follows from there),
+    // and the pictures carried over frames: each frame keeps this share of
+    // the correction still to take in (a picture coming back into view far
+    // aside moves by 9 px at a refinement that brings it 0.1 degrees nearer).
+    static constexpr double SETTLING_KEPT = 0.5;
 
   private:
     struct Rigid {
@@ -112,6 +117,7 @@ class CameraTracker {
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
     void Triangulate(const cv::Matx33d& k);
     void Lose();
+    void Settle();
     // The camera solved from matched points (RANSAC, then refined on the
     // inliers, which become the points followed); false below `minInliers`.
     // `ids` name the points (empty: new points, given new names).
@@ -138,9 +144,12 @@ class CameraTracker {
     std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
 
     bool _mapped = false;
-    bool _lost = false;                 // the map stands, the camera's place in it is unknown
-    std::vector<Keyframe> _keyframes;   // the last KEYFRAMES, oldest first
-    Rigid _camera, _byMotion;           // world (the first picture's frame) to camera
+    bool _lost = false;                // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;  // the last KEYFRAMES, oldest first
+    Rigid _camera, _byMotion;          // world (the first picture's frame) to camera
+    // The camera pictures are carried from, relative to _camera: what is
+    // left of the refinements' corrections to take in.
+    Rigid _settling;
     bool _movedByMotion = false;        // _byMotion holds this frame's solve
     std::map<size_t, Rigid> _pictures;  // each picture's frame to the world's
     std::vector<cv::Point3f> _world;    // map points, in the world's frame
