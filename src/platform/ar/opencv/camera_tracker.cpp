@@ -307,6 +307,7 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
         if (!_movedByMotion || Disagreement(fixed, *fix, k) > ANCHOR_PIXELS) {
             _lost = false;
             _camera = fixed;
+            _settling = Rigid{};
             _quality = Quality::Good;
             if (_movedByMotion) Demote(k);
         }
