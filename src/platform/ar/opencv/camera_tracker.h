@@ -86,8 +86,16 @@ class CameraTracker {
     static constexpr size_t KEYFRAMES = 8;
     static constexpr int KEYFRAME_FEATURES = 500;
     static constexpr int RELOCALISED_INLIERS = 25;
+    // A relocalised camera within this of its last known place, plus this
+    // for every frame it has been lost (1.5 m/s at 30 frames a second).
+    static constexpr double REACH_METRES = 0.3, REACH_METRES_PER_FRAME = 0.05;
     // Keyframes the windowed refinement moves together.
     static constexpr size_t WINDOW = 6;
+    // A refinement moves the camera at once (the map follows from there),
+    // and the pictures carried over frames: each frame keeps this share of
+    // the correction still to take in (a picture coming back into view far
+    // aside moves by 9 px at a refinement that brings it 0.1 degrees nearer).
+    static constexpr double SETTLING_KEPT = 0.5;
 
   private:
     struct Rigid {
@@ -109,12 +117,16 @@ class CameraTracker {
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
     void Triangulate(const cv::Matx33d& k);
     void Lose();
+    void Settle();
     // The camera solved from matched points (RANSAC, then refined on the
     // inliers, which become the points followed); false below `minInliers`.
     // `ids` name the points (empty: new points, given new names).
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
                const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
+    // Whether the camera's pose is one a walk could reach from `last` (its
+    // last known pose) in the frames it has been lost.
+    bool WithinReach(const Rigid& last) const;
     void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
     // Where a pixel's ray meets the map's plane; none at a grazing angle or
     // too far to place well.
@@ -132,9 +144,12 @@ class CameraTracker {
     std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
 
     bool _mapped = false;
-    bool _lost = false;                 // the map stands, the camera's place in it is unknown
-    std::vector<Keyframe> _keyframes;   // the last KEYFRAMES, oldest first
-    Rigid _camera, _byMotion;           // world (the first picture's frame) to camera
+    bool _lost = false;                // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;  // the last KEYFRAMES, oldest first
+    Rigid _camera, _byMotion;          // world (the first picture's frame) to camera
+    // The camera pictures are carried from, relative to _camera: what is
+    // left of the refinements' corrections to take in.
+    Rigid _settling;
     bool _movedByMotion = false;        // _byMotion holds this frame's solve
     std::map<size_t, Rigid> _pictures;  // each picture's frame to the world's
     std::vector<cv::Point3f> _world;    // map points, in the world's frame
@@ -144,16 +159,19 @@ class CameraTracker {
     std::vector<Candidate> _candidates;
     int _nextId = 0;
     // The window: its keyframes' poses and sights, and the places of the
-    // points they saw (on the plane z = 0 of the world).
+    // points they saw (on the plane z = 0 of the world, and off it).
     std::vector<RefinedKeyframe> _window;
     std::map<int, cv::Point2d> _windowPoints;
+    std::map<int, cv::Point3d> _windowFree;
     // This frame's anchors' corners: where they are in the world and the frame.
     std::vector<cv::Point3f> _knownWorld;
     std::vector<cv::Point2f> _knownPixels;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
+    int _lostFrames = 0;                 // since the camera was lost
     int _lastAdded = 1 << 20;            // points the last keyframe added
     cv::Mat _previous;
+    cv::Size _view;  // this frame's
     Quality _quality = Quality::Lost;
     int _inliers = 0;
 };
