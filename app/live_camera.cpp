@@ -1,7 +1,9 @@
 #include "live_camera.h"
 
 #include <cmath>
+#include <utility>
 
+#include "platform/core/errors.h"
 #include "platform/media/media_error.h"
 #include "platform/media/video_decoder.h"
 
@@ -26,8 +28,8 @@ bool LiveCamera::StartVideo() {
                        std::to_string(info.height) + ", " +
                        std::to_string(int(std::lround(info.frameRate))) + " fps, " +
                        std::to_string(info.frameCount) + " frames)";
-        _video = std::make_unique<engine::VideoDecodeWorker>(std::move(decoder), info.frameRate);
-        const engine::VideoDecodeWorker::Taken first = _video->Take(0, _frame);
+        _video = std::make_unique<engine::PlanarDecodeWorker>(std::move(decoder), info.frameRate);
+        const engine::PlanarDecodeWorker::Taken first = _video->Take(0, Destination());
         if (!first.got)
             throw engine::MediaError(_file.string(),
                                      first.error.empty() ? "no frame decodes" : first.error);
@@ -35,23 +37,24 @@ bool LiveCamera::StartVideo() {
         _problem = std::string("camera video ") + e.what();
         return false;
     }
+    _width = Destination().width, _height = Destination().height;
     _index = 0;
     _ended = false;
-    _fresh = _unfilled = true;
+    _fresh = true;
+    if (_target) Filled(_origin);
     return true;
 }
 
 void LiveCamera::Attach(engine::CameraFrame& frame) {
     _target = &frame;
-    _unfilled = true;
-    Fill(0);
+    std::swap(frame.planesToFill(), _planes);
+    _fresh = true;
+    Filled(0);
 }
 
-void LiveCamera::Fill(double seconds) {
-    if (!_target || !std::exchange(_unfilled, false)) return;
-    // A camera's or a decoded video's RGBA picture: the frame works out its
-    // luma for the tracker.
-    _target->Show(picture(), _filled++, seconds);
+void LiveCamera::Filled(double seconds) {
+    _target->PlanesFilled(_filled++, seconds);
+    _fresh = true;
 }
 
 std::unique_ptr<LiveCamera> LiveCamera::OpenDevice(
@@ -61,14 +64,15 @@ std::unique_ptr<LiveCamera> LiveCamera::OpenDevice(
     c->_capture = engine::capture::CameraCapture::OpenDevice(device, error, failure);
     if (!c->_capture) return nullptr;
     c->_frameRate = c->_capture->frameRate();
-    c->_capture->TakeNewest(c->_captured);
+    c->_capture->TakeNewest(c->_planes);
+    c->_width = c->_planes.width, c->_height = c->_planes.height;
     return c;
 }
 
 bool LiveCamera::Advance(double seconds) {
+    if (!_target) throw engine::EngineError("live camera: no camera frame to fill (Attach first)");
     if (_capture) {
-        if (_capture->TakeNewest(_captured)) _fresh = _unfilled = true;
-        Fill(seconds);
+        if (_capture->TakeNewest(_target->planesToFill())) Filled(seconds);
         return _capture->problem().empty();
     }
     if (_length > 0 && seconds - _origin >= _length - 1e-6) {
@@ -79,20 +83,17 @@ bool LiveCamera::Advance(double seconds) {
     }
     const int64_t wanted = int64_t(std::floor((seconds - _origin) * _frameRate + 1e-6));
     if (!_ended && wanted > _index) {  // after the end its last frame stays
-        const engine::VideoDecodeWorker::Taken taken = _video->Take(wanted, _frame);
-        if (taken.got && taken.number != _index) _fresh = _unfilled = true;
-        if (taken.got) _index = taken.number;
+        const engine::PlanarDecodeWorker::Taken taken = _video->Take(wanted, Destination());
+        if (taken.got) {
+            _index = taken.number;
+            Filled(seconds);
+        }
         if (taken.ended) {
             _ended = true;
             _problem = taken.error;
         }
     }
-    Fill(seconds);
     return true;
-}
-
-const engine::Image& LiveCamera::picture() const {
-    return _capture ? _captured : _frame;
 }
 
 std::string LiveCamera::problem() {

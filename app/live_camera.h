@@ -2,8 +2,9 @@
 // The camera picture of a live run: a V4L2 camera's newest picture, or a video
 // file played in real time (the frame of the wall clock's time, from the start
 // again with looping). The run's loop moves it on once a frame, before the
-// World's step, and it fills the World's camera frame; the tracker and the
-// background plane then read the same picture there.
+// World's step, and it fills the World's camera frame with the pictures'
+// 4:2:0 planes as decoded; the tracker (the luma plane, in place), the
+// background plane and a recording then read the same planes there.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 #include "platform/capture/camera_capture.h"
 #include "platform/media/video_decode_worker.h"
 #include "platform/render/camera_frame.h"
-#include "platform/render/image.h"
+#include "platform/render/planar_image.h"
 
 namespace vuruz {
 
@@ -30,11 +31,13 @@ class LiveCamera {
     // From now on the camera fills `frame`, with its current picture at once.
     void Attach(engine::CameraFrame& frame);
     // Moves on to the picture of `seconds` since the run began (into the
-    // attached frame when it changed). False when
-    // there is none any more: the video is over (without looping), or the
-    // camera stopped (`problem()` says why).
+    // attached frame when it changed; Attach first). False when there is
+    // none any more: the video is over (without looping), or the camera
+    // stopped (`problem()` says why).
     bool Advance(double seconds);
-    const engine::Image& picture() const;
+    // The pictures' size.
+    int width() const { return _width; }
+    int height() const { return _height; }
     // Whether the picture changed since the last call (so uploads can be skipped).
     bool TakeFresh() { return std::exchange(_fresh, false); }
     // Why the picture stopped (a camera that broke, a video whose data broke), or "".
@@ -45,15 +48,15 @@ class LiveCamera {
     LiveCamera() = default;
     // (Re)starts the video at its first frame; false with `_problem` set.
     bool StartVideo();
-    // The picture into the attached frame, when it changed since it was last put there.
-    void Fill(double seconds);
+    // Where a picture goes: the attached frame's planes, else `_planes`.
+    engine::PlanarImage& Destination() { return _target ? _target->planesToFill() : _planes; }
+    // The planes just put into the attached frame are its next picture.
+    void Filled(double seconds);
 
-    // A video file, decoded to RGBA: the window shows it, the tracker reads
-    // it and a recording writes it, so one colour picture serves all three.
+    // A video file, decoded to planes as a camera gives them.
     std::filesystem::path _file;
-    std::unique_ptr<engine::VideoDecodeWorker> _video;
-    engine::Image _frame;
-    int64_t _index = 0;  // of the frame in `_frame`
+    std::unique_ptr<engine::PlanarDecodeWorker> _video;
+    int64_t _index = 0;  // of the video frame shown
     bool _ended = false;
     std::string _problem, _description;
     bool _loop = false;
@@ -61,12 +64,12 @@ class LiveCamera {
     double _origin = 0;  // the run's time at which the video last began
     // A camera
     std::unique_ptr<engine::capture::CameraCapture> _capture;
-    engine::Image _captured;
     double _frameRate = 30;
+    int _width = 0, _height = 0;
     bool _fresh = true;
+    engine::PlanarImage _planes;  // the first picture, until a frame is attached
     engine::CameraFrame* _target = nullptr;
-    bool _unfilled = true;  // the picture changed since it was put into `_target`
-    int64_t _filled = 0;    // pictures put into `_target`
+    int64_t _filled = 0;  // pictures put into `_target`
 };
 
 }  // namespace vuruz

@@ -141,7 +141,7 @@ std::unique_ptr<LiveCamera> OpenCamera(const LiveOptions& o, int& code) {
         }
     }
     // The tracker refuses frames too small to look in here, not frame by frame.
-    if (std::string small = ar::PictureSizeFault(camera->picture().width, camera->picture().height);
+    if (std::string small = ar::PictureSizeFault(camera->width(), camera->height());
         !small.empty()) {
         std::cerr << "vuruz live: camera " << (o.video.empty() ? "" : "video ")
                   << (o.video.empty() ? device : o.video) << ": " << small << "\n";
@@ -294,7 +294,7 @@ LoopEnd StepToTheBeat(const LiveOptions& o, const LiveRun& run, LiveParts& parts
         const auto began = Clock::now();
         parts.scene.world().Step(double(frame - end.done) / rate);
         end.done = frame;
-        if (parts.recorder) parts.recorder->AddPicture(frame, parts.camera.picture());
+        if (parts.recorder) parts.recorder->AddPicture(frame, parts.scene.frame());
         ShowFrame(o, run, parts, t, end, log);
         parts.status.Measure(began, Clock::now());
         end.frameMsSum += parts.status.frameMs;
@@ -385,7 +385,7 @@ int RunInWindow(const LiveOptions& o, const LiveRun& run, LiveCamera& camera,
     try {
         if (!o.record.empty())
             recorder =
-                SessionRecorder::Create(o.record, {run.width, run.height}, rate, camera.picture());
+                SessionRecorder::Create(o.record, {run.width, run.height}, rate, scene.frame());
     } catch (const OutputError& e) {
         return log.Note(e.what()), EXIT_RUNTIME;
     }

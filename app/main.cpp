@@ -167,7 +167,8 @@ CLI::App* AddEvaluate(CLI::App& app, vuruz::EvaluateOptions& o) {
     cmd->add_option("--root", o.root, "the content root (default: found from SCENE)");
     cmd->add_option("--session", o.session, "the session that holds the truth")->required();
     cmd->add_option("--details", o.details,
-                    "also write one CSV row per frame and target (statuses, corner error)");
+                    "also write one CSV row per frame and target (statuses, corner error, the "
+                    "camera's error)");
     cmd->add_option(
         "--plot", o.plot,
         "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "

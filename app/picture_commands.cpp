@@ -30,6 +30,10 @@ std::optional<cv::Mat> ReadGrey(const char* command, const std::string& file, in
     return engine::ar::GreyPicture(file);
 }
 
+// From this score on a picture is found well enough that the corner rule's
+// doubts say nothing (the slope's pictures score 87-91).
+constexpr int GOOD_SCORE = 60;
+
 }  // namespace
 
 int RunLocate(const std::string& targetFile, const std::string& photoFile) {
@@ -82,11 +86,15 @@ int RunRate(const std::string& file) {
     std::cout << file << ": " << (plain ? r.score : s.score) << " of 100"
               << (plain ? " (too plain to track)" : "") << "\n";
     char line[200];
-    if (!plain) {
+    if (!plain && s.found == 0) {
+        std::snprintf(line, sizeof line, "  found in none of %d simulated views\n", s.views);
+        std::cout << line;
+    } else if (!plain) {
         std::snprintf(line, sizeof line,
                       "  found within 5 px in %d of %d simulated views (found in %d, median "
-                      "error %.1f px)\n",
-                      s.within, s.views, s.found, s.medianError);
+                      "error %.1f px); %d of them close calls, held by fewer than %d inliers\n",
+                      s.within, s.views, s.found, s.medianError, s.closeCalls,
+                      engine::ar::FULL_INLIERS);
         std::cout << line;
     }
     std::snprintf(
@@ -94,7 +102,10 @@ int RunRate(const std::string& file) {
         "  %d corners, spread over %.0f%% of the picture, %.0f%% repeated, contrast %.0f\n",
         r.features, 100 * r.spread, 100 * r.repetition, r.contrast);
     std::cout << line;
-    for (const std::string& why : r.reasons) std::cout << "  - " << why << "\n";
+    // The corner rule's reasons explain a score that is low; a picture the
+    // simulated views find well does not need them.
+    if (plain || s.score < GOOD_SCORE)
+        for (const std::string& why : r.reasons) std::cout << "  - " << why << "\n";
     return EXIT_OK;
 }
 

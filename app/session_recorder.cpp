@@ -1,7 +1,6 @@
 #include "session_recorder.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/ar/replay/session_writer.h"
 #include "platform/media/media_error.h"
@@ -15,15 +14,16 @@ using engine::ar::SessionEntry;
 
 std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, glm::ivec2 screen,
                                                          int frameRate,
-                                                         const engine::Image& firstPicture) {
+                                                         const engine::CameraFrame& first) {
     std::unique_ptr<SessionRecorder> r(new SessionRecorder(file));
     r->_session.screen = screen;
     TryWriting(r->_file.final(), false);
     TryWriting(r->_video.final(), false);
     engine::Mp4Options options;
     // x264 wants even sizes: an odd camera loses its last column or row.
-    options.width = firstPicture.width & ~1;
-    options.height = firstPicture.height & ~1;
+    options.width = first.width() & ~1;
+    options.height = first.height() & ~1;
+    options.nv12Input = true;
     options.frameRate = frameRate;
     options.sound = false;
     options.preset = "ultrafast";  // beside a live view, on the same cores
@@ -33,7 +33,7 @@ std::unique_ptr<SessionRecorder> SessionRecorder::Create(const fs::path& file, g
     } catch (const engine::MediaError& e) {
         throw OutputError(e.what());
     }
-    r->AddPicture(0, firstPicture);
+    r->AddPicture(0, first);
     return r;
 }
 
@@ -44,26 +44,18 @@ void SessionRecorder::Add(SessionEntry entry) {
     _session.entries.push_back(std::move(entry));
 }
 
-void SessionRecorder::AddPicture(int64_t number, const engine::Image& picture) {
-    while (_written < number && !_last.empty()) Write(_last);
+void SessionRecorder::AddPicture(int64_t number, const engine::CameraFrame& frame) {
+    while (_written < number && !_last.luma.empty()) WriteLast();
     if (_written <= number) {
-        _last = picture;
-        Write(_last);
+        engine::RecordPlanes(frame, _last);
+        WriteLast();
     }
 }
 
-void SessionRecorder::Write(const engine::Image& picture) {
+void SessionRecorder::WriteLast() {
     if (!_videoError.empty()) return;
-    const engine::Image* out = &picture;
-    if ((picture.width | picture.height) & 1) {
-        // An odd camera: the even part of it, as the video is made.
-        _even = engine::Image(picture.width & ~1, picture.height & ~1);
-        for (int y = 0; y < _even.height; ++y)
-            std::memcpy(_even.at(0, y), picture.at(0, y), size_t(_even.width) * 4);
-        out = &_even;
-    }
     try {
-        _writer->WriteFrame(*out);
+        _writer->WritePlanes(_last.view());
         ++_written;
     } catch (const engine::MediaError& e) {
         _videoError = e.what();

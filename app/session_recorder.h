@@ -13,23 +13,27 @@
 #include "partial_file.h"
 #include "platform/ar/replay/session.h"
 #include "platform/media/mp4_writer.h"
-#include "platform/render/image.h"
+#include "platform/render/camera_frame.h"
+#include "platform/render/recorded_planes.h"
+
 namespace vuruz {
 
 class SessionRecorder {
   public:
-    // The video is written at `frameRate` pictures a second from `firstPicture`
-    // on. Throws OutputError ("cannot write 'X': reason") when either file
-    // cannot be written, as Finish and Keep do.
+    // The video is written at `frameRate` pictures a second from the
+    // camera frame's picture on, at its size. Throws OutputError ("cannot
+    // write 'X': reason") when either file cannot be written, as Finish and
+    // Keep do.
     static std::unique_ptr<SessionRecorder> Create(const std::filesystem::path& file,
                                                    glm::ivec2 screen, int frameRate,
-                                                   const engine::Image& firstPicture);
+                                                   const engine::CameraFrame& first);
 
     // One entry at the World's clock (entries come in time order).
     void Add(engine::ar::SessionEntry entry);
-    // The camera video up to frame `number`: pictures skipped by a run that
-    // fell behind repeat the one shown before them.
-    void AddPicture(int64_t number, const engine::Image& picture);
+    // The camera video up to frame `number`, which shows `frame`'s picture:
+    // pictures skipped by a run that fell behind repeat the one shown before
+    // them. The encoder takes the frame's planes (RecordPlanes).
+    void AddPicture(int64_t number, const engine::CameraFrame& frame);
     // Finishes the video and writes the session file (lasting `duration`
     // seconds), both still under their temporary names.
     void Finish(double duration);
@@ -41,10 +45,11 @@ class SessionRecorder {
 
   private:
     SessionRecorder(const std::filesystem::path& file);
-    void Write(const engine::Image& picture);
+    // The last picture again.
+    void WriteLast();
     PartialFile _file, _video;
     std::unique_ptr<engine::Mp4Writer> _writer;
-    engine::Image _last, _even;  // the last picture written; its even-sized copy
+    engine::RecordedPlanes _last;  // the last picture written, as the encoder takes it
     int64_t _written = 0;
     std::string _videoError;
     engine::ar::Session _session;  // the file's header and entries, written at Finish

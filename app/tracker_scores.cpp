@@ -29,6 +29,18 @@ double CornerError(const ar::Corners& a, const std::array<glm::vec2, 4>& b) {
 // Where a picture stands against the frame: whole in view, partly, or
 // entirely out of it; Behind when a corner is behind the camera (its outline
 // in pixels means nothing then).
+// How far the camera the tracker's pose of a picture implies is from the
+// truth's, in the picture's frame: metres between the two centres and degrees
+// between the two turns. Out of view these are the camera tracker's own
+// errors (a degree of them moves an outline far aside by more than its size).
+std::pair<double, double> CameraError(const ar::Pose& truth, const ar::Pose& seen) {
+    const glm::vec3 a = glm::inverse(truth.rotation) * truth.position;
+    const glm::vec3 b = glm::inverse(seen.rotation) * seen.position;
+    const glm::quat turn = glm::inverse(truth.rotation) * seen.rotation;
+    const double cosine = std::min(1.0f, std::abs(glm::normalize(turn).w));
+    return {glm::length(a - b), glm::degrees(2 * std::acos(cosine))};
+}
+
 enum class InView { Whole, Partly, Out, Behind };
 
 InView Placement(const ar::Corners& c, const ar::Pose& pose, float width, float height,
@@ -103,7 +115,8 @@ TrackerScores::TrackerScores(const ar::Session& truth, std::vector<ScoredTarget>
         _targets.push_back({std::move(t)});
     }
     if (_details)
-        *_details << "frame,target,truth,tracker,corner_error,inliers,reprojection_error\n";
+        *_details << "frame,target,truth,tracker,corner_error,inliers,reprojection_error,"
+                     "camera_error_m,camera_error_degrees\n";
 }
 
 void TrackerScores::TakeTruth(double time) {
@@ -145,13 +158,16 @@ void TrackerScores::Score(int64_t number, double time,
                                             t.target.height, {_video.width, _video.height})
                                 : InView::Behind;
         if (_details &&
-            (t.status != ar::TrackingStatus::NoPose || ob.status != ar::TrackingStatus::NoPose))
+            (t.status != ar::TrackingStatus::NoPose || ob.status != ar::TrackingStatus::NoPose)) {
+            const bool compared = t.pose && ob.pose && ar::HasPose(ob.status);
+            const std::pair<double, double> camera =
+                compared ? CameraError(*t.pose, *ob.pose) : std::pair<double, double>(-1, -1);
             *_details << number << ',' << t.target.name << ',' << ar::StatusName(t.status) << ','
                       << ar::StatusName(ob.status) << ','
-                      << (t.pose && ob.pose && ar::HasPose(ob.status)
-                              ? CornerError(look.truthCorners, ob.corners)
-                              : -1)
-                      << ',' << ob.inliers << ',' << ob.reprojectionError << '\n';
+                      << (compared ? CornerError(look.truthCorners, ob.corners) : -1) << ','
+                      << ob.inliers << ',' << ob.reprojectionError << ',' << camera.first << ','
+                      << camera.second << '\n';
+        }
         if (_plot)
             _plotted[i].samples.push_back(
                 {time, look.truthSees, look.finds, look.err < 1e9 ? look.err : -1});

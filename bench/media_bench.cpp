@@ -25,6 +25,8 @@
 #include "platform/media/video_clip.h"
 #include "platform/media/video_decoder.h"
 #include "platform/media/video_player.h"
+#include "platform/render/camera_frame.h"
+#include "platform/render/recorded_planes.h"
 
 namespace {
 
@@ -108,6 +110,61 @@ void BM_DecodeWalkFramesOnly(benchmark::State& state) {
 BENCHMARK(BM_DecodeWalkToRgba)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DecodeWalkToPlanes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_DecodeWalkFramesOnly)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// A live run's camera input, frame by frame over the walk: how `vuruz live`
+// filled the World's camera frame before (each frame decoded to RGBA, then
+// the frame's own loop worked out the tracker's luma from it) and how it
+// fills it now (the decoder's planes swapped in: the tracker reads their
+// luma in place). With a recording, the planes are then made the encoder's
+// NV12 (RecordedPlanes, BM_RecordPlanes): that work only when recording.
+void LiveInput(benchmark::State& state, bool planes) {
+    if (!fs::exists(WALK)) return state.SkipWithError("examples/slope/session/walk.mp4 is missing");
+    engine::Image picture;
+    engine::CameraFrame frame;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        auto decoder = engine::VideoDecoder::Open(WALK);
+        int64_t number = 0;
+        if (planes) {
+            while (decoder->NextPlanes(&frame.planesToFill(), number)) {
+                frame.PlanesFilled(number, double(number) / 30);
+                benchmark::DoNotOptimize(frame.luma().data);
+                ++frames;
+            }
+        } else {
+            while (decoder->Next(&picture, number)) {
+                frame.Show(picture, number, double(number) / 30);
+                benchmark::DoNotOptimize(frame.luma().data);
+                ++frames;
+            }
+        }
+    }
+    state.SetItemsProcessed(frames);
+}
+void BM_LiveInputRgba(benchmark::State& state) {
+    LiveInput(state, false);
+}
+void BM_LiveInputPlanes(benchmark::State& state) {
+    LiveInput(state, true);
+}
+BENCHMARK(BM_LiveInputRgba)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LiveInputPlanes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A recording's own work on a walk frame: its planes made the encoder's NV12.
+void BM_RecordPlanes(benchmark::State& state) {
+    if (!fs::exists(WALK)) return state.SkipWithError("examples/slope/session/walk.mp4 is missing");
+    engine::CameraFrame frame;
+    int64_t number = 0;
+    engine::VideoDecoder::Open(WALK)->NextPlanes(&frame.planesToFill(), number);
+    frame.PlanesFilled(0, 0.0);
+    engine::RecordedPlanes out;
+    for (auto _ : state) {
+        engine::RecordPlanes(frame, out);
+        benchmark::DoNotOptimize(out.luma.data.data());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RecordPlanes)->Unit(benchmark::kMicrosecond);
 
 // A player on a 720x1280 clip of 20 s with key frames at 0 and 10 s, asked
 // for frames across the key frames' GOPs (the worst, 299, decodes 300

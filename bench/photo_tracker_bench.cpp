@@ -23,8 +23,8 @@
 
 #include "common/photo_targets.h"
 #include "platform/ar/opencv/image_tracker.h"
-#include "platform/ar/opencv/orb_features.h"
 #include "platform/ar/opencv/planar_detector.h"
+#include "platform/ar/opencv/spread_features.h"
 #include "platform/ar/opencv/target_database_file.h"
 #include "support/synthetic_pictures.h"
 
@@ -168,7 +168,7 @@ std::vector<cv::Mat> FrameDescriptors(int count) {
         const phototools::PhotoFrame f = phototools::MakePhotoFrame(
             Set(count), int((i * 7919L) % count), SEED * 7 + uint64_t(i));
         descriptors.push_back(
-            FrameFeatures(vztest::Grey(f.bgr), PlanarDetector::FRAME_FEATURES).descriptors);
+            SpreadFrameFeatures(vztest::Grey(f.bgr), PlanarDetector::FRAME_FEATURES).descriptors);
     }
     return descriptors;
 }

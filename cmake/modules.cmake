@@ -124,7 +124,8 @@ vuz_module(vuz_anim DIRS platform/anim PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_input DIRS platform/input PUBLIC vuz_core)
 vuz_module(vuz_media DIRS platform/media platform/media/ffmpeg
   PUBLIC vuz_core PRIVATE vuz_render vuz_ffmpeg
-  INTERNAL_HEADERS ffmpeg_mp4_writer.h ffmpeg_support.h ffmpeg_video_decoder.h)
+  INTERNAL_HEADERS ffmpeg_mp4_writer.h ffmpeg_support.h ffmpeg_video_decoder.h
+  frame_conversion.h)
 vuz_module(vuz_particles DIRS platform/media/particles PUBLIC vuz_core PRIVATE vuz_render)
 vuz_module(vuz_ui DIRS platform/ui PUBLIC vuz_core vuz_render PRIVATE vuz_input vuz_stb)
 vuz_module(vuz_ar DIRS platform/ar PUBLIC vuz_core)
@@ -132,8 +133,9 @@ vuz_module(vuz_ar_replay DIRS platform/ar/replay
   PUBLIC vuz_ar PRIVATE vuz_core vuz_input vuz_content_internals nlohmann_json::nlohmann_json)
 vuz_module(vuz_ar_opencv DIRS platform/ar/opencv
   PUBLIC vuz_ar vuz_render PRIVATE vuz_core vuz_content vuz_opencv
-  INTERNAL_HEADERS find_check.h orb_features.h picture_rating.h planar_detector.h planar_pose.h
-                   seeded_rng.h simulated_view.h target_picture.h target_database.h
+  INTERNAL_HEADERS find_check.h find_rule.h orb_features.h picture_rating.h planar_detector.h
+                   planar_pose.h seeded_rng.h simulated_view.h spread_features.h target_picture.h
+                   target_database.h
                    target_database_file.h target_track.h vocabulary_index.h)
 vuz_module(vuz_capture DIRS platform/capture
   PUBLIC vuz_render PRIVATE vuz_media_internals vuz_ffmpeg PkgConfig::AVDEVICE)

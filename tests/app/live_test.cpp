@@ -4,6 +4,7 @@
 // reports and sound markers.
 #include <gmock/gmock.h>
 
+#include <map>
 #include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -81,21 +82,23 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     ASSERT_EQ(live.code, 0) << live.err;
     EXPECT_THAT(live.err, HasSubstr("--seconds 2.4 passed"));
 
-    // What the live log says the tracker saw is what the file holds.
-    const std::vector<std::string> seen = Matches(live.err, R"(target (slope01 \w+) at [0-9.]+ s)");
-    ASSERT_FALSE(seen.empty()) << live.err;
-    EXPECT_EQ(seen.front(), "slope01 detected");
+    // What the live log says the tracker saw is what the file holds, target
+    // by target (the next picture up the slope is found at the edge of the
+    // view while the first is followed).
+    std::map<std::string, std::vector<std::string>> seen, recorded;
+    for (const std::string& change : Matches(live.err, R"(target (slope0\d \w+) at [0-9.]+ s)"))
+        seen[change.substr(0, change.find(' '))].push_back(change.substr(change.find(' ') + 1));
+    ASSERT_FALSE(seen["slope01"].empty()) << live.err;
+    EXPECT_EQ(seen["slope01"].front(), "detected");
     const nlohmann::json file = nlohmann::json::parse(Slurp(session));
     EXPECT_EQ(file["camera"], "walk.mp4");
     EXPECT_EQ(file["screen"], nlohmann::json::array({270, 480}));
-    std::vector<std::string> recorded;
-    std::string last;
+    std::map<std::string, std::string> last;
     for (const auto& e : file["entries"]) {
         if (e["kind"] != "target") continue;
-        const std::string status =
-            e["target"].get<std::string>() + " " + e["status"].get<std::string>();
-        if (status != last) recorded.push_back(status);
-        last = status;
+        const std::string target = e["target"], status = e["status"];
+        if (status != last[target]) recorded[target].push_back(status);
+        last[target] = status;
         if (e["status"] != "no_pose") {
             EXPECT_TRUE(e.contains("pose")) << e.dump();
         }
@@ -107,6 +110,28 @@ TEST_F(WindowedLive, TracksTheVideoAndRecordsARunThatPlaysBackAlike) {
     for (const auto& entry : fs::directory_iterator(tmp / "run"))
         written.insert(entry.path().filename().string());
     EXPECT_EQ(written, (std::set<std::string>{"walk.json", "walk.mp4"}));
+    // The recording's video is the camera's picture: its first frame, the
+    // video's first, in the same colours (the planes written as decoded; a
+    // range or matrix mixed up on the way is off by 3 grey levels and more,
+    // the encoder's own loss 0.13).
+    {
+        auto recordedVideo = engine::VideoDecoder::Open((tmp / "run" / "walk.mp4").string());
+        auto cameraVideo = engine::VideoDecoder::Open(clip);
+        engine::Image recordedFirst, cameraFirst;
+        int64_t number = 0;
+        ASSERT_TRUE(recordedVideo->Next(&recordedFirst, number));
+        ASSERT_TRUE(cameraVideo->Next(&cameraFirst, number));
+        ASSERT_EQ(recordedFirst.width, cameraFirst.width & ~1);
+        ASSERT_EQ(recordedFirst.height, cameraFirst.height & ~1);
+        const cv::Rect even(0, 0, recordedFirst.width, recordedFirst.height);
+        const cv::Mat a(recordedFirst.height, recordedFirst.width, CV_8UC4,
+                        recordedFirst.rgba.data()),
+            b(cameraFirst.height, cameraFirst.width, CV_8UC4, cameraFirst.rgba.data());
+        cv::Mat diff;
+        cv::absdiff(a, b(even), diff);
+        const cv::Scalar mean = cv::mean(diff);
+        for (int c = 0; c < 3; ++c) EXPECT_LT(mean[c], 1.0) << "channel " << c;
+    }
 
     // Played back: the same sounds, in the same order, at the same times
     // (a live run that falls behind skips frames, so its times lag by up to a few).

@@ -231,14 +231,23 @@ TEST_F(HardCases, AQuickPanIsFollowedOnThePicture) {
     std::getline(in, line);  // the header
     int rows = 0;
     while (std::getline(in, line)) {
-        // frame,target,truth,tracker,corner_error,inliers,reprojection_error
+        // frame,target,truth,tracker,corner_error,inliers,reprojection_error,
+        // camera_error_m,camera_error_degrees
         std::vector<std::string> f;
         std::stringstream cells(line);
         for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
-        ASSERT_GE(f.size(), 5u) << line;
+        ASSERT_EQ(f.size(), 9u) << line;
         ++rows;
         if (f[3] == "tracked" || f[3] == "detected") {
             EXPECT_LE(std::stod(f[4]), 20.0) << line;
+            // Corners this close leave the camera within a few hands'
+            // widths and 15 degrees of the truth (a smeared frame's pose
+            // trades 7 degrees of tilt for a slide with its corners 4 px
+            // off; a pose compared the wrong way round is off by about the
+            // picture's distance).
+            EXPECT_GE(std::stod(f[7]), 0) << line;
+            EXPECT_LE(std::stod(f[7]), 0.3) << line;
+            EXPECT_LE(std::stod(f[8]), 15.0) << line;
         }
     }
     EXPECT_GT(rows, 0);

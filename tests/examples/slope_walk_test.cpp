@@ -28,13 +28,21 @@ struct TrackedMoment {
     engine::ar::Pose pose;
 };
 
-// For every target, the middle entry of its first run of tracked entries.
+// For every target, the middle entry of its first run of entries tracked
+// alone: the picture the walk stands at (the next one is found from afar,
+// small at the edge of the view, while the last is still tracked).
 std::vector<TrackedMoment> MiddleOfFirstRuns(const engine::ar::Session& session) {
+    // Which targets are tracked at each entry time.
+    std::map<double, int> trackedAt;
+    for (const engine::ar::SessionEntry& e : session.entries)
+        if (e.kind == engine::ar::SessionEntryKind::Target &&
+            e.status == engine::ar::TrackingStatus::Tracked && e.pose)
+            ++trackedAt[e.time];
     std::map<std::string, std::vector<const engine::ar::SessionEntry*>> runs;
     std::map<std::string, bool> closed;
     for (const engine::ar::SessionEntry& e : session.entries) {
         if (e.kind != engine::ar::SessionEntryKind::Target || closed[e.target]) continue;
-        if (e.status == engine::ar::TrackingStatus::Tracked && e.pose)
+        if (e.status == engine::ar::TrackingStatus::Tracked && e.pose && trackedAt[e.time] == 1)
             runs[e.target].push_back(&e);
         else if (!runs[e.target].empty())
             closed[e.target] = true;

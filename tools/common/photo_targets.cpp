@@ -16,13 +16,13 @@ namespace phototools {
 namespace {
 
 // Photographs only (no drawings, charts, logos, calibration boards or
-// textures that repeat), one of each pair of near-identical views. Nor
+// textures that repeat, nor a plant before a wallpaper whose motif repeats
+// across the photograph), one of each pair of near-identical views. Nor
 // photographs of many alike things (a spread of playing cards): a crop of
 // one card's corner is a target that the wall's crops of the other cards
 // show too, so finding "it" there would be right, not a wrong find.
 const char* const OPENCV_PHOTOS[] = {
     "data/aero1.jpg",
-    "data/aloeL.jpg",
     "data/baboon.jpg",
     "data/board.jpg",
     "data/building.jpg",

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ar/opencv/find_rule.h"
+
 namespace slopetools {
 
 float CameraIntrinsics::FocalPixels() const {
@@ -34,29 +36,25 @@ engine::ar::Pose TrackingModel::InCameraFrame(const CameraPose& camera,
 
 bool TrackingModel::Sees(const engine::ar::Pose& pose, bool keeping) const {
     const float distance = glm::length(pose.position);
-    if (distance > (keeping ? KEEP_DISTANCE : ACQUIRE_DISTANCE)) return false;
     // The picture's front is -z of its frame; the camera must lie in front.
     const glm::vec3 front = pose.rotation * glm::vec3(0, 0, -1);
     if (glm::dot(front, -pose.position / distance) < (keeping ? KEEP_FACING : ACQUIRE_FACING))
         return false;
+    // Kept while its centre is in view, as the image tracker follows it.
     glm::vec2 px;
-    if (keeping) {
-        // The centre in view, away from the edge by a tenth of the picture's size.
-        if (!_camera.Project(pose.position, px)) return false;
-        const float margin =
-            _camera.FocalPixels() * std::min(_half.x, _half.y) / pose.position.z * 0.2f;
-        return px.x > margin && px.x < _camera.width - margin && px.y > margin &&
-               px.y < _camera.height - margin;
+    if (!_camera.Project(pose.position, px)) return false;
+    if (px.x < 0 || px.x >= float(_camera.width) || px.y < 0 || px.y >= float(_camera.height))
+        return false;
+    if (keeping) return true;
+    // Acquiring: the image tracker's own rule (find_rule.h) on the outline.
+    engine::ar::Corners outline;
+    const glm::vec2 corners[4] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};  // around the outline
+    for (size_t k = 0; k < 4; ++k) {
+        const glm::vec3 corner = pose.position + pose.rotation * glm::vec3(corners[k] * _half, 0);
+        if (!_camera.Project(corner, px)) return false;
+        outline[k] = {px.x, px.y};
     }
-    for (float sx : {-1.0f, 1.0f})
-        for (float sy : {-1.0f, 1.0f}) {
-            const glm::vec3 corner =
-                pose.position + pose.rotation * glm::vec3(sx * _half.x, sy * _half.y, 0);
-            if (!_camera.Project(corner, px)) return false;
-            if (px.x < 2 || px.x > _camera.width - 2 || px.y < 2 || px.y > _camera.height - 2)
-                return false;
-        }
-    return true;
+    return engine::ar::Findable(outline, {_camera.width, _camera.height});
 }
 
 std::vector<TrackingReport> TrackingModel::Frame(const CameraPose& camera,

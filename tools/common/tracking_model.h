@@ -1,11 +1,14 @@
 #pragma once
 // What an image-target tracker would report while the walk's camera moves: a
-// picture is tracked while it is in view, near enough and facing the camera,
-// with its pose in the AR camera's frame (camera at the origin, looking along
-// +z, y up) every frame; when it leaves the view it is extended-tracked while
-// the device tracker runs, else it has no pose. Acquiring asks for more than
-// keeping (the whole picture in view, a little nearer), so a picture at the
-// edge of the view does not flicker.
+// picture is tracked while it is in view and facing the camera, with its pose
+// in the AR camera's frame (camera at the origin, looking along +z, y up)
+// every frame; when it leaves the view it is extended-tracked while the
+// device tracker runs, else it has no pose. It is acquired by the image
+// tracker's own find rule (find_rule.h: its centre and half of it in view,
+// the part in view a good share of the frame across; a picture partly out of
+// view is found) and kept, as the tracker follows it, while its centre is in
+// view: acquiring asks for more than keeping (and for a view nearer
+// square-on), so a picture at the edge of the view does not flicker.
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +50,6 @@ class TrackingModel {
     // picture that is already tracked.
     bool Sees(const engine::ar::Pose& pose, bool keeping) const;
 
-    static constexpr float ACQUIRE_DISTANCE = 2.9f, KEEP_DISTANCE = 3.3f;  // metres
     static constexpr float ACQUIRE_FACING = 0.4f,
                            KEEP_FACING = 0.3f;  // cosine of the viewing angle
 

@@ -8,13 +8,13 @@
 
 #include "platform/media/ffmpeg/ffmpeg_support.h"
 #include "platform/media/ffmpeg/ffmpeg_video_decoder.h"
+#include "platform/media/ffmpeg/frame_conversion.h"
 #include "platform/media/video_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 namespace engine::capture {
@@ -22,19 +22,17 @@ namespace engine::capture {
 using engine::ffmpeg::ErrorText;
 
 // The demuxer (the device, or a file in tests), its video decoder and the
-// conversion to RGBA; used by one thread at a time.
+// frames' way out as planes; used by one thread at a time.
 struct CameraCapture::Stream {
     AVFormatContext* format = nullptr;
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
-    AVFrame* rgba = nullptr;  // FFmpeg's own padded buffer: its vector code writes past a row
-    SwsContext* sws = nullptr;
+    engine::ffmpeg::FrameConversion planes;
     int index = -1;
 
     ~Stream() {
-        sws_freeContext(sws);
-        av_frame_free(&rgba);
+        planes.Release();
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
@@ -43,7 +41,7 @@ struct CameraCapture::Stream {
 
     // The next picture; false at the end of the input, with `error` set when
     // it broke.
-    bool Next(Image& picture, std::string& error) {
+    bool Next(PlanarImage& picture, std::string& error) {
         while (true) {
             const int got = avcodec_receive_frame(codec, frame);
             if (got == 0) return Convert(picture, error);
@@ -62,29 +60,14 @@ struct CameraCapture::Stream {
         }
     }
 
-    bool Convert(Image& picture, std::string& error) {
-        const int w = frame->width, h = frame->height;
-        if (std::string fault = FrameSizeFault(w, h); !fault.empty()) {
+    bool Convert(PlanarImage& picture, std::string& error) {
+        if (std::string fault = FrameSizeFault(frame->width, frame->height); !fault.empty()) {
             av_frame_unref(frame);
             return error = fault, false;
         }
-        sws = sws_getCachedContext(sws, w, h, AVPixelFormat(frame->format), w, h, AV_PIX_FMT_RGBA,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws) return error = "cannot convert the camera's pictures", false;
-        if (rgba->width != w || rgba->height != h) {
-            av_frame_unref(rgba);
-            rgba->format = AV_PIX_FMT_RGBA;
-            rgba->width = w;
-            rgba->height = h;
-            if (av_frame_get_buffer(rgba, 0) < 0) return error = "out of memory", false;
-        }
-        sws_scale(sws, frame->data, frame->linesize, 0, h, rgba->data, rgba->linesize);
+        error = planes.ToPlanes(*frame, picture);
         av_frame_unref(frame);
-        if (picture.width != w || picture.height != h) picture = Image(w, h);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(picture.at(0, y), rgba->data[0] + ptrdiff_t(y) * rgba->linesize[0],
-                        size_t(w) * 4);
-        return true;
+        return error.empty();
     }
 };
 
@@ -144,8 +127,7 @@ std::unique_ptr<CameraCapture> CameraCapture::Open(const std::string& url,
     s.codec = avcodec_alloc_context3(decoder);
     s.packet = av_packet_alloc();
     s.frame = av_frame_alloc();
-    s.rgba = av_frame_alloc();
-    if (!s.codec || !s.packet || !s.frame || !s.rgba) return fail("out of memory");
+    if (!s.codec || !s.packet || !s.frame) return fail("out of memory");
     avcodec_parameters_to_context(s.codec, stream->codecpar);
     if ((r = engine::ffmpeg::OpenWithinLimits(s.codec, decoder)) < 0)
         return fail("its pictures cannot be decoded (" + ErrorText(r) + ")");
@@ -178,7 +160,7 @@ CameraCapture::~CameraCapture() {
 }
 
 void CameraCapture::Run() {
-    Image picture;
+    PlanarImage picture;
     std::string problem;
     while (true) {
         {
@@ -195,7 +177,7 @@ void CameraCapture::Run() {
     _problem = problem.empty() ? "the camera gives no more pictures" : problem;
 }
 
-bool CameraCapture::TakeNewest(Image& picture) {
+bool CameraCapture::TakeNewest(PlanarImage& picture) {
     std::lock_guard lock(_mutex);
     if (!_fresh) return false;
     std::swap(picture, _newest);

@@ -1,7 +1,8 @@
 #pragma once
 // Pictures from a camera as they arrive: a V4L2 device (/dev/video0) read
-// through FFmpeg's device support, decoded and converted to RGBA on a thread of
-// its own, which keeps only the newest picture. A reader that falls behind
+// through FFmpeg's device support, decoded on a thread of its own into 4:2:0
+// planes as a video file's frames are (no colour conversion), which keeps
+// only the newest picture. A reader that falls behind
 // skips pictures instead of queueing them, as a live view wants.
 #include <cstdint>
 #include <memory>
@@ -9,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/render/image.h"
+#include "platform/render/planar_image.h"
 
 namespace engine::capture {
 
@@ -34,7 +35,7 @@ class CameraCapture {
 
     // Swaps the newest picture into `picture` when one came since the last
     // call (true), else leaves `picture` as it is (false).
-    bool TakeNewest(Image& picture);
+    bool TakeNewest(PlanarImage& picture);
     // The device's frames per second, as it declares them.
     double frameRate() const { return _frameRate; }
     int width() const { return _width; }
@@ -57,7 +58,7 @@ class CameraCapture {
     int _width = 0, _height = 0;
     std::string _description;
     mutable std::mutex _mutex;
-    Image _newest;
+    PlanarImage _newest;
     bool _fresh = false;
     int64_t _count = 0;
     std::string _problem;

@@ -1,7 +1,8 @@
 // The live camera opened on a file, as the tests open it without a device: a
 // camera whose pictures are past the picture limits is refused when it opens,
 // with the reason, before its pictures are converted; one within opens with
-// its size.
+// its size, and hands out its pictures as the 4:2:0 planes a video decoder
+// gives of the same file.
 #include "platform/capture/camera_capture.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/media/numbered_clip.h"
+#include "platform/media/video_decoder.h"
 
 namespace {
 
@@ -46,6 +48,20 @@ TEST(CameraCapture, PicturesPastThePictureLimitsAreRefusedAtOpen) {
             ASSERT_TRUE(camera) << error;
             EXPECT_EQ(camera->width(), c.width);
             EXPECT_EQ(camera->height(), c.height);
+            // The newest picture: the camera reads the file as fast as it
+            // decodes, so any of its frames.
+            engine::PlanarImage taken, decoded;
+            ASSERT_TRUE(camera->TakeNewest(taken));
+            EXPECT_EQ(taken.width, c.width);
+            bool same = false;
+            int64_t number = 0;
+            for (auto video = engine::VideoDecoder::Open(clip);
+                 !same && video->NextPlanes(&decoded, number);)
+                same = taken.layout == decoded.layout && taken.fullRange == decoded.fullRange &&
+                       taken.luma.data == decoded.luma.data &&
+                       taken.chroma1.data == decoded.chroma1.data &&
+                       taken.chroma2.data == decoded.chroma2.data;
+            EXPECT_TRUE(same) << "the camera's planes are none of the video's";
         } else {
             EXPECT_FALSE(camera);
             EXPECT_EQ(error, "'" + clip + "': " + c.error);

@@ -32,13 +32,14 @@ constexpr double PARALLAX_DEGREES = 3, DROPPED_PARALLAX_DEGREES = 12;
 // A picture in view whose pose puts its corners further than this from where
 // the map's pose puts them sets the camera's pose.
 constexpr double ANCHOR_PIXELS = 4;
+// A picture's corner joins the refinement as a known point while its pose
+// puts it inside the view or no further outside than this share of its size.
+constexpr double KNOWN_OUTSIDE = 0.3;
 // A relocalised pose counts when its inliers span this share of the view
 // across and down, AGREEING_MATCHES of two keyframes' matches or more agree
-// with it, and it puts the camera within LOST_METRES of where it was lost,
-// LOST_METRES_A_FRAME more for each frame since (a brisk walk).
+// with it, and it is within reach (WithinReach).
 constexpr float RELOCALISED_SPREAD = 0.25f;
 constexpr int AGREEING_MATCHES = 12;
-constexpr double LOST_METRES = 0.5, LOST_METRES_A_FRAME = 0.05;
 // The optical flow's window and pyramid levels (above the frame's own).
 const cv::Size FLOW_WINDOW(21, 21);
 constexpr int FLOW_LEVELS = 3;
@@ -87,6 +88,8 @@ void CameraTracker::Reset() {
 void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
                           const std::vector<struct Anchor>& anchors) {
     const cv::Matx33d k = Intrinsics(camera);
+    _view = gray.size();
+    Settle();
     if (_previousSize != cv::Size() && _previousSize != gray.size()) Reset();
     _movedByMotion = false;
     bool knownInView = false;
@@ -102,6 +105,7 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     // Lost, a picture the map does not hold starts it over.
     if (_lost && !anchors.empty() && !knownInView) Reset();
     Fix(anchors, k);
+    if (_lost) ++_lostFrames;
     // A relocalised frame has done a keyframe's work already: the next one
     // adds the new points.
     const bool relocalised = _mapped && _lost && Relocalise(gray, k);
@@ -132,7 +136,16 @@ void CameraTracker::KeepPyramid(const cv::Mat& gray) {
     _pyramidBuilt = false;
 }
 
+void CameraTracker::Settle() {
+    // A share of what is left of the last refinement's correction each frame.
+    cv::Vec3d turn;
+    cv::Rodrigues(_settling.r, turn);
+    cv::Rodrigues(turn * SETTLING_KEPT, _settling.r);
+    _settling.t *= SETTLING_KEPT;
+}
+
 void CameraTracker::Lose() {
+    if (!_lost) _lostFrames = 0;
     _lost = true;
     _sinceKeyframe = KEYFRAME_FRAMES;
     _world.clear();
@@ -140,17 +153,17 @@ void CameraTracker::Lose() {
     _ids.clear();
     _onPlane.clear();
     _candidates.clear();
+    _settling = Rigid{};
     _window.clear();
     _windowPoints.clear();
+    _windowFree.clear();
     _pending = {};
-    _lostFrames = 0;
     _doubtful = false;
     _quality = Quality::Lost;
     _inliers = 0;
 }
 
 bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
-    ++_lostFrames;
     if (_keyframes.empty()) return false;
     const cv::Ptr<cv::ORB> orb = cv::ORB::create(RELOCALISING_FEATURES);
     std::vector<cv::KeyPoint> points;
@@ -201,10 +214,8 @@ bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
         // Some features agree on a pose, but not as the map's do where the
         // camera can be: it stays lost (a picture carried keeps the pose it
         // was last carried to, not one on the refused pose).
-        const int lostFor = _lostFrames;
-        Lose();
-        _lostFrames = lostFor;
         _camera = last;
+        Lose();
         _doubtful = true;
     }
     return false;
@@ -231,9 +242,16 @@ bool CameraTracker::Plausible(const Rigid& last, const std::vector<Match>& match
     }
     if (std::count_if(agree.begin(), agree.end(), [](int n) { return n >= AGREEING_MATCHES; }) < 2)
         return false;
-    // Where a walker can have gone since the camera was lost.
+    return WithinReach(last);
+}
+
+bool CameraTracker::WithinReach(const Rigid& last) const {
+    // A hand-held camera walks, it does not leap: a relocalised pose further
+    // from the last one known than a brisk walk takes it in the time lost is
+    // a wrong match (a repeated tile, a plank of another wall) that only
+    // happened to agree.
     const cv::Vec3d from = -(last.r.t() * last.t), to = -(_camera.r.t() * _camera.t);
-    return cv::norm(to - from) <= LOST_METRES + LOST_METRES_A_FRAME * _lostFrames;
+    return cv::norm(to - from) <= REACH_METRES + REACH_METRES_PER_FRAME * double(_lostFrames);
 }
 
 void CameraTracker::KeepKeyframe(const cv::Matx33d& k) {
@@ -406,6 +424,7 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
             _lost = false;
             _doubtful = false;
             _camera = fixed;
+            _settling = Rigid{};
             _quality = Quality::Good;
             if (_movedByMotion) Demote(k);
         }
@@ -432,9 +451,17 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
              {cv::Vec3d(-x, -y, 0), cv::Vec3d(x, -y, 0), cv::Vec3d(x, y, 0), cv::Vec3d(-x, y, 0)}) {
             const cv::Vec3d w = placed->second.r * corner + placed->second.t;
             const cv::Vec3d c = k * (seen.r * corner + seen.t);
-            if (c[2] <= 0) continue;
+            // A corner outside the view is not seen, only put where the
+            // picture's pose puts it: near the view's edge that is as good as
+            // the pose, further out the picture is mostly gone and its pose
+            // degrees off.
+            const cv::Point2d pixel(c[0] / c[2], c[1] / c[2]);
+            const double outX = KNOWN_OUTSIDE * _view.width, outY = KNOWN_OUTSIDE * _view.height;
+            if (c[2] <= 0 || pixel.x < -outX || pixel.y < -outY || pixel.x >= _view.width + outX ||
+                pixel.y >= _view.height + outY)
+                continue;
             _knownWorld.emplace_back(float(w[0]), float(w[1]), float(w[2]));
-            _knownPixels.emplace_back(float(c[0] / c[2]), float(c[1] / c[2]));
+            _knownPixels.emplace_back(float(pixel.x), float(pixel.y));
         }
     }
 }
@@ -490,39 +517,62 @@ void CameraTracker::Refine(const cv::Matx33d& k) {
     RefinedKeyframe kf;
     kf.r = _camera.r;
     kf.t = _camera.t;
-    for (size_t i = 0; i < _ids.size(); ++i)
-        if (_onPlane[i]) {
-            kf.points.push_back({_ids[i], _pixels[i]});
-            _windowPoints.emplace(_ids[i], cv::Point2d(_world[i].x, _world[i].y));
-        }
+    for (size_t i = 0; i < _ids.size(); ++i) {
+        kf.points.push_back({_ids[i], _pixels[i]});
+        const cv::Point3f& x = _world[i];
+        if (_onPlane[i])
+            _windowPoints.emplace(_ids[i], cv::Point2d(x.x, x.y));
+        else
+            _windowFree.emplace(_ids[i], cv::Point3d(x.x, x.y, x.z));
+    }
     kf.knownWorld = _knownWorld;
     kf.knownPixels = _knownPixels;
     _window.push_back(std::move(kf));
     if (_window.size() > WINDOW) _window.erase(_window.begin());
     // A picture seen in the window fixes its place; else its oldest keyframe
-    // does, as the refinements before left it.
-    bool known = false;
+    // does, as the refinements before left it, and with no point on the
+    // plane either the next oldest too: points off it alone leave the
+    // window's scale free.
+    bool known = false, plane = false;
     for (RefinedKeyframe& f : _window) {
         f.fixed = false;
         known = known || !f.knownWorld.empty();
     }
+    for (const RefinedKeyframe::Seen& seen : _window.back().points)
+        plane = plane || _windowPoints.count(seen.point) > 0;
     _window.front().fixed = !known;
-    if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, k)) return;
+    if (!known && !plane && _window.size() > 2) _window[1].fixed = true;
+    if (_window.size() < 2 || !RefineWindow(_window, _windowPoints, _windowFree, k)) return;
+    // What a picture carried is shown from takes the correction in over a
+    // few frames (shown = settling * camera, kept as it was this frame).
+    const Rigid before = _camera;
     _camera.r = _window.back().r;
     _camera.t = _window.back().t;
+    const cv::Matx33d toBefore = before.r * _camera.r.t();
+    _settling.t = _settling.r * (before.t - toBefore * _camera.t) + _settling.t;
+    _settling.r = _settling.r * toBefore;
     for (size_t i = 0; i < _ids.size(); ++i)
         if (_onPlane[i]) {
             const cv::Point2d& p = _windowPoints.at(_ids[i]);
             _world[i] = cv::Point3f(float(p.x), float(p.y), 0.0f);
+        } else {
+            const cv::Point3d& p = _windowFree.at(_ids[i]);
+            _world[i] = cv::Point3f(float(p.x), float(p.y), float(p.z));
         }
     // Points no keyframe of the window saw are no longer refined.
     std::map<int, cv::Point2d> kept;
+    std::map<int, cv::Point3d> keptFree;
+    const auto keep = [&](int id) {
+        if (const auto at = _windowPoints.find(id); at != _windowPoints.end())
+            kept.emplace(id, at->second);
+        else if (const auto free = _windowFree.find(id); free != _windowFree.end())
+            keptFree.emplace(id, free->second);
+    };
     for (const RefinedKeyframe& f : _window)
-        for (const RefinedKeyframe::Seen& seen : f.points)
-            kept.emplace(seen.point, _windowPoints.at(seen.point));
-    for (size_t i = 0; i < _ids.size(); ++i)
-        if (_onPlane[i]) kept.emplace(_ids[i], _windowPoints.at(_ids[i]));
+        for (const RefinedKeyframe::Seen& seen : f.points) keep(seen.point);
+    for (int id : _ids) keep(id);
     _windowPoints = std::move(kept);
+    _windowFree = std::move(keptFree);
 }
 
 void CameraTracker::Triangulate(const cv::Matx33d& k) {
@@ -632,7 +682,10 @@ std::optional<Pose> CameraTracker::CarryFrom(const Rigid& camera, size_t target)
 }
 
 std::optional<Pose> CameraTracker::Carry(size_t target) const {
-    return CarryFrom(_camera, target);
+    Rigid shown;
+    shown.r = _settling.r * _camera.r;
+    shown.t = _settling.r * _camera.t + _settling.t;
+    return CarryFrom(shown, target);
 }
 
 std::optional<Pose> CameraTracker::CarryByMotion(size_t target) const {

@@ -92,8 +92,16 @@ class CameraTracker {
     static constexpr int RELOCALISED_INLIERS = 25;
     // Features of a lost frame matched against the keyframes'.
     static constexpr int RELOCALISING_FEATURES = 600;
+    // A relocalised camera within this of its last known place, plus this
+    // for every frame it has been lost (1.5 m/s at 30 frames a second).
+    static constexpr double REACH_METRES = 0.3, REACH_METRES_PER_FRAME = 0.05;
     // Keyframes the windowed refinement moves together.
     static constexpr size_t WINDOW = 6;
+    // A refinement moves the camera at once (the map follows from there),
+    // and the pictures carried over frames: each frame keeps this share of
+    // the correction still to take in (a picture coming back into view far
+    // aside moves by 9 px at a refinement that brings it 0.1 degrees nearer).
+    static constexpr double SETTLING_KEPT = 0.5;
 
   private:
     struct Rigid {
@@ -118,6 +126,7 @@ class CameraTracker {
     void KeepPyramid(const cv::Mat& gray);
     void Triangulate(const cv::Matx33d& k);
     void Lose();
+    void Settle();
     // The camera solved from matched points (RANSAC, then refined on the
     // inliers, which become the points followed); false below `minInliers`.
     // `ids` name the points (empty: new points, given new names).
@@ -129,6 +138,9 @@ class CameraTracker {
     template <typename Match>
     bool Plausible(const Rigid& last, const std::vector<Match>& matches, cv::Size frame,
                    const cv::Matx33d& k) const;
+    // Whether the camera's pose is one a walk could reach from `last` (its
+    // last known pose) in the frames it has been lost.
+    bool WithinReach(const Rigid& last) const;
     // The pending keyframe's ORB features join the keyframes.
     void KeepKeyframe(const cv::Matx33d& k);
     // Where a pixel's ray from `camera` meets the map's plane; none at a
@@ -148,9 +160,12 @@ class CameraTracker {
     std::optional<Pose> CarryFrom(const Rigid& camera, size_t target) const;
 
     bool _mapped = false;
-    bool _lost = false;                 // the map stands, the camera's place in it is unknown
-    std::vector<Keyframe> _keyframes;   // the last KEYFRAMES, oldest first
-    Rigid _camera, _byMotion;           // world (the first picture's frame) to camera
+    bool _lost = false;                // the map stands, the camera's place in it is unknown
+    std::vector<Keyframe> _keyframes;  // the last KEYFRAMES, oldest first
+    Rigid _camera, _byMotion;          // world (the first picture's frame) to camera
+    // The camera pictures are carried from, relative to _camera: what is
+    // left of the refinements' corrections to take in.
+    Rigid _settling;
     bool _movedByMotion = false;        // _byMotion holds this frame's solve
     std::map<size_t, Rigid> _pictures;  // each picture's frame to the world's
     std::vector<cv::Point3f> _world;    // map points, in the world's frame
@@ -160,9 +175,10 @@ class CameraTracker {
     std::vector<Candidate> _candidates;
     int _nextId = 0;
     // The window: its keyframes' poses and sights, and the places of the
-    // points they saw (on the plane z = 0 of the world).
+    // points they saw (on the plane z = 0 of the world, and off it).
     std::vector<RefinedKeyframe> _window;
     std::map<int, cv::Point2d> _windowPoints;
+    std::map<int, cv::Point3d> _windowFree;
     // This frame's anchors' corners: where they are in the world and the frame.
     std::vector<cv::Point3f> _knownWorld;
     std::vector<cv::Point2f> _knownPixels;
@@ -176,16 +192,17 @@ class CameraTracker {
     PendingKeyframe _pending;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
+    int _lostFrames = 0;                 // since the camera was lost
     int _lastAdded = 1 << 20;            // points the last keyframe added
     // The optical flow's pyramids (with their derivatives) of the last frame
     // and of this one, built once each.
     std::vector<cv::Mat> _previousPyramid, _pyramid;
     bool _pyramidBuilt = false;
     cv::Size _previousSize;
+    cv::Size _view;  // this frame's
     Quality _quality = Quality::Lost;
     int _inliers = 0;
-    int _lostFrames = 0;     // since the camera was lost
-    bool _doubtful = false;  // a relocalisation refused since
+    bool _doubtful = false;  // a relocalisation refused since the camera was lost
 };
 
 }  // namespace engine::ar

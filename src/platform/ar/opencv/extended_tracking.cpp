@@ -118,10 +118,14 @@ void ExtendedTracking::Apply(const cv::Mat& gray, const CameraIntrinsics& camera
             // camera's motion, the motion's pose is shown instead.
             --t.settling;
             const std::optional<Pose> moved = _tracker.CarryByMotion(i);
+            const double apart =
+                moved
+                    ? Farthest(
+                          CornersOfPose(*moved, picture.widthMetres, picture.heightMetres, camera),
+                          CornersOfPose(*o.pose, picture.widthMetres, picture.heightMetres, camera))
+                    : 0;
             if (moved && _tracker.quality() == CameraTracker::Quality::Good &&
-                Farthest(CornersOfPose(*moved, picture.widthMetres, picture.heightMetres, camera),
-                         CornersOfPose(*o.pose, picture.widthMetres, picture.heightMetres,
-                                       camera)) > SETTLING_PIXELS) {
+                apart > SETTLING_PIXELS && apart <= SETTLING_MOST_PIXELS) {
                 o.pose = moved;
                 t.steps = 0;
             }

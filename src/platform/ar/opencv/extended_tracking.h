@@ -38,9 +38,12 @@ class ExtendedTracking {
     // further than SETTLING_PIXELS (at a corner) from where the camera's
     // motion puts the picture gives way to the motion's: the image tracker's
     // first follows of a picture moving fast lag (its smoothing starts
-    // again from rest), the camera's motion does not.
+    // again from rest), the camera's motion does not. Further than
+    // SETTLING_MOST_PIXELS it is the motion that is wrong (those lags reach
+    // 36 px; a camera pose 236 px off was met once, on a turn walk three
+    // frames after a find partly in view), and the followed pose stays.
     static constexpr int SETTLING_FRAMES = 3;
-    static constexpr float SETTLING_PIXELS = 5.0f;
+    static constexpr float SETTLING_PIXELS = 5.0f, SETTLING_MOST_PIXELS = 80.0f;
 
   private:
     struct Target {

@@ -6,6 +6,7 @@
 #include "platform/ar/opencv/corner_smoother.h"
 #include "platform/ar/opencv/extended_tracking.h"
 #include "platform/ar/opencv/find_check.h"
+#include "platform/ar/opencv/find_rule.h"
 #include "platform/ar/opencv/luma_input.h"
 #include "platform/ar/opencv/planar_detector.h"
 #include "platform/ar/opencv/planar_pose.h"
@@ -50,21 +51,8 @@ bool InsideFrame(const Corners& c, cv::Size frame, float margin = 0) {
     return true;
 }
 
-// Whether the outline spans at least MIN_FIND_SPAN of the frame's shorter
-// side, across or down.
-bool LargeEnoughToFind(const Corners& c, cv::Size frame) {
-    cv::Point2f low = c[0], high = c[0];
-    for (const cv::Point2f& p : c) {
-        low = {std::min(low.x, p.x), std::min(low.y, p.y)};
-        high = {std::max(high.x, p.x), std::max(high.y, p.y)};
-    }
-    return std::max(high.x - low.x, high.y - low.y) >=
-           ImageTracker::MIN_FIND_SPAN * float(std::min(frame.width, frame.height));
-}
-
-bool Findable(const cv::Mat& homography, const TargetPicture& picture, cv::Size frame) {
-    const Corners outline = ProjectCorners(homography, picture.pixels);
-    return InsideFrame(outline, frame) && LargeEnoughToFind(outline, frame);
+bool FindableUnder(const cv::Mat& homography, const TargetPicture& picture, cv::Size frame) {
+    return Findable(ProjectCorners(homography, picture.pixels), frame);
 }
 
 }  // namespace
@@ -167,7 +155,7 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         if (t.state != State::Followed) continue;
         if (!previous.empty() && t.track.Follow(previous, gray, database[i])) {
             followed[i] = anyFollowed = true;
-            anyDoubted = anyDoubted || !t.track.confirmed();
+            anyDoubted = anyDoubted || !t.track.confirmed() || t.track.outgrown();
         } else {
             t.state = State::Extended;  // lost: Report decides between extended and none
         }
@@ -175,7 +163,8 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
     // Look for the others (and check the followed ones for drift).
     std::vector<const Detection*> found(targets.size(), nullptr);
     std::vector<Detection> detections;
-    // An outline the check no longer confirms is looked for again at once.
+    // An outline the check no longer confirms, or a picture found partly out
+    // of view that has come further in, is looked for again at once.
     detected = !anyFollowed || anyDoubted || frame % DETECT_EVERY == 0;
     if (detected) detections = detector->Detect(gray);
     for (Detection& d : detections) {
@@ -183,13 +172,23 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
         if (followed[d.target]) {
             const Corners seen = ProjectCorners(d.homography, database[d.target].pixels);
             const Corners kept = ProjectCorners(t.track.homography(), database[d.target].pixels);
-            if (!t.track.confirmed()) {
-                // Following slid off the picture: a checked find takes over.
+            if (!t.track.confirmed() || t.track.outgrown()) {
+                // Following slid off the picture, or the picture found partly
+                // out of view has come further in: a checked find takes over
+                // (of a picture further in, it sees the corners that were
+                // out of view).
                 const std::optional<cv::Mat> checked =
                     CheckFind(gray, d.homography, database[d.target], d.support);
                 if (checked) {
-                    t.track.Start(gray, *checked, database[d.target]);
-                    t.reanchored = true;
+                    // A picture come further in moves on as it did, and its
+                    // new find is shown as a find is (a correction's smoothing
+                    // lags tens of pixels behind a picture coming in fast).
+                    const bool furtherIn = t.track.confirmed();
+                    t.track.Start(gray, *checked, database[d.target], furtherIn);
+                    if (furtherIn)
+                        t.smoother.Reset();
+                    else
+                        t.reanchored = true;
                 }
             } else if (d.inliers >= 2 * PlanarDetector::MIN_INLIERS &&
                        CornerDistance(seen, kept) > DRIFT_PIXELS) {
@@ -209,15 +208,16 @@ void ImageTracker::Impl::Step(const cv::Mat& gray, double time, bool deviceTrack
             }
             continue;
         }
-        // Finding asks for the whole picture in the frame, following only for
-        // its centre: a picture at the edge of the view does not flicker. It
-        // also asks for a picture large enough for a steady pose, and one
-        // that looks like the picture once aligned to its pixels (the
-        // features' homography is only a first estimate, and sometimes wrong).
-        if (!Findable(d.homography, database[d.target], gray.size())) continue;
+        // Finding asks for enough of the picture in the frame (find_rule.h:
+        // its centre, half its area, a part large enough for a steady pose),
+        // following only for its centre: a picture at the edge of the view
+        // does not flicker. It also asks for one that looks like the picture
+        // once aligned to its pixels (the features' homography is only a
+        // first estimate, and sometimes wrong).
+        if (!FindableUnder(d.homography, database[d.target], gray.size())) continue;
         const std::optional<cv::Mat> aligned =
             CheckFind(gray, d.homography, database[d.target], d.support);
-        if (!aligned || !Findable(*aligned, database[d.target], gray.size())) continue;
+        if (!aligned || !FindableUnder(*aligned, database[d.target], gray.size())) continue;
         d.homography = *aligned;
         found[d.target] = &d;
         t.track.Start(gray, d.homography, database[d.target]);
@@ -243,7 +243,7 @@ void ImageTracker::Impl::Report(size_t i, const Detection* found, double time,
     // A followed picture that loses its points across the frame's edge is
     // leaving the view, not badly estimated: it is lost as when it has left
     // (extended tracked on the last pose), not limited for the frames it
-    // takes to go; it is found again once it is whole in the view.
+    // takes to go; it is found again once enough of it is in view.
     if (followed && !trusted &&
         !InsideFrame(ProjectCorners(t.track.homography(), picture.pixels), frameSize,
                      EDGE_PIXELS)) {

@@ -10,8 +10,8 @@
 //
 // Statuses, as the tracking SDK reports them:
 //   - detected: the frame the picture is found from no pose (finding asks for
-//     the whole picture in the frame, at least MIN_FIND_SPAN of it across,
-//     following only for its centre);
+//     its centre and at least MIN_FIND_IN_VIEW of it in the frame, the part
+//     in view at least MIN_FIND_SPAN across; following only for its centre);
 //   - tracked: while it is followed with a trustworthy estimate, and at once
 //     when it is found again while extended tracked;
 //   - limited: while it is followed but the estimate is not trustworthy (few
@@ -121,12 +121,18 @@ class ImageTracker {
     // Below these the estimate is not trustworthy: the status is limited.
     static constexpr int TRUSTED_INLIERS = 20;
     static constexpr float TRUSTED_ERROR = 2.0f;  // pixels
-    // A picture is found only once its outline spans this share of the
-    // frame's shorter side (across or down); once found it is followed however
-    // small it gets. Phone SDKs ask the same (a picture filling about a
-    // quarter of the view): a far picture's few pixels give a pose that
-    // swims, and a find that would be lost again a few steps later.
+    // A picture is found only once the part of its outline in the frame
+    // spans this share of the frame's shorter side (across or down); once
+    // found it is followed however small it gets. Phone SDKs ask the same (a
+    // picture filling about a quarter of the view): a far picture's few
+    // pixels give a pose that swims, and a find that would be lost again a
+    // few steps later.
     static constexpr float MIN_FIND_SPAN = 0.28f;
+    // A picture partly out of view is found once this share of its outline's
+    // area (and its centre) lies in the frame: less of it carries too few
+    // features for the corners out of view, and the following that keeps a
+    // picture while its centre is in view would lose it again at once.
+    static constexpr float MIN_FIND_IN_VIEW = 0.5f;
 
   private:
     struct Impl;

@@ -8,25 +8,34 @@
 namespace engine::ar {
 
 namespace {
-
 constexpr float PYRAMID_SCALE = 1.2f;
 constexpr int PYRAMID_LEVELS = 8;
+}  // namespace
 
-// ORB's features in `gray`'s own pixels, from every level of its pyramid.
+cv::Ptr<cv::ORB> FeatureDetector(int maxFeatures) {
+    return cv::ORB::create(maxFeatures, PYRAMID_SCALE, PYRAMID_LEVELS, 19, 0, 2,
+                           cv::ORB::HARRIS_SCORE, 19, 12);
+}
+
 // ORB scales a level's point up by the level's factor s alone; a resized
 // level's pixel u covers the picture's from u*s to (u+1)*s, so its centre
 // lies at (u + 0.5) * s - 0.5: half a pixel times (s - 1) further on.
+cv::Point2f PixelCentre(const cv::KeyPoint& k) {
+    const float s = std::pow(PYRAMID_SCALE, float(k.octave));
+    return k.pt + cv::Point2f(0.5f, 0.5f) * (s - 1);
+}
+
+namespace {
+
+// ORB's features in `gray`'s own pixels, from every level of its pyramid.
 void Detect(const cv::Mat& gray, int maxFeatures, std::vector<cv::Point2f>& points,
             std::vector<float>& angles, cv::Mat& descriptors) {
-    cv::Ptr<cv::ORB> orb = cv::ORB::create(maxFeatures, PYRAMID_SCALE, PYRAMID_LEVELS, 19, 0, 2,
-                                           cv::ORB::HARRIS_SCORE, 19, 12);
     std::vector<cv::KeyPoint> keypoints;
-    orb->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
+    FeatureDetector(maxFeatures)->detectAndCompute(gray, cv::noArray(), keypoints, descriptors);
     points.clear();
     angles.clear();
     for (const cv::KeyPoint& k : keypoints) {
-        const float s = std::pow(PYRAMID_SCALE, float(k.octave));
-        points.push_back(k.pt + cv::Point2f(0.5f, 0.5f) * (s - 1));
+        points.push_back(PixelCentre(k));
         angles.push_back(k.angle);
     }
 }

@@ -4,6 +4,7 @@
 // with ORB's own pyramid) and put in the picture's own pixels; a camera frame's
 // come from ORB's pyramid alone.
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 #include <vector>
 
 namespace engine::ar {
@@ -13,6 +14,13 @@ struct OrbFeatures {
     cv::Mat descriptors;              // one 32-byte row per point
     std::vector<float> angles;        // each point's orientation, degrees in the input's pixels
 };
+
+// The ORB detector every picture's features come from: a pyramid of 8
+// levels at 1.2, Harris scores, keeping `maxFeatures`.
+cv::Ptr<cv::ORB> FeatureDetector(int maxFeatures);
+// A keypoint of FeatureDetector's in its picture's pixels: ORB's point
+// scaled from its pyramid level, moved to the level pixel's centre.
+cv::Point2f PixelCentre(const cv::KeyPoint& keypoint);
 
 // `maxFeatures` for the whole picture; ORB's pyramid of 8 levels at 1.2.
 // Points are mapped from the pyramid's levels to pixel centres.

@@ -26,19 +26,26 @@ inline constexpr int MIN_TRACKABLE_SCORE = 25;
 
 namespace engine::ar {
 
-// How a picture fares in the views a hand-held camera gives (RandomViewParameters:
-// the real-photo benchmark's ranges), each over a cluttered wall of random
-// shapes: the share of views `locate`'s finder puts within 5 px (mean corner
-// error), which is the score, 0 to 100, and its median error there.
+// How a picture fares in the views a hand-held camera gives (the real-photo
+// benchmark's ranges, ViewParametersAt), each over a cluttered wall of random
+// shapes. The views are a fixed stratified design (every range covered
+// evenly), the same for every picture. Each view `locate`'s finder puts
+// within 5 px (mean corner error) counts towards the score, 0 to 100: in
+// full when FULL_INLIERS or more inliers hold the find, by the logarithm of
+// its inliers when fewer do (a close call).
 struct SimulatedRating {
     int score = 0;
     int views = 0, found = 0, within = 0;
+    int closeCalls = 0;      // of the views within 5 px, those held by fewer inliers
     double medianError = 0;  // pixels, of the finds
 };
 
 // `views` seeded views (the same picture always rates the same). The picture
 // must be trackable by RatePicture's rule (else nothing is simulated).
 inline constexpr int SIMULATED_VIEWS = 40;
+// A find held by this many inliers or more counts in full; one held by fewer
+// was a close call (a slightly harder view would have lost it).
+inline constexpr int FULL_INLIERS = 200;
 SimulatedRating RateBySimulation(const cv::Mat& gray, int views = SIMULATED_VIEWS);
 
 }  // namespace engine::ar

@@ -8,6 +8,7 @@
 #include "platform/ar/opencv/find_check.h"
 #include "platform/ar/opencv/planar_pose.h"
 #include "platform/ar/opencv/seeded_rng.h"
+#include "platform/ar/opencv/spread_features.h"
 
 namespace engine::ar {
 
@@ -61,7 +62,7 @@ std::vector<Detection> PlanarDetector::Detect(const cv::Mat& gray,
                                               const std::vector<bool>& wanted) const {
     std::vector<Detection> out;
     const SeededRng seeded(FIT_SEED);
-    const OrbFeatures frame = FrameFeatures(gray, FRAME_FEATURES);
+    const OrbFeatures frame = SpreadFrameFeatures(gray, FRAME_FEATURES);
     const std::vector<std::vector<FeatureMatch>> matches = _database.Match(frame.descriptors);
     for (size_t t = 0; t < matches.size(); ++t) {
         if (!wanted.empty() && !wanted[t]) continue;

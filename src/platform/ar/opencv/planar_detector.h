@@ -27,7 +27,10 @@ class PlanarDetector {
     // The targets found in `gray`, each find checked before it is reported.
     std::vector<Detection> Find(const cv::Mat& gray) const;
 
-    static constexpr int FRAME_FEATURES = 2000;
+    // A frame's features (SpreadFrameFeatures). A soft picture that fills a
+    // fifth of a cluttered frame gets a few hundred of them: with 2,000, its
+    // 11-14 true matches among a thousand targets fell short of MIN_INLIERS.
+    static constexpr int FRAME_FEATURES = 3000;
     static constexpr int MIN_INLIERS = 15;
 
   private:

@@ -52,20 +52,46 @@ double Shrink(const cv::Mat& h, cv::Size picture) {
     return shrink;
 }
 
+// The ranges a hand-held phone meets (RandomViewParameters).
+struct Range {
+    double low, high;
+    double At(double unit) const { return low + (high - low) * unit; }
+};
+constexpr Range SCALE{0.3, 1.5}, TILT{0.0, 60.0}, CENTRE{0.1, 0.9}, OCCLUSION{0.0, 0.4},
+    BRIGHTNESS{0.4, 1.6}, BLUR{0.0, 3.0}, NOISE{0.0, 12.0};
+constexpr double UNCOVERED = 0.4;  // the share of views with nothing covering the picture
+constexpr int JPEG_LOW = 30, JPEG_HIGH = 95;
+
 }  // namespace
 
 ViewParameters RandomViewParameters(cv::RNG& rng) {
     ViewParameters p;
-    p.scale = rng.uniform(0.3, 1.5);
+    p.scale = rng.uniform(SCALE.low, SCALE.high);
     p.rotation = rng.uniform(0.0, 360.0);
-    p.tilt = rng.uniform(0.0, 60.0);
+    p.tilt = rng.uniform(TILT.low, TILT.high);
     p.tiltAxis = rng.uniform(0.0, 180.0);
-    p.centre = {rng.uniform(0.1, 0.9), rng.uniform(0.1, 0.9)};
-    p.occlusion = rng.uniform(0.0, 1.0) < 0.4 ? 0.0 : rng.uniform(0.0, 0.4);
-    p.brightness = rng.uniform(0.4, 1.6);
-    p.blur = rng.uniform(0.0, 3.0);
-    p.noise = rng.uniform(0.0, 12.0);
-    p.jpegQuality = rng.uniform(30, 96);
+    p.centre = {rng.uniform(CENTRE.low, CENTRE.high), rng.uniform(CENTRE.low, CENTRE.high)};
+    p.occlusion =
+        rng.uniform(0.0, 1.0) < UNCOVERED ? 0.0 : rng.uniform(OCCLUSION.low, OCCLUSION.high);
+    p.brightness = rng.uniform(BRIGHTNESS.low, BRIGHTNESS.high);
+    p.blur = rng.uniform(BLUR.low, BLUR.high);
+    p.noise = rng.uniform(NOISE.low, NOISE.high);
+    p.jpegQuality = rng.uniform(JPEG_LOW, JPEG_HIGH + 1);
+    return p;
+}
+
+ViewParameters ViewParametersAt(const double (&u)[VIEW_DIMENSIONS]) {
+    ViewParameters p;
+    p.scale = SCALE.At(u[0]);
+    p.rotation = 360.0 * u[1];
+    p.tilt = TILT.At(u[2]);
+    p.tiltAxis = 180.0 * u[3];
+    p.centre = {CENTRE.At(u[4]), CENTRE.At(u[5])};
+    p.occlusion = u[6] < UNCOVERED ? 0.0 : OCCLUSION.At((u[6] - UNCOVERED) / (1 - UNCOVERED));
+    p.brightness = BRIGHTNESS.At(u[7]);
+    p.blur = BLUR.At(u[8]);
+    p.noise = NOISE.At(u[9]);
+    p.jpegQuality = std::min(JPEG_HIGH, JPEG_LOW + int(u[10] * (JPEG_HIGH - JPEG_LOW + 1)));
     return p;
 }
 

@@ -30,6 +30,13 @@ struct ViewParameters {
 // 0-3, noise sigma 0-12, JPEG quality 30-95.
 ViewParameters RandomViewParameters(cv::RNG& rng);
 
+// The same ranges at a point of the unit cube, one coordinate a parameter
+// (0 the low end of its range, 1 the high end; the first 40 % of the
+// occlusion's coordinate is uncovered), so that a stratified design of views
+// spans them evenly.
+inline constexpr int VIEW_DIMENSIONS = 11;
+ViewParameters ViewParametersAt(const double (&unit)[VIEW_DIMENSIONS]);
+
 struct SimulatedView {
     cv::Mat frame;       // grey, the frame's size
     cv::Mat homography;  // picture pixels to frame pixels (CV_64F), the truth

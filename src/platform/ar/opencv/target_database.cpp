@@ -105,7 +105,7 @@ std::vector<std::vector<FeatureMatch>> TargetDatabase::Match(const cv::Mat& fram
     // lies further than all of them, and the test passes).
     for (size_t k = 0; k < kept; ++k) {
         const size_t t = ranked[k];
-        if (votes[t].size() < size_t(MIN_VOTES)) break;
+        if (votes[t].size() < size_t(MIN_VOTES)) continue;
         if (votes[t].size() >= size_t(ENOUGH_VOTES)) {
             out[t] = std::move(votes[t]);
             continue;

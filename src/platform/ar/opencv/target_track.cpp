@@ -23,6 +23,11 @@ constexpr float FORWARD_BACKWARD_PIXELS = 1.0f;
 // 5-6 px off).
 constexpr int FLOW_WINDOW = 21, FAST_FLOW_WINDOW = 31;
 constexpr double FAST_PIXELS = 10;
+// A picture found partly out of view is found and seeded on the part in
+// view: its corners out of view are the fit's extrapolation, a pixel or two
+// off, and the flow keeps that error. Each time this much more of its area
+// has come into view the track asks for a new find (outgrown).
+constexpr double MORE_IN_VIEW = 0.15;
 }  // namespace
 
 void TargetTrack::Start(const cv::Mat& gray, const cv::Mat& homography, const TargetPicture& target,
@@ -30,6 +35,7 @@ void TargetTrack::Start(const cv::Mat& gray, const cv::Mat& homography, const Ta
     _homography = homography.clone();
     if (!keepMotion || _motion.empty()) _motion = cv::Mat::eye(3, 3, CV_64F);
     _confirmed = true;
+    _outgrown = false;
     Seed(gray, target);
 }
 
@@ -47,6 +53,7 @@ void TargetTrack::Seed(const cv::Mat& gray, const TargetPicture& target) {
     _target.clear();
     if (!found.empty()) cv::perspectiveTransform(found, _target, _homography.inv());
     _seeded = _frame.size();
+    _seededShare = ShareInFrame(c, gray.size());
     _inliers = int(_frame.size());
 }
 
@@ -108,6 +115,9 @@ bool TargetTrack::Follow(const cv::Mat& previous, const cv::Mat& gray,
         h);
     if (centre[0].x < 0 || centre[0].y < 0 || centre[0].x >= gray.cols || centre[0].y >= gray.rows)
         return false;
+    const double share = ShareInFrame(c, gray.size());
+    _outgrown = share > _seededShare + MORE_IN_VIEW;
+    if (_outgrown) _seededShare = share;  // one new find asked for each step
     // Too few left: take fresh corners where the picture now is.
     if (_frame.size() * 2 < _seeded) {
         const std::vector<cv::Point2f> keepFrame = _frame, keepTarget = _target;

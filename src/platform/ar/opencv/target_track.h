@@ -30,6 +30,10 @@ class TargetTrack {
     float reprojectionError() const { return _error; }
     // Whether the last Follow's outline still shows the picture.
     bool confirmed() const { return _confirmed; }
+    // Whether the last Follow found much more of the picture in view than
+    // when it was found or last seeded: a picture found partly out of view
+    // is better found again, on more of it.
+    bool outgrown() const { return _outgrown; }
 
     static constexpr int MIN_POINTS = 10;
 
@@ -38,8 +42,10 @@ class TargetTrack {
     cv::Mat _homography;
     cv::Mat _motion;  // the last frame-to-frame homography, to predict the next
     bool _confirmed = true;
+    bool _outgrown = false;
     std::vector<cv::Point2f> _frame, _target;  // the same points in both pictures
     size_t _seeded = 0;
+    double _seededShare = 0;  // of the picture's area in the frame when last seeded
     int _inliers = 0;
     float _error = 0;
 };

@@ -18,9 +18,8 @@ constexpr double KNOWN = 1e30;
 constexpr double NEAREST_METRES = 1e-3;
 
 using Matx26 = cv::Matx<double, 2, 6>;
-using Matx22 = cv::Matx22d;
 using Matx66 = cv::Matx<double, 6, 6>;
-using Matx62 = cv::Matx<double, 6, 2>;
+using Matx63 = cv::Matx<double, 6, 3>;
 using Vec6 = cv::Vec<double, 6>;
 
 struct Projection {
@@ -67,7 +66,8 @@ double Weight(const cv::Vec2d& residual, double cut) {
 struct Problem {
     std::vector<cv::Matx33d> r;
     std::vector<cv::Vec3d> t;
-    std::vector<cv::Point2d> points;
+    std::vector<cv::Vec3d> points;
+    std::vector<uint8_t> onPlane;  // else free in all three
     struct Sight {
         int point;
         cv::Point2f pixel;
@@ -76,17 +76,12 @@ struct Problem {
     const std::vector<RefinedKeyframe>* keyframes = nullptr;  // the known points
 };
 
-cv::Vec3d OnPlane(const cv::Point2d& p) {
-    return {p.x, p.y, 0.0};
-}
-
 // Each sight's error in pixels.
 std::vector<double> Errors(const Problem& w, const cv::Matx33d& k) {
     std::vector<double> errors;
     for (size_t f = 0; f < w.sights.size(); ++f)
         for (const Problem::Sight& s : w.sights[f]) {
-            const Projection p =
-                Project(w.r[f], w.t[f], OnPlane(w.points[size_t(s.point)]), k, s.pixel);
+            const Projection p = Project(w.r[f], w.t[f], w.points[size_t(s.point)], k, s.pixel);
             if (p.ok) errors.push_back(cv::norm(p.residual));
         }
     return errors;
@@ -96,8 +91,7 @@ double Cost(const Problem& w, const cv::Matx33d& k, double cut) {
     double cost = 0;
     for (size_t f = 0; f < w.sights.size(); ++f) {
         for (const Problem::Sight& s : w.sights[f]) {
-            const Projection p =
-                Project(w.r[f], w.t[f], OnPlane(w.points[size_t(s.point)]), k, s.pixel);
+            const Projection p = Project(w.r[f], w.t[f], w.points[size_t(s.point)], k, s.pixel);
             cost += p.ok ? Loss(p.residual, cut) : Loss({cut, 0}, cut);
         }
         const RefinedKeyframe& kf = (*w.keyframes)[f];
@@ -115,10 +109,16 @@ double Cost(const Problem& w, const cv::Matx33d& k, double cut) {
 
 bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Point2d>& points,
                   const cv::Matx33d& k, int iterations) {
+    std::map<int, cv::Point3d> none;
+    return RefineWindow(keyframes, points, none, k, iterations);
+}
+
+bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Point2d>& points,
+                  std::map<int, cv::Point3d>& freePoints, const cv::Matx33d& k, int iterations) {
     std::map<int, int> seenBy;
     for (const RefinedKeyframe& f : keyframes)
         for (const RefinedKeyframe::Seen& s : f.points)
-            if (points.count(s.point)) ++seenBy[s.point];
+            if (points.count(s.point) || freePoints.count(s.point)) ++seenBy[s.point];
     // Each keyframe's sight of a point it shares with another; the rest tell
     // nothing about the poses.
     for (RefinedKeyframe& f : keyframes)
@@ -140,7 +140,14 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
         if (n >= 2) {
             pointIndex.emplace(id, int(ids.size()));
             ids.push_back(id);
-            w.points.push_back(points.at(id));
+            if (const auto plane = points.find(id); plane != points.end()) {
+                w.points.emplace_back(plane->second.x, plane->second.y, 0.0);
+                w.onPlane.push_back(1);
+            } else {
+                const cv::Point3d& x = freePoints.at(id);
+                w.points.emplace_back(x.x, x.y, x.z);
+                w.onPlane.push_back(0);
+            }
         }
     for (const RefinedKeyframe& f : keyframes) {
         w.r.push_back(f.r);
@@ -155,7 +162,7 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
     bool improved = false;
     struct Coupling {
         int block, point;
-        Matx62 w;
+        Matx63 w;
     };
     std::vector<Coupling> couplings;
     std::vector<std::vector<int>> byPoint(w.points.size());  // couplings of each point
@@ -170,18 +177,20 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
         const double cost = Cost(w, k, cut);
         std::vector<Matx66> u(size_t(blocks), Matx66::zeros());
         std::vector<Vec6> gc(size_t(blocks), Vec6::all(0));
-        std::vector<Matx22> v(w.points.size(), Matx22::zeros());
-        std::vector<cv::Vec2d> gp(w.points.size(), cv::Vec2d(0, 0));
+        std::vector<cv::Matx33d> v(w.points.size(), cv::Matx33d::zeros());
+        std::vector<cv::Vec3d> gp(w.points.size(), cv::Vec3d(0, 0, 0));
         couplings.clear();
         for (std::vector<int>& list : byPoint) list.clear();
         for (size_t i = 0; i < keyframes.size(); ++i) {
             const int b = moving[i];
             for (const Problem::Sight& s : w.sights[i]) {
                 const size_t j = size_t(s.point);
-                const Projection p = Project(w.r[i], w.t[i], OnPlane(w.points[j]), k, s.pixel);
+                const Projection p = Project(w.r[i], w.t[i], w.points[j], k, s.pixel);
                 if (!p.ok) continue;
                 const double weight = Weight(p.residual, cut);
-                const Matx22 jp(p.byPoint(0, 0), p.byPoint(0, 1), p.byPoint(1, 0), p.byPoint(1, 1));
+                // A point on the plane does not move off it.
+                cv::Matx23d jp = p.byPoint;
+                if (w.onPlane[j]) jp(0, 2) = jp(1, 2) = 0;
                 v[j] += weight * (jp.t() * jp);
                 gp[j] += weight * (jp.t() * p.residual);
                 if (b < 0) continue;
@@ -203,11 +212,11 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
             }
         }
         // Damped, the points eliminated: S dc = -gc + sum W V^-1 gp.
-        std::vector<Matx22> vInv(v.size());
+        std::vector<cv::Matx33d> vInv(v.size());
         for (size_t j = 0; j < v.size(); ++j) {
-            Matx22 d = v[j];
-            d(0, 0) += lambda * d(0, 0) + 1e-9;
-            d(1, 1) += lambda * d(1, 1) + 1e-9;
+            cv::Matx33d d = v[j];
+            for (int a = 0; a < 3; ++a) d(a, a) += lambda * d(a, a) + 1e-9;
+            if (w.onPlane[j]) d(2, 2) = 1;
             vInv[j] = d.inv();
         }
         cv::Mat s(6 * blocks, 6 * blocks, CV_64F, cv::Scalar(0)), rhs(6 * blocks, 1, CV_64F);
@@ -219,10 +228,10 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
                         u[size_t(b)](i, j) + (i == j ? lambda * u[size_t(b)](i, i) + 1e-9 : 0);
             }
         for (size_t point = 0; point < byPoint.size(); ++point) {
-            const Matx22& vi = vInv[point];
+            const cv::Matx33d& vi = vInv[point];
             for (int ai : byPoint[point]) {
                 const Coupling& a = couplings[size_t(ai)];
-                const Matx62 wv = a.w * vi;
+                const Matx63 wv = a.w * vi;
                 const Vec6 add = wv * gp[point];
                 for (int i = 0; i < 6; ++i) rhs.at<double>(6 * a.block + i) += add(i);
                 for (int bi : byPoint[point]) {
@@ -238,7 +247,7 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
         if (!cv::solve(s, rhs, dc, cv::DECOMP_CHOLESKY) && !cv::solve(s, rhs, dc, cv::DECOMP_SVD))
             break;
         // The points' steps: V dp = -gp - W^T dc.
-        std::vector<cv::Vec2d> dp(w.points.size());
+        std::vector<cv::Vec3d> dp(w.points.size());
         for (size_t j = 0; j < dp.size(); ++j) dp[j] = -gp[j];
         for (const Coupling& c : couplings) {
             Vec6 step;
@@ -258,8 +267,7 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
                                             dc.at<double>(6 * b + 5));
         }
         for (size_t j = 0; j < w.points.size(); ++j) {
-            const cv::Vec2d d = vInv[j] * dp[j];
-            tried.points[j] += cv::Point2d(d[0], d[1]);
+            tried.points[j] += vInv[j] * dp[j];
         }
         if (Cost(tried, k, cut) < cost) {
             w = std::move(tried);
@@ -274,7 +282,13 @@ bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Poi
         keyframes[i].r = w.r[i];
         keyframes[i].t = w.t[i];
     }
-    for (size_t j = 0; j < ids.size(); ++j) points[ids[j]] = w.points[j];
+    for (size_t j = 0; j < ids.size(); ++j) {
+        const cv::Vec3d& x = w.points[j];
+        if (w.onPlane[j])
+            points[ids[j]] = {x[0], x[1]};
+        else
+            freePoints[ids[j]] = {x[0], x[1], x[2]};
+    }
     return true;
 }
 

@@ -12,10 +12,12 @@
 // and scale), the map and the poses settle on the geometry all the views agree
 // on.
 //
-// Points lie on the map's plane (z = 0 of the world): two unknowns each. The
+// Points lie on the map's plane (z = 0 of the world): two unknowns each; or
+// anywhere (points off the plane, triangulated from two sights): three. The
 // solve is Levenberg-Marquardt with the points eliminated (the Schur
 // complement: a 6-per-keyframe system) and a Huber loss for the points that
-// were followed wrongly.
+// were followed wrongly. A point off the plane seen from keyframes apart
+// settles on where all of them see it, not on its first two sights.
 #include <map>
 #include <opencv2/core.hpp>
 #include <vector>
@@ -42,5 +44,9 @@ struct RefinedKeyframe {
 // fit or nothing fixes the window's place (no keyframe fixed, no known point).
 bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Point2d>& points,
                   const cv::Matx33d& k, int iterations = 5);
+// The same with `freePoints` (x, y, z anywhere) refined too; a key is in one
+// of the two maps.
+bool RefineWindow(std::vector<RefinedKeyframe>& keyframes, std::map<int, cv::Point2d>& points,
+                  std::map<int, cv::Point3d>& freePoints, const cv::Matx33d& k, int iterations = 5);
 
 }  // namespace engine::ar

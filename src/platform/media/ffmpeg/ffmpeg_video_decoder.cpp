@@ -38,23 +38,6 @@ std::string FourCc(uint32_t tag) {
     return s;
 }
 
-ColourMatrix MatrixOf(const AVFrame& frame) {
-    return frame.colorspace == AVCOL_SPC_BT709 ? ColourMatrix::Bt709 : ColourMatrix::Bt601;
-}
-
-bool FullRangeOf(const AVFrame& frame) {
-    return frame.color_range == AVCOL_RANGE_JPEG || frame.format == AV_PIX_FMT_YUVJ420P ||
-           frame.format == AV_PIX_FMT_YUVJ422P || frame.format == AV_PIX_FMT_YUVJ444P;
-}
-
-// Rows `stride` bytes apart into a packed plane.
-void CopyPlane(const uint8_t* rows, int stride, int width, int height, int channels, Plane& plane) {
-    if (plane.width != width || plane.height != height || plane.channels != channels)
-        plane = Plane(width, height, channels);
-    const size_t row = size_t(width) * size_t(channels);
-    for (int y = 0; y < height; ++y) std::memcpy(plane.at(0, y), rows + ptrdiff_t(y) * stride, row);
-}
-
 }  // namespace
 
 namespace {
@@ -102,14 +85,9 @@ FfmpegVideoDecoder::~FfmpegVideoDecoder() {
 }
 
 void FfmpegVideoDecoder::Release() {
-    sws_freeContext(_sws);
-    _sws = nullptr;
+    _conversion.Release();
     av_frame_free(&_frame);
     av_frame_free(&_held);
-    av_frame_free(&_rgba);
-    sws_freeContext(_swsPlanar);
-    _swsPlanar = nullptr;
-    av_frame_free(&_planar);
     av_packet_free(&_packet);
     avcodec_free_context(&_codec);
     avformat_close_input(&_format);
@@ -166,9 +144,7 @@ void FfmpegVideoDecoder::OpenStream() {
     _packet = av_packet_alloc();
     _frame = av_frame_alloc();
     _held = av_frame_alloc();
-    _rgba = av_frame_alloc();
-    _planar = av_frame_alloc();
-    if (!_packet || !_frame || !_held || !_rgba || !_planar) Fail("out of memory");
+    if (!_packet || !_frame || !_held) Fail("out of memory");
 
     _timeBaseNum = stream->time_base.num;
     _timeBaseDen = stream->time_base.den;
@@ -283,7 +259,8 @@ AVFrame* FfmpegVideoDecoder::Step(int64_t& number) {
 bool FfmpegVideoDecoder::Next(Image* picture, int64_t& number) {
     AVFrame* frame = Step(number);
     if (!frame) return false;
-    if (picture) Convert(*frame, *picture);
+    if (picture)
+        if (std::string error = _conversion.ToRgba(*frame, *picture); !error.empty()) Fail(error);
     av_frame_unref(frame);
     return true;
 }
@@ -291,7 +268,8 @@ bool FfmpegVideoDecoder::Next(Image* picture, int64_t& number) {
 bool FfmpegVideoDecoder::NextPlanes(PlanarImage* picture, int64_t& number) {
     AVFrame* frame = Step(number);
     if (!frame) return false;
-    if (picture) CopyPlanes(*frame, *picture);
+    if (picture)
+        if (std::string error = _conversion.ToPlanes(*frame, *picture); !error.empty()) Fail(error);
     av_frame_unref(frame);
     return true;
 }
@@ -342,88 +320,6 @@ void FfmpegVideoDecoder::Seek(int64_t number) {
         }
         av_packet_unref(_packet);
         at = std::min(at, pts) - second * (int64_t(1) << attempt);
-    }
-}
-
-void FfmpegVideoDecoder::Scale(const AVFrame& frame, AVFrame* into, int format, SwsContext*& sws,
-                               int (&kind)[5]) {
-    const ColourMatrix matrix = MatrixOf(frame);
-    const bool full = FullRangeOf(frame);
-    const int wanted[5] = {frame.width, frame.height, frame.format, int(matrix), int(full)};
-    if (!sws || !std::equal(std::begin(wanted), std::end(wanted), std::begin(kind))) {
-        sws_freeContext(sws);
-        // Sliced over threads of its own: converting is a third of the work.
-        sws = sws_alloc_context();
-        if (sws) {
-            av_opt_set_int(sws, "srcw", frame.width, 0);
-            av_opt_set_int(sws, "srch", frame.height, 0);
-            av_opt_set_int(sws, "src_format", frame.format, 0);
-            av_opt_set_int(sws, "dstw", frame.width, 0);
-            av_opt_set_int(sws, "dsth", frame.height, 0);
-            av_opt_set_int(sws, "dst_format", format, 0);
-            av_opt_set_int(sws, "sws_flags", SWS_BILINEAR, 0);
-            av_opt_set_int(sws, "threads", 0, 0);  // as many as the machine has
-            if (sws_init_context(sws, nullptr, nullptr) < 0) {
-                sws_freeContext(sws);
-                sws = nullptr;
-            }
-        }
-        if (!sws) {
-            const char* name = av_get_pix_fmt_name(AVPixelFormat(frame.format));
-            Fail(std::string("cannot convert pictures of the pixel format ") +
-                 (name ? name : "unknown"));
-        }
-        // The matrix and range the stream reports, as the planes carry them
-        // (planes to planes keep the range; the call says so by returning -1).
-        const int* table =
-            sws_getCoefficients(matrix == ColourMatrix::Bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
-        const bool toRgb = format == AV_PIX_FMT_RGBA;
-        sws_setColorspaceDetails(sws, table, full, table, toRgb ? 1 : full, 0, 1 << 16, 1 << 16);
-        std::copy(std::begin(wanted), std::end(wanted), std::begin(kind));
-    }
-    // Into a frame of FFmpeg's own, padded as its vector code needs (it writes
-    // past the end of a row).
-    if (into->width != frame.width || into->height != frame.height || into->format != format) {
-        av_frame_unref(into);
-        into->format = format;
-        into->width = frame.width;
-        into->height = frame.height;
-        const int r = av_frame_get_buffer(into, 0);
-        if (r < 0) Fail("out of memory (" + ErrorText(r) + ")");
-    }
-    const int r = sws_scale_frame(sws, into, &frame);
-    if (r < 0) Fail("cannot convert a picture (" + ErrorText(r) + ")");
-}
-
-void FfmpegVideoDecoder::Convert(const AVFrame& frame, Image& picture) {
-    Scale(frame, _rgba, AV_PIX_FMT_RGBA, _sws, _swsKind);
-    if (picture.width != frame.width || picture.height != frame.height)
-        picture = Image(frame.width, frame.height);
-    const size_t row = size_t(frame.width) * 4;
-    for (int y = 0; y < frame.height; ++y)
-        std::memcpy(picture.at(0, y), _rgba->data[0] + ptrdiff_t(y) * _rgba->linesize[0], row);
-}
-
-void FfmpegVideoDecoder::CopyPlanes(const AVFrame& frame, PlanarImage& picture) {
-    const bool nv12 = frame.format == AV_PIX_FMT_NV12;
-    const AVFrame* from = &frame;
-    if (!nv12 && frame.format != AV_PIX_FMT_YUV420P && frame.format != AV_PIX_FMT_YUVJ420P) {
-        Scale(frame, _planar, AV_PIX_FMT_YUV420P, _swsPlanar, _swsPlanarKind);
-        from = _planar;
-    }
-    picture.width = frame.width;
-    picture.height = frame.height;
-    picture.layout = nv12 ? PlaneLayout::Nv12 : PlaneLayout::I420;
-    picture.matrix = MatrixOf(frame);
-    picture.fullRange = FullRangeOf(frame);
-    const int cw = PlanarImage::ChromaSize(frame.width), ch = PlanarImage::ChromaSize(frame.height);
-    CopyPlane(from->data[0], from->linesize[0], frame.width, frame.height, 1, picture.luma);
-    if (nv12) {
-        CopyPlane(from->data[1], from->linesize[1], cw, ch, 2, picture.chroma1);
-        picture.chroma2 = Plane();
-    } else {
-        CopyPlane(from->data[1], from->linesize[1], cw, ch, 1, picture.chroma1);
-        CopyPlane(from->data[2], from->linesize[2], cw, ch, 1, picture.chroma2);
     }
 }
 

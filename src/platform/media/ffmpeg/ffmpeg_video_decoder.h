@@ -4,6 +4,7 @@
 // the frame is not 4:2:0).
 #include <string>
 
+#include "platform/media/ffmpeg/frame_conversion.h"
 #include "platform/media/video_decoder.h"
 
 struct AVCodec;
@@ -11,7 +12,6 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
-struct SwsContext;
 
 namespace engine::ffmpeg {
 
@@ -48,11 +48,6 @@ class FfmpegVideoDecoder : public VideoDecoder {
     // The next frame to give (the decoder's or the one held), or nullptr at
     // the end; the caller copies it out, then unreferences it.
     AVFrame* Step(int64_t& number);
-    // Converts `frame` into `into` (allocated to the frame's size) by a
-    // libswscale context kept in `sws`, remade when the frame's kind changes.
-    void Scale(const AVFrame& frame, AVFrame* into, int format, SwsContext*& sws, int (&kind)[5]);
-    void Convert(const AVFrame& frame, Image& picture);
-    void CopyPlanes(const AVFrame& frame, PlanarImage& picture);
     void Release();
     [[noreturn]] void Fail(const std::string& reason) const;
     // "the video breaks after frame 41 (reason)", or "before its first frame".
@@ -64,13 +59,8 @@ class FfmpegVideoDecoder : public VideoDecoder {
     AVCodecContext* _codec = nullptr;
     AVPacket* _packet = nullptr;
     AVFrame* _frame = nullptr;
-    AVFrame* _held = nullptr;  // the last frame dropped while seeking
-    AVFrame* _rgba = nullptr;  // the last picture converted, before it is copied out
-    SwsContext* _sws = nullptr;
-    int _swsKind[5] = {0, 0, -1, 0, 0};  // width, height, format, matrix, range
-    AVFrame* _planar = nullptr;          // a frame resampled to 4:2:0, before it is copied out
-    SwsContext* _swsPlanar = nullptr;
-    int _swsPlanarKind[5] = {0, 0, -1, 0, 0};
+    AVFrame* _held = nullptr;     // the last frame dropped while seeking
+    FrameConversion _conversion;  // of the frames given, to RGBA or to planes
     int _stream = -1;
     int _timeBaseNum = 1, _timeBaseDen = 1;  // of the stream
     int _rateNum = 0, _rateDen = 1;          // frames per second

@@ -148,33 +148,38 @@ TEST(CameraTracker, PlacesLaterPicturesLosesThemOnAPlainViewAndRelocalises) {
     }
 }
 
-// Lost at the walk's end, a view of the wall from 0.7 m back along it two
-// frames later fits the keyframes' points as well, but no walker gets there
-// that fast: the relocalisation is refused and the camera stays lost (no
-// picture is carried on the refused pose); the view from where it was lost
-// relocalises it.
-TEST(CameraTracker, RefusesARelocalisationFurtherThanAWalkerGoes) {
+// Relocalised only where a walk could have taken the camera since it was
+// lost: the wall's start seen a frame after a loss at its far end (1.2 m
+// away; on the slope, tiles and planks matched wrongly put the camera metres
+// and 165 degrees off) does not relocalise it, nor does the view from 0.7 m
+// back (whose features fit the keyframes' points: the pose is refused, the
+// camera stays lost and doubtful); where it was lost, it does.
+TEST(CameraTracker, RelocalisesOnlyWithinAWalksReachOfTheLastPose) {
     const WallWalk walk;
     const auto path = [](int i) { return Camera({0.04f * float(i), 0, -1.3f}, 0.5f * float(i)); };
+    const cv::Mat plain(480, 640, CV_8U, cv::Scalar(128));
     CameraTracker tracker;
     for (int i = 0; i <= 30; ++i) {
         std::vector<CameraTracker::Anchor> anchors;
         if (i == 0) anchors.push_back({0, WallWalk::InCamera(path(i))});
         tracker.Track(vztest::Grey(walk.Frame(path(i))), walk.camera, anchors);
     }
-    tracker.Track(cv::Mat(480, 640, CV_8U, cv::Scalar(128)), walk.camera, {});
+    tracker.Track(plain, walk.camera, {});
     ASSERT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
     EXPECT_FALSE(tracker.doubtful());
+    tracker.Track(vztest::Grey(walk.Frame(path(2))), walk.camera, {});
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost) << "a leap of 1.1 m in 2 frames";
+    EXPECT_FALSE(tracker.Carry(0));
     tracker.Track(vztest::Grey(walk.Frame(path(12))), walk.camera, {});
-    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost) << "a leap of 0.7 m in 3 frames";
     EXPECT_TRUE(tracker.doubtful());
     EXPECT_FALSE(tracker.Carry(0));
-    tracker.Track(vztest::Grey(walk.Frame(path(29))), walk.camera, {});
+    tracker.Track(vztest::Grey(walk.Frame(path(28))), walk.camera, {});
     EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
     EXPECT_FALSE(tracker.doubtful());
     const std::optional<Pose> carried = tracker.Carry(0);
     ASSERT_TRUE(carried);
-    EXPECT_LT(glm::length(carried->position - WallWalk::InCamera(path(29)).position), 0.015f);
+    EXPECT_LT(glm::length(carried->position - WallWalk::InCamera(path(28)).position), 0.015f);
 }
 
 // Through the image tracker: a picture on a textured wall, found, panned away

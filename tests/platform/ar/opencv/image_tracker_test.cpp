@@ -121,6 +121,43 @@ TEST(ImageTracker, FindsOnlyAPictureLargeEnoughButFollowsItSmaller) {
         EXPECT_EQ(status(side, n), TrackingStatus::Tracked) << side << " px";
 }
 
+// A picture partly out of view is found once enough of it is in the frame
+// (find_rule.h), its corners out of view where they are; one too little in
+// view, or whose part in view is too small, is not, over several frames.
+TEST(ImageTracker, FindsAPicturePartlyOutOfViewWhenEnoughIsInView) {
+    const Clip clip;
+    struct Case {
+        const char* what;
+        float left, top, side;
+        bool found;
+    };
+    const std::vector<Case> cases{
+        {"two thirds in view across the left edge", -100, 350, 300, true},
+        {"three fifths in view across the bottom edge", 120, 780, 300, true},
+        {"across the top and right edges", 300, -60, 300, true},
+        {"a third in view across the left edge (its centre out)", -200, 350, 300, false},
+        // 200 px across (found whole), of it 145 px across and down in view.
+        {"over half in view but the part in view too small", -55, -55, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageTracker tracker = clip.Make();
+        std::optional<TargetObservation> found;
+        for (int n = 0; n < 4 && !found; ++n) {
+            const TargetObservation& o = tracker.Process(
+                ToImage(clip.Frame(c.left, c.top, c.side, uint64_t(n + 1))), n / 30.0, false)[0];
+            if (o.status == TrackingStatus::Detected) found = o;
+        }
+        ASSERT_EQ(found.has_value(), c.found);
+        if (!found) continue;
+        const std::array<glm::vec2, 4> truth{
+            glm::vec2(c.left, c.top), glm::vec2(c.left + c.side, c.top),
+            glm::vec2(c.left + c.side, c.top + c.side), glm::vec2(c.left, c.top + c.side)};
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_LT(glm::length(found->corners[k] - truth[k]), 3.0f) << "corner " << k;
+    }
+}
+
 // Every fault of a target, as the tracker's constructor and TargetFault (what
 // a scene check asks) word it alike: the target, the file and the reason.
 TEST(ImageTracker, RefusesTargetsItCannotTrack) {

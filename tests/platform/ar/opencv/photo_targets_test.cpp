@@ -101,8 +101,8 @@ TEST_F(HeavyPhotoTargets, FindsTheRightOneOfTwoHundredAndNothingElse) {
               << n.empty << "\n";
     EXPECT_EQ(n.wrong, 0);
     EXPECT_EQ(n.falseFinds, 0);
-    // The goal is 0.90; today's finding reaches about 0.7 on these crops.
-    EXPECT_GE(right, 0.65);
+    // The goal; the tracker reaches 0.925 here (37 of 40).
+    EXPECT_GE(right, 0.90);
 }
 
 float WorstCorner(const TargetObservation& o, const std::array<cv::Point2f, 4>& truth,

@@ -81,4 +81,51 @@ TEST(SimulatedViews, SameSeedSameFrame) {
     EXPECT_EQ(cv::norm(one.frame, two.frame, cv::NORM_INF), 0);
 }
 
+// A stratified design's views (ViewParametersAt, the unit cube's corners)
+// span what random views draw (RandomViewParameters): the same low and high
+// end of every range, so that `rate` and the benchmark meet the same views.
+TEST(SimulatedViews, TheUnitCubeSpansTheRandomRanges) {
+    double zero[VIEW_DIMENSIONS] = {}, one[VIEW_DIMENSIONS];
+    std::fill(std::begin(one), std::end(one), 1.0 - 1e-9);
+    const ViewParameters low = ViewParametersAt(zero), high = ViewParametersAt(one);
+    struct Field {
+        const char* name;
+        double (*of)(const ViewParameters&);
+    };
+    const Field fields[] = {
+        {"scale", [](const ViewParameters& p) { return p.scale; }},
+        {"rotation", [](const ViewParameters& p) { return p.rotation; }},
+        {"tilt", [](const ViewParameters& p) { return p.tilt; }},
+        {"tilt axis", [](const ViewParameters& p) { return p.tiltAxis; }},
+        {"centre x", [](const ViewParameters& p) { return p.centre.x; }},
+        {"centre y", [](const ViewParameters& p) { return p.centre.y; }},
+        {"occlusion", [](const ViewParameters& p) { return p.occlusion; }},
+        {"brightness", [](const ViewParameters& p) { return p.brightness; }},
+        {"blur", [](const ViewParameters& p) { return p.blur; }},
+        {"noise", [](const ViewParameters& p) { return p.noise; }},
+        {"JPEG quality", [](const ViewParameters& p) { return double(p.jpegQuality); }},
+    };
+    cv::RNG rng(3);
+    std::vector<ViewParameters> drawn(4000);
+    for (ViewParameters& p : drawn) p = RandomViewParameters(rng);
+    for (const Field& f : fields) {
+        double least = 1e9, most = -1e9;
+        for (const ViewParameters& p : drawn)
+            least = std::min(least, f.of(p)), most = std::max(most, f.of(p));
+        const double span = f.of(high) - f.of(low), slack = 0.01 * span + 1e-9;
+        EXPECT_GT(span, 0) << f.name;
+        EXPECT_NEAR(least, f.of(low), slack) << f.name;
+        EXPECT_NEAR(most, f.of(high), slack) << f.name;
+    }
+    // As many views uncovered.
+    int uncovered = 0;
+    for (const ViewParameters& p : drawn) uncovered += p.occlusion == 0;
+    double at[VIEW_DIMENSIONS] = {};
+    at[6] = 0.39;
+    EXPECT_EQ(ViewParametersAt(at).occlusion, 0);
+    at[6] = 0.41;
+    EXPECT_GT(ViewParametersAt(at).occlusion, 0);
+    EXPECT_NEAR(uncovered / double(drawn.size()), 0.4, 0.03);
+}
+
 }  // namespace

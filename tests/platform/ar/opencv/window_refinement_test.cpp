@@ -91,6 +91,17 @@ Window Walk() {
     return w;
 }
 
+// Every keyframe of the window within `degrees` and 5 mm of the truth.
+void ExpectPosesNear(const Window& w, double degrees) {
+    for (size_t i = 0; i < w.truth.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(Degrees(w.start[i].r, w.truth[i].r), degrees);
+        const cv::Vec3d centre = -(w.start[i].r.t() * w.start[i].t);
+        const cv::Vec3d truth = -(w.truth[i].r.t() * w.truth[i].t);
+        EXPECT_LT(cv::norm(centre - truth), 0.005);
+    }
+}
+
 // Points seen from keyframes apart, with the picture's corners, undo the turn
 // a picture's pose alone leaves: every pose ends within a tenth of a degree
 // and 5 mm, and the points within 5 mm.
@@ -98,13 +109,7 @@ TEST(WindowRefinement, BringsTheWindowToTheGeometryTheViewsAgreeOn) {
     Window w = Walk();
     ASSERT_GT(Degrees(w.start[2].r, w.truth[2].r), 1.4);
     ASSERT_TRUE(RefineWindow(w.start, w.startPoints, K, 10));
-    for (size_t i = 0; i < w.truth.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_LT(Degrees(w.start[i].r, w.truth[i].r), 0.1);
-        const cv::Vec3d centre = -(w.start[i].r.t() * w.start[i].t);
-        const cv::Vec3d truth = -(w.truth[i].r.t() * w.truth[i].t);
-        EXPECT_LT(cv::norm(centre - truth), 0.005);
-    }
+    ExpectPosesNear(w, 0.1);
     // Points seen by one keyframe alone stay where it put them.
     std::map<int, int> sights;
     for (const RefinedKeyframe& f : w.start)
@@ -117,6 +122,39 @@ TEST(WindowRefinement, BringsTheWindowToTheGeometryTheViewsAgreeOn) {
         }
     EXPECT_GT(shared, 100);
     EXPECT_LT(far, shared / 50);
+}
+
+// Points standing out from the wall (a post, a sign before it), triangulated
+// 10 % off along the first keyframe's ray, settle on where all three
+// keyframes see them: within 1 cm, the poses as the wall's points alone
+// bring them, within 0.2 degrees and 5 mm (a point left on its first two
+// sights stays 10 % off).
+TEST(WindowRefinement, PointsOffThePlaneSettleOnWhereEveryKeyframeSeesThem) {
+    Window w = Walk();
+    cv::RNG rng(11);
+    std::map<int, cv::Point3d> trueFree, startFree;
+    for (int id = 1000; id < 1600; ++id) {
+        const cv::Vec3d x(rng.uniform(0.0, 1.0), rng.uniform(-0.3, 0.3), rng.uniform(-0.5, -0.1));
+        std::vector<std::pair<size_t, cv::Point2f>> seen;
+        for (size_t i = 0; i < w.truth.size(); ++i)
+            if (const cv::Point2f p = Pixel(w.truth[i], x); InView(p)) seen.emplace_back(i, p);
+        if (seen.size() < 3) continue;
+        trueFree[id] = {x[0], x[1], x[2]};
+        for (const auto& [i, p] : seen) {
+            const cv::Point2f noise(float(rng.gaussian(0.3)), float(rng.gaussian(0.3)));
+            w.start[i].points.push_back({id, p + noise});
+        }
+        const RefinedKeyframe& f = w.start[0];
+        const cv::Vec3d centre = -(f.r.t() * f.t);
+        const cv::Vec3d off = centre + (x - centre) * (rng.uniform(0, 2) ? 1.1 : 0.9);
+        startFree[id] = {off[0], off[1], off[2]};
+    }
+    ASSERT_GT(trueFree.size(), 60u);
+    ASSERT_TRUE(RefineWindow(w.start, w.startPoints, startFree, K, 10));
+    ExpectPosesNear(w, 0.2);
+    int far = 0;
+    for (const auto& [id, x] : trueFree) far += cv::norm(startFree.at(id) - x) > 0.01;
+    EXPECT_LT(far, int(trueFree.size()) / 20) << far << " of " << trueFree.size();
 }
 
 // Nothing to hold the window in place (no keyframe fixed, no picture seen):
