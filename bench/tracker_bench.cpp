@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <opencv2/features2d.hpp>
@@ -254,24 +255,44 @@ void BM_TrackerInput(benchmark::State& state) {
 }
 BENCHMARK(BM_TrackerInput)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The camera tracker alone on a 640x480 walk along a textured wall (1.5 m in
-// 60 frames, anchored on the first, the picture's corners kept): a frame's
-// cost, keyframes (new points, the windowed refinement) included, and the
-// costliest frame (a keyframe's); the anchoring frame is not counted.
-void BM_CameraTracker640(benchmark::State& state) {
-    cv::setNumThreads(1);
-    const vztest::WallWalk walk;
+// The thread's own processor time (seconds): what a frame costs on its core,
+// whatever else the shared machine runs on it meanwhile.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// The camera tracker's walk: 1.5 m along a textured wall in 60 frames.
+struct CameraWalk {
+    static constexpr int FRAMES = 60;
+    vztest::WallWalk walk;
     std::vector<cv::Mat> frames;
     std::vector<Pose> poses;
-    constexpr int FRAMES = 60;
-    for (int i = 0; i < FRAMES; ++i) {
-        poses.push_back(vztest::Camera({1.5f * float(i) / FRAMES, 0, -1.2f}, 0.1f * float(i)));
-        frames.push_back(vztest::Grey(walk.Frame(poses.back())));
+    CameraWalk() {
+        for (int i = 0; i < FRAMES; ++i) {
+            poses.push_back(vztest::Camera({1.5f * float(i) / FRAMES, 0, -1.2f}, 0.1f * float(i)));
+            frames.push_back(vztest::Grey(walk.Frame(poses.back())));
+        }
     }
+};
+
+// The camera tracker alone on the walk (anchored on the first frame, the
+// picture's corners kept): a frame's cost, keyframes (new points, their ORB
+// features, the windowed refinement) included, and the costliest frame by
+// the wall's clock and by the thread's processor time (a keyframe's, or the
+// one after); the anchoring frame is not counted.
+void BM_CameraTracker640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const CameraWalk run;
+    const vztest::WallWalk& walk = run.walk;
+    const std::vector<cv::Mat>& frames = run.frames;
+    const std::vector<Pose>& poses = run.poses;
+    constexpr int FRAMES = CameraWalk::FRAMES;
     CameraTracker tracker;
     size_t next = FRAMES;
     long good = 0;
-    double worst = 0;
+    double worst = 0, worstCpu = 0;
     for (auto _ : state) {
         if (next == FRAMES) {
             tracker.Reset();
@@ -281,18 +302,52 @@ void BM_CameraTracker640(benchmark::State& state) {
             next = 1;
         }
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadSeconds();
         tracker.Track(frames[next++], walk.camera, {});
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         worst = std::max(worst, seconds * 1000);
+        worstCpu = std::max(worstCpu, (ThreadSeconds() - cpuStart) * 1000);
         good += tracker.quality() == CameraTracker::Quality::Good;
     }
     state.counters["good"] = double(good) / double(state.iterations());
     state.counters["worst_ms"] = worst;
+    state.counters["worst_cpu_ms"] = worstCpu;
     state.counters["points"] = double(tracker.points());
 }
 BENCHMARK(BM_CameraTracker640)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A lost frame relocalised against the map's keyframes: the walk followed to
+// its middle, a featureless frame (the camera lost: its processor time is
+// the losing_cpu_ms counter), then the view of a few frames back, timed (its
+// ORB features matched against the keyframes', the pose solved and checked).
+void BM_CameraTrackerRelocalise640(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const CameraWalk run;
+    const cv::Mat plain(480, 640, CV_8U, cv::Scalar(128));
+    CameraTracker tracker;
+    const float side = vztest::WallWalk::PICTURE_WIDTH;
+    constexpr int MIDDLE = CameraWalk::FRAMES / 2;
+    tracker.Track(run.frames[0], run.walk.camera,
+                  {{0, vztest::WallWalk::InCamera(run.poses[0]), side, side}});
+    for (int i = 1; i <= MIDDLE; ++i) tracker.Track(run.frames[size_t(i)], run.walk.camera, {});
+    long back = 0;
+    double lost = 0;
+    for (auto _ : state) {
+        const double lostStart = ThreadSeconds();
+        tracker.Track(plain, run.walk.camera, {});
+        lost += ThreadSeconds() - lostStart;
+        const auto start = std::chrono::steady_clock::now();
+        tracker.Track(run.frames[MIDDLE - 3], run.walk.camera, {});
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        back += tracker.quality() != CameraTracker::Quality::Lost;
+    }
+    state.counters["relocalised"] = double(back) / double(state.iterations());
+    state.counters["losing_cpu_ms"] = 1000 * lost / double(state.iterations());
+}
+BENCHMARK(BM_CameraTrackerRelocalise640)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

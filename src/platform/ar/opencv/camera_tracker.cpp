@@ -35,6 +35,17 @@ constexpr double ANCHOR_PIXELS = 4;
 // A picture's corner joins the refinement as a known point while its pose
 // puts it inside the view or no further outside than this share of its size.
 constexpr double KNOWN_OUTSIDE = 0.3;
+// A relocalised pose counts when its inliers span this share of the view
+// across and down, AGREEING_MATCHES of two keyframes' matches or more agree
+// with it, and it is within reach (WithinReach).
+constexpr float RELOCALISED_SPREAD = 0.25f;
+constexpr int AGREEING_MATCHES = 12;
+// The optical flow's window and pyramid levels (above the frame's own).
+const cv::Size FLOW_WINDOW(21, 21);
+constexpr int FLOW_LEVELS = 3;
+// The share of the points followed first, to tell a frame that loses the
+// camera before following them all.
+constexpr size_t SAMPLED = 4;
 
 // OpenCV's camera looks along +z with y down, the engine's with y up: the
 // same frame with y flipped (S = diag(1, -1, 1) on both sides).
@@ -71,6 +82,7 @@ void CameraTracker::Reset() {
     _keyframes.clear();
     _movedByMotion = false;
     _pictures.clear();
+    _previousPyramid.clear();
 }
 
 void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
@@ -78,29 +90,50 @@ void CameraTracker::Track(const cv::Mat& gray, const CameraIntrinsics& camera,
     const cv::Matx33d k = Intrinsics(camera);
     _view = gray.size();
     Settle();
-    if (!_previous.empty() && _previous.size() != gray.size()) Reset();
+    if (_previousSize != cv::Size() && _previousSize != gray.size()) Reset();
     _movedByMotion = false;
     bool knownInView = false;
     for (const struct Anchor& a : anchors) knownInView = knownInView || _pictures.count(a.target);
-    if (_mapped && !_lost && !_previous.empty() && !FollowPoints(gray, k) && !knownInView) {
+    if (_mapped && !_lost && !_previousPyramid.empty() && !FollowPoints(gray, k) && !knownInView) {
         // Too few points agree on a pose: the camera's place is unknown, and
         // so is every picture's that is out of view, until it is found again.
         // (A picture of the map in view gives the camera's pose instead.)
+        // The last keyframe is described first: it is what relocalises.
+        if (_pending.due > 0) KeepKeyframe(k);
         Lose();
     }
     // Lost, a picture the map does not hold starts it over.
     if (_lost && !anchors.empty() && !knownInView) Reset();
     Fix(anchors, k);
     if (_lost) ++_lostFrames;
-    if (_lost && !Relocalise(gray, k)) {
-        _previous = gray;
-        return;
-    }
-    if (_mapped) {
+    // A relocalised frame has done a keyframe's work already: the next one
+    // adds the new points.
+    const bool relocalised = _mapped && _lost && Relocalise(gray, k);
+    if (_mapped && !_lost) {
         Triangulate(k);
-        Refill(gray, k);
+        if (!relocalised) Refill(gray, k);
     }
-    _previous = gray;
+    KeepPyramid(gray);
+}
+
+void CameraTracker::BuildPyramid(const cv::Mat& gray) {
+    if (_pyramidBuilt) return;
+    // Copied, not a view of the caller's frame (whose buffer may be reused).
+    cv::buildOpticalFlowPyramid(gray, _pyramid, FLOW_WINDOW, FLOW_LEVELS, true,
+                                cv::BORDER_REFLECT_101, cv::BORDER_CONSTANT, false);
+    _pyramidBuilt = true;
+}
+
+void CameraTracker::KeepPyramid(const cv::Mat& gray) {
+    // Only a frame the next one follows from needs its pyramid.
+    _previousSize = gray.size();
+    if (_mapped && !_lost) {
+        BuildPyramid(gray);
+        std::swap(_previousPyramid, _pyramid);
+    } else {
+        _previousPyramid.clear();
+    }
+    _pyramidBuilt = false;
 }
 
 void CameraTracker::Settle() {
@@ -124,40 +157,92 @@ void CameraTracker::Lose() {
     _window.clear();
     _windowPoints.clear();
     _windowFree.clear();
+    _pending = {};
+    _doubtful = false;
     _quality = Quality::Lost;
     _inliers = 0;
 }
 
 bool CameraTracker::Relocalise(const cv::Mat& gray, const cv::Matx33d& k) {
     if (_keyframes.empty()) return false;
-    const cv::Ptr<cv::ORB> orb = cv::ORB::create(1000);
+    const cv::Ptr<cv::ORB> orb = cv::ORB::create(RELOCALISING_FEATURES);
     std::vector<cv::KeyPoint> points;
     cv::Mat descriptors;
     orb->detectAndCompute(gray, cv::noArray(), points, descriptors);
     if (descriptors.empty()) return false;
-    std::vector<cv::Point3f> world;
-    std::vector<cv::Point2f> pixels;
+    // Each feature's match in every keyframe where it is clearly the nearest
+    // (what the keyframes' agreement is told from), and the nearest of those
+    // (what the pose is solved from: a feature once, not once a keyframe).
+    // The newest keyframes first (the camera is most likely near where it
+    // was lost): the pose is tried once 2, 4 and all of them are matched, and
+    // the first that holds ends the search.
+    struct Match {
+        size_t keyframe;
+        cv::Point3f world;
+        cv::Point2f pixel;
+    };
+    std::vector<Match> matches;
+    std::vector<std::pair<float, size_t>> nearest(points.size(), {1e9f, 0});
     const cv::BFMatcher matcher(cv::NORM_HAMMING);
-    for (const Keyframe& kf : _keyframes) {
+    const Rigid last = _camera;
+    for (size_t f = _keyframes.size(); f-- > 0;) {
+        const Keyframe& kf = _keyframes[f];
         std::vector<std::vector<cv::DMatch>> pairs;
         matcher.knnMatch(descriptors, kf.descriptors, pairs, 2);
         for (const std::vector<cv::DMatch>& m : pairs)
             if (m.size() == 2 && m[0].distance < 0.75f * m[1].distance && m[0].distance < 64) {
-                world.push_back(kf.world[size_t(m[0].trainIdx)]);
-                pixels.push_back(points[size_t(m[0].queryIdx)].pt);
+                const size_t q = size_t(m[0].queryIdx);
+                if (m[0].distance < nearest[q].first) nearest[q] = {m[0].distance, matches.size()};
+                matches.push_back({f, kf.world[size_t(m[0].trainIdx)], points[q].pt});
             }
-    }
-    const Rigid last = _camera;
-    if (world.size() < size_t(RELOCALISED_INLIERS) ||
-        !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
-        return false;
-    if (!WithinReach(last)) {
+        const size_t matched = _keyframes.size() - f;
+        if (f > 0 && matched != 2 && matched != 4) continue;
+        std::vector<cv::Point3f> world;
+        std::vector<cv::Point2f> pixels;
+        for (const auto& [distance, at] : nearest)
+            if (distance < 1e9f) {
+                world.push_back(matches[at].world);
+                pixels.push_back(matches[at].pixel);
+            }
+        if (world.size() < size_t(RELOCALISED_INLIERS) ||
+            !Solve(world, pixels, {}, k, false, RELOCALISED_INLIERS))
+            continue;
+        if (Plausible(last, matches, gray.size(), k)) {
+            _lost = false;
+            return true;
+        }
+        // Some features agree on a pose, but not as the map's do where the
+        // camera can be: it stays lost (a picture carried keeps the pose it
+        // was last carried to, not one on the refused pose).
         _camera = last;
         Lose();
-        return false;
+        _doubtful = true;
     }
-    _lost = false;
-    return true;
+    return false;
+}
+
+template <typename Match>
+bool CameraTracker::Plausible(const Rigid& last, const std::vector<Match>& matches, cv::Size frame,
+                              const cv::Matx33d& k) const {
+    // The inliers spread over the view: not a patch of it that happens to
+    // look like part of the map.
+    const cv::Rect2f spread = cv::boundingRect(_pixels);
+    if (spread.width < RELOCALISED_SPREAD * float(frame.width) ||
+        spread.height < RELOCALISED_SPREAD * float(frame.height))
+        return false;
+    // More than one keyframe agrees: a view matched against one keyframe
+    // alone (a repeated pattern) fits a pose nothing else confirms.
+    std::vector<int> agree(_keyframes.size(), 0);
+    for (const Match& m : matches) {
+        const cv::Vec3d p =
+            k * (_camera.r * cv::Vec3d(m.world.x, m.world.y, m.world.z) + _camera.t);
+        if (p[2] > 0 && cv::norm(cv::Point2d(p[0] / p[2], p[1] / p[2]) - cv::Point2d(m.pixel)) <=
+                            2 * INLIER_PIXELS)
+            ++agree[m.keyframe];
+    }
+    if (std::count_if(agree.begin(), agree.end(), [](int n) { return n >= AGREEING_MATCHES; }) < 2)
+        return false;
+    return WithinReach(last);
 }
 
 bool CameraTracker::WithinReach(const Rigid& last) const {
@@ -169,16 +254,18 @@ bool CameraTracker::WithinReach(const Rigid& last) const {
     return cv::norm(to - from) <= REACH_METRES + REACH_METRES_PER_FRAME * double(_lostFrames);
 }
 
-void CameraTracker::KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k) {
+void CameraTracker::KeepKeyframe(const cv::Matx33d& k) {
     // The keyframe's own ORB features, put on the plane as the followed
-    // points are: what a lost frame's features are matched against.
+    // points are (from the keyframe's pose): what a lost frame's features
+    // are matched against.
     const cv::Ptr<cv::ORB> orb = cv::ORB::create(KEYFRAME_FEATURES);
     std::vector<cv::KeyPoint> points;
     cv::Mat descriptors;
-    orb->detectAndCompute(gray, cv::noArray(), points, descriptors);
+    orb->detectAndCompute(_pending.gray, cv::noArray(), points, descriptors);
+    _pending.due = 0;
     Keyframe kf;
     for (size_t i = 0; i < points.size(); ++i)
-        if (const std::optional<cv::Point3f> x = OnPlane(points[i].pt, k)) {
+        if (const std::optional<cv::Point3f> x = OnPlane(points[i].pt, k, _pending.camera)) {
             kf.world.push_back(*x);
             kf.descriptors.push_back(descriptors.row(int(i)));
         }
@@ -189,18 +276,47 @@ void CameraTracker::KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k) {
 
 bool CameraTracker::FollowPoints(const cv::Mat& gray, const cv::Matx33d& k) {
     if (_pixels.empty() && _candidates.empty()) return false;
-    std::vector<cv::Point2f> from = _pixels, next, back;
+    std::vector<cv::Point2f> from = _pixels;
     for (const Candidate& c : _candidates) from.push_back(c.pixel);
-    std::vector<uchar> ok, okBack;
-    std::vector<float> error;
-    const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
-    cv::calcOpticalFlowPyrLK(_previous, gray, from, next, ok, error, {21, 21}, 3, stop);
-    cv::calcOpticalFlowPyrLK(gray, _previous, next, back, okBack, error, {21, 21}, 3, stop);
+    std::vector<cv::Point2f> next(from.size()), back(from.size());
+    std::vector<uchar> ok(from.size(), 0), okBack(from.size(), 0);
+    // Both ways on the frames' pyramids (each built once, this frame's kept
+    // for the next): given the pictures, each call would build both again.
+    BuildPyramid(gray);
+    const auto flow = [&](const std::vector<size_t>& which) {
+        if (which.empty()) return;
+        std::vector<cv::Point2f> there, ahead, home;
+        std::vector<uchar> went, came;
+        std::vector<float> error;
+        for (size_t i : which) there.push_back(from[i]);
+        const cv::TermCriteria stop(cv::TermCriteria::COUNT | cv::TermCriteria::EPS, 20, 0.03);
+        cv::calcOpticalFlowPyrLK(_previousPyramid, _pyramid, there, ahead, went, error, FLOW_WINDOW,
+                                 FLOW_LEVELS, stop);
+        cv::calcOpticalFlowPyrLK(_pyramid, _previousPyramid, ahead, home, came, error, FLOW_WINDOW,
+                                 FLOW_LEVELS, stop);
+        for (size_t j = 0; j < which.size(); ++j) {
+            next[which[j]] = ahead[j];
+            back[which[j]] = home[j];
+            ok[which[j]] = went[j];
+            okBack[which[j]] = came[j];
+        }
+    };
     const auto followed = [&](size_t i) {
         return ok[i] && okBack[i] && cv::norm(back[i] - from[i]) <= ROUND_TRIP_PIXELS &&
                next[i].x >= 0 && next[i].y >= 0 && next[i].x < float(gray.cols) &&
                next[i].y < float(gray.rows);
     };
+    // Every SAMPLED-th point first: where next to none of those come through
+    // (a featureless or smeared frame, where the flow runs to its last
+    // iteration at every level: the dearest frame to follow) the others are
+    // not followed, and the camera is lost. Each point's flow is its own:
+    // the same in two sets as in one.
+    std::vector<size_t> sample, rest;
+    for (size_t i = 0; i < from.size(); ++i) (i % SAMPLED ? rest : sample).push_back(i);
+    flow(sample);
+    size_t through = 0;
+    for (size_t i : sample) through += followed(i);
+    if (through * SAMPLED >= size_t(WEAK_INLIERS)) flow(rest);
     std::vector<cv::Point3f> world;
     std::vector<cv::Point2f> pixels;
     std::vector<int> ids;
@@ -306,6 +422,7 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
         fixed.t = seen.t - fixed.r * placed.t;
         if (!_movedByMotion || Disagreement(fixed, *fix, k) > ANCHOR_PIXELS) {
             _lost = false;
+            _doubtful = false;
             _camera = fixed;
             _settling = Rigid{};
             _quality = Quality::Good;
@@ -350,6 +467,8 @@ void CameraTracker::Fix(const std::vector<struct Anchor>& anchors, const cv::Mat
 }
 
 void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
+    // The last keyframe's features, left to this frame.
+    if (_pending.due > 0 && --_pending.due == 0) KeepKeyframe(k);
     const cv::Vec3d centre = -(_camera.r.t() * _camera.t);
     // A view with few corners stays below REFILL_POINTS: once a keyframe
     // found little to add, it is looked at again every KEYFRAME_FRAMES.
@@ -370,7 +489,7 @@ void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
         cv::goodFeaturesToTrack(gray, corners, wanted, 0.01, SPACING_PIXELS, mask, 5);
     }
     for (const cv::Point2f& p : corners) {
-        if (const std::optional<cv::Point3f> x = OnPlane(p, k)) {
+        if (const std::optional<cv::Point3f> x = OnPlane(p, k, _camera)) {
             _world.push_back(*x);
             _pixels.push_back(p);
             _ids.push_back(_nextId++);
@@ -381,7 +500,16 @@ void CameraTracker::Refill(const cv::Mat& gray, const cv::Matx33d& k) {
     }
     _lastAdded = int(_world.size() - before);
     _keyframeCentre = centre;
-    KeepKeyframe(gray, k);
+    // The keyframe's ORB features (what relocalises, from its frame and its
+    // pose before the refinement) take as long as its new corners: the next
+    // frame finds them, so that no frame does the corners, the features and
+    // the refinement. The refinement stays here: applied on a later frame it
+    // moves the map while the points followed since stand on the old one
+    // (the turn walk's outline a fifth further off, its jump back twice).
+    if (_pending.due > 0) KeepKeyframe(k);  // a keyframe on the next frame: few points left
+    _pending.gray = gray.clone();
+    _pending.camera = _camera;
+    _pending.due = 1;
     Refine(k);
 }
 
@@ -534,11 +662,12 @@ void CameraTracker::Demote(const cv::Matx33d& k) {
     _inliers = int(_world.size());
 }
 
-std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const {
+std::optional<cv::Point3f> CameraTracker::OnPlane(cv::Point2f pixel, const cv::Matx33d& k,
+                                                  const Rigid& camera) const {
     // The pixel's ray met with the plane z = 0 of the world.
-    const cv::Vec3d centre = -(_camera.r.t() * _camera.t);
+    const cv::Vec3d centre = -(camera.r.t() * camera.t);
     const cv::Vec3d ray = k.inv() * cv::Vec3d(pixel.x, pixel.y, 1);
-    const cv::Vec3d dir = _camera.r.t() * ray;
+    const cv::Vec3d dir = camera.r.t() * ray;
     if (std::abs(dir[2]) < GRAZING_COSINE * cv::norm(dir)) return std::nullopt;
     const double s = -centre[2] / dir[2];
     if (!(s > 0) || s * cv::norm(ray) > FARTHEST_METRES) return std::nullopt;

@@ -73,6 +73,10 @@ class CameraTracker {
     // Whether the map holds target `target` (it is carried whenever the
     // camera's place is known).
     bool Holds(size_t target) const { return _mapped && _pictures.count(target) > 0; }
+    // Lost, and the map's keyframes have since put the camera where it
+    // cannot be (too few of them agree, a patch of the view, further than a
+    // walker goes): that pose was refused, and the camera is still lost.
+    bool doubtful() const { return _lost && _doubtful; }
     size_t points() const { return _world.size(); }
     int inliers() const { return _inliers; }
 
@@ -86,6 +90,8 @@ class CameraTracker {
     static constexpr size_t KEYFRAMES = 8;
     static constexpr int KEYFRAME_FEATURES = 500;
     static constexpr int RELOCALISED_INLIERS = 25;
+    // Features of a lost frame matched against the keyframes'.
+    static constexpr int RELOCALISING_FEATURES = 600;
     // A relocalised camera within this of its last known place, plus this
     // for every frame it has been lost (1.5 m/s at 30 frames a second).
     static constexpr double REACH_METRES = 0.3, REACH_METRES_PER_FRAME = 0.05;
@@ -115,6 +121,9 @@ class CameraTracker {
         Rigid firstCamera;
     };
     bool FollowPoints(const cv::Mat& gray, const cv::Matx33d& k);
+    void BuildPyramid(const cv::Mat& gray);
+    // This frame's pyramid becomes the one the next frame follows from.
+    void KeepPyramid(const cv::Mat& gray);
     void Triangulate(const cv::Matx33d& k);
     void Lose();
     void Settle();
@@ -124,13 +133,20 @@ class CameraTracker {
     bool Solve(const std::vector<cv::Point3f>& world, const std::vector<cv::Point2f>& pixels,
                const std::vector<int>& ids, const cv::Matx33d& k, bool fromLast, int minInliers);
     bool Relocalise(const cv::Mat& gray, const cv::Matx33d& k);
+    // Whether the pose just solved from a lost frame's matches (each naming
+    // its keyframe, world point and pixel) can be the camera's, lost at `last`.
+    template <typename Match>
+    bool Plausible(const Rigid& last, const std::vector<Match>& matches, cv::Size frame,
+                   const cv::Matx33d& k) const;
     // Whether the camera's pose is one a walk could reach from `last` (its
     // last known pose) in the frames it has been lost.
     bool WithinReach(const Rigid& last) const;
-    void KeepKeyframe(const cv::Mat& gray, const cv::Matx33d& k);
-    // Where a pixel's ray meets the map's plane; none at a grazing angle or
-    // too far to place well.
-    std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k) const;
+    // The pending keyframe's ORB features join the keyframes.
+    void KeepKeyframe(const cv::Matx33d& k);
+    // Where a pixel's ray from `camera` meets the map's plane; none at a
+    // grazing angle or too far to place well.
+    std::optional<cv::Point3f> OnPlane(cv::Point2f pixel, const cv::Matx33d& k,
+                                       const Rigid& camera) const;
     void Fix(const std::vector<Anchor>& anchors, const cv::Matx33d& k);
     // How far apart (pixels, the farthest corner) the camera's pose `fixed`
     // from a picture and the map's put that picture's corners.
@@ -166,14 +182,27 @@ class CameraTracker {
     // This frame's anchors' corners: where they are in the world and the frame.
     std::vector<cv::Point3f> _knownWorld;
     std::vector<cv::Point2f> _knownPixels;
+    // The last keyframe's ORB features, left to the next frame (a fixed
+    // one, so that runs stay alike): of its frame, placed from its pose.
+    struct PendingKeyframe {
+        cv::Mat gray;
+        Rigid camera;
+        int due = 0;  // frames to wait; 0: nothing pending
+    };
+    PendingKeyframe _pending;
     cv::Vec3d _keyframeCentre{0, 0, 0};  // the camera's centre at the last keyframe
     int _sinceKeyframe = 1 << 20;        // frames
     int _lostFrames = 0;                 // since the camera was lost
     int _lastAdded = 1 << 20;            // points the last keyframe added
-    cv::Mat _previous;
+    // The optical flow's pyramids (with their derivatives) of the last frame
+    // and of this one, built once each.
+    std::vector<cv::Mat> _previousPyramid, _pyramid;
+    bool _pyramidBuilt = false;
+    cv::Size _previousSize;
     cv::Size _view;  // this frame's
     Quality _quality = Quality::Lost;
     int _inliers = 0;
+    bool _doubtful = false;  // a relocalisation refused since the camera was lost
 };
 
 }  // namespace engine::ar

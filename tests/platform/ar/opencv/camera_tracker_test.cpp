@@ -151,7 +151,9 @@ TEST(CameraTracker, PlacesLaterPicturesLosesThemOnAPlainViewAndRelocalises) {
 // Relocalised only where a walk could have taken the camera since it was
 // lost: the wall's start seen a frame after a loss at its far end (1.2 m
 // away; on the slope, tiles and planks matched wrongly put the camera metres
-// and 165 degrees off) does not relocalise it; where it was lost, it does.
+// and 165 degrees off) does not relocalise it, nor does the view from 0.7 m
+// back (whose features fit the keyframes' points: the pose is refused, the
+// camera stays lost and doubtful); where it was lost, it does.
 TEST(CameraTracker, RelocalisesOnlyWithinAWalksReachOfTheLastPose) {
     const WallWalk walk;
     const auto path = [](int i) { return Camera({0.04f * float(i), 0, -1.3f}, 0.5f * float(i)); };
@@ -164,11 +166,17 @@ TEST(CameraTracker, RelocalisesOnlyWithinAWalksReachOfTheLastPose) {
     }
     tracker.Track(plain, walk.camera, {});
     ASSERT_EQ(tracker.quality(), CameraTracker::Quality::Lost);
+    EXPECT_FALSE(tracker.doubtful());
     tracker.Track(vztest::Grey(walk.Frame(path(2))), walk.camera, {});
     EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost) << "a leap of 1.1 m in 2 frames";
     EXPECT_FALSE(tracker.Carry(0));
+    tracker.Track(vztest::Grey(walk.Frame(path(12))), walk.camera, {});
+    EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Lost) << "a leap of 0.7 m in 3 frames";
+    EXPECT_TRUE(tracker.doubtful());
+    EXPECT_FALSE(tracker.Carry(0));
     tracker.Track(vztest::Grey(walk.Frame(path(28))), walk.camera, {});
     EXPECT_EQ(tracker.quality(), CameraTracker::Quality::Good);
+    EXPECT_FALSE(tracker.doubtful());
     const std::optional<Pose> carried = tracker.Carry(0);
     ASSERT_TRUE(carried);
     EXPECT_LT(glm::length(carried->position - WallWalk::InCamera(path(28)).position), 0.015f);
