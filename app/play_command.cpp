@@ -188,6 +188,13 @@ class RunPicture {
         _feed.UploadTo(_run.picture());
         _aspect = float(_feed.width()) / float(_feed.height());
     }
+    // The next frame's tracking may still read the camera frame, which the
+    // World lets go before the session's sources.
+    ~RunPicture() {
+        if (_tracking) _tracking->Settle();
+    }
+    RunPicture(const RunPicture&) = delete;
+    RunPicture& operator=(const RunPicture&) = delete;
     // The picture of the frame about to be drawn; returns its aspect.
     float Refresh(World& w) {
         const double now = w.time().realtimeSinceStartup;

@@ -87,6 +87,14 @@ void OpenCvTrackingSource::Begin(double seconds, bool deviceTrackerRunning) {
     if (_threaded) Start(*_pending);
 }
 
+void OpenCvTrackingSource::Settle() {
+    std::unique_lock lock(_mutex);
+    _changed.wait(lock, [&] { return !_job; });
+    _failure = nullptr;
+    _observations = nullptr;
+    _pending.reset();
+}
+
 void OpenCvTrackingSource::Deliver(ArSession& session, World& world) {
     const double now = world.time().realtimeSinceStartup;
     const std::optional<Pending> begun = std::exchange(_pending, std::nullopt);

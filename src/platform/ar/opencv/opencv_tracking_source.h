@@ -32,7 +32,8 @@ class OpenCvTrackingSource : public TrackingSource {
   public:
     // The camera frame's luma plane at `seconds` of the run; empty when there
     // is none. Called on the caller's thread; the plane must stay as it is
-    // until the next call (the tracker reads it in place on its thread).
+    // until the next call or Settle (the tracker reads it in place on its
+    // thread).
     using FrameSource = std::function<LumaView(double seconds)>;
 
     OpenCvTrackingSource(std::unique_ptr<ImageTracker> tracker, FrameSource frames,
@@ -50,6 +51,11 @@ class OpenCvTrackingSource : public TrackingSource {
     // this frame's picture with the device tracker's state now. An
     // EngineError when a begun tracking is for another time.
     void Deliver(ArSession& session, World& world) override;
+    // Waits for a tracking begun and not yet delivered and drops it, with what
+    // it found or threw: the plane it read may go after. The plane's owner
+    // calls this before it lets the plane go (a World destroys its camera
+    // frame before the session that holds this source).
+    void Settle();
 
     const ImageTracker& tracker() const { return *_tracker; }
 

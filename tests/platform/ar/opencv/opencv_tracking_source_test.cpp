@@ -1,7 +1,7 @@
 // The tracking source handed each next frame while the current one is drawn:
 // run on its own thread, it reports what the same source run serially reports,
-// frame for frame, status and pose; and a tracking begun for one time is not
-// reported at another.
+// frame for frame, status and pose; a tracking begun for one time is not
+// reported at another; and one settled is waited for and dropped.
 #include "platform/ar/opencv/opencv_tracking_source.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +122,31 @@ TEST(OpenCvTrackingSource, ATrackingBegunForAnotherTimeIsAnError) {
         EXPECT_EQ(world.log().ErrorCount(), 1);
         EXPECT_TRUE(world.log().Contains("image tracking was begun for"));
     }
+}
+
+// The player's World lets the camera frame go before the session's sources:
+// a tracking begun for the next frame must be waited for and dropped first
+// (the sanitizers' build sees the tracker read the freed plane otherwise).
+TEST(OpenCvTrackingSource, SettledItReadsThePlaneNoMoreAndReportsNothingBegun) {
+    const Clip clip;
+    World world;
+    ArSession::Install(world);
+    auto plane = std::make_unique<cv::Mat>(clip.frames[10].clone());
+    auto* source = static_cast<OpenCvTrackingSource*>(
+        ArSession::Of(world).AddSource(std::make_unique<OpenCvTrackingSource>(
+            clip.Tracker(),
+            [&](double) {
+                return plane ? LumaView{plane->data, plane->cols, plane->rows,
+                                        ptrdiff_t(plane->step[0]), true}
+                             : LumaView{};
+            },
+            true)));
+    // Begun for another time than the next step's: delivered, it would be an error.
+    source->Begin(5 * DT, true);
+    source->Settle();
+    plane.reset();
+    world.Step(DT);
+    EXPECT_EQ(world.log().ErrorCount(), 0);
 }
 
 }  // namespace
