@@ -66,7 +66,9 @@ TEST(FindCheck, KeepsTrueFindsAndRefusesFindsOnTheWall) {
 // alignment that moves the fit's inlier matches more than SUPPORT_PIXELS is
 // not taken (half out of view, it can slide the far corners tens of pixels
 // while the part in view still agrees), the fit is kept. Without the
-// matches, the same find is aligned onto the picture.
+// matches, the same find is aligned onto the picture; and so it is where
+// half the matches lie on the picture and half are chance ones that the
+// fit took in (the alignment shows the picture clearly better).
 TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
     const Scene scene;
     const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0);
@@ -80,13 +82,18 @@ TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
             support.target.emplace_back(float(picture.width * x / 8),
                                         float(picture.height * y / 8));
     cv::perspectiveTransform(support.target, support.frame, fit);
+    FitSupport mixed = support;
+    std::vector<cv::Point2f> onPicture;
+    cv::perspectiveTransform(support.target, onPicture, scene.Homography(TRUTH));
+    for (size_t i = 0; i < onPicture.size(); i += 2) mixed.frame[i] = onPicture[i];
     struct Case {
         const char* what;
         FitSupport support;
         std::vector<cv::Point2f> expected;
     };
     const std::vector<Case> cases{{"no matches given: aligned", {}, TRUTH},
-                                  {"the fit's matches: the fit kept", support, found}};
+                                  {"the fit's matches: the fit kept", support, found},
+                                  {"half of them chance ones: aligned", mixed, TRUTH}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<cv::Mat> checked = CheckFind(frame, fit, scene.target(), c.support);
