@@ -16,6 +16,13 @@ using Scene = vztest::PictureScene;
 
 const std::vector<cv::Point2f> TRUTH{{200, 120}, {440, 130}, {430, 370}, {195, 355}};
 
+// TRUTH moved `dx` pixels to the right: a find that far off.
+std::vector<cv::Point2f> TruthMoved(float dx) {
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2f& p : TRUTH) out.push_back(p + cv::Point2f(dx, 0));
+    return out;
+}
+
 // A true find is kept (aligned onto the picture where that agrees better),
 // also when a third of the picture is covered or it is half out of view; a
 // find on the wall where the picture is not is refused.
@@ -72,8 +79,7 @@ TEST(FindCheck, KeepsTrueFindsAndRefusesFindsOnTheWall) {
 TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
     const Scene scene;
     const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0);
-    std::vector<cv::Point2f> found;
-    for (const cv::Point2f& p : TRUTH) found.push_back(p + cv::Point2f(5, 0));
+    const std::vector<cv::Point2f> found = TruthMoved(5);
     const cv::Mat fit = scene.Homography(found);
     FitSupport support;
     const cv::Size picture = scene.target().pixels;
@@ -101,6 +107,40 @@ TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
         const Corners corners = ProjectCorners(*checked, picture);
         for (size_t k = 0; k < 4; ++k)
             EXPECT_LT(cv::norm(corners[k] - c.expected[k]), 1.0) << "corner " << k;
+    }
+}
+
+// A covered find that the alignment does not take over rests on the
+// features' fit alone: kept where its matches spread over the picture,
+// refused where they bunch in a corner of it (the outline's far corners are
+// then the fit's extrapolation).
+TEST(FindCheck, ACoveredFindOnItsFitNeedsItsMatchesSpread) {
+    const Scene scene;
+    const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0.33);
+    const cv::Mat fit = scene.Homography(TruthMoved(3.5f));
+    const cv::Size picture = scene.target().pixels;
+    // Matches on the fit (the alignment onto the picture moves off every one
+    // of them), on the part of the picture not covered.
+    auto matches = [&](float from, float to) {
+        FitSupport s;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x)
+                s.target.emplace_back(picture.width * (from + (to - from) * float(x) / 6),
+                                      picture.height * (from + (to - from) * float(y) / 6));
+        cv::perspectiveTransform(s.target, s.frame, fit);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        FitSupport support;
+        bool kept;
+    };
+    const std::vector<Case> cases{{"matches over the picture: kept", matches(0.4f, 0.95f), true},
+                                  {"matches in a corner: refused", matches(0.8f, 0.95f), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<cv::Mat> checked = CheckFind(frame, fit, scene.target(), c.support);
+        ASSERT_EQ(checked.has_value(), c.kept);
     }
 }
 
