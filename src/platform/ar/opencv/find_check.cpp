@@ -171,7 +171,13 @@ std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
             realigned = true;
         }
     }
-    if (!agreement.Confirms()) return std::nullopt;
+    // Covered by a third and partly out of view, fewer than half the cells
+    // in view show the picture, even where the find is right: a fit that
+    // many matches carry needs fewer of them.
+    const bool wellSupported = covered && support.target.size() >= STRONG_SUPPORT &&
+                               agreement.agreeing >= MIN_AGREEING &&
+                               agreement.agreeing >= STRONG_AGREEING_SHARE * agreement.cells;
+    if (!agreement.Confirms() && !wellSupported) return std::nullopt;
     // Covered, the alignment no help, and the fit's matches bunched in a
     // corner of the picture: its far corners are extrapolated from there.
     if (covered && !realigned && SupportSpan(support, target.pixels) < MIN_COVERED_SPAN)

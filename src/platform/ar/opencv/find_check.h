@@ -56,6 +56,12 @@ inline constexpr double MIN_COVERED_AGREEING = 0.2;
 // inliers to span at least this share of the picture's area (their convex
 // hull): the outline's corners far from them are the features' extrapolation.
 inline constexpr double MIN_COVERED_SPAN = 0.1;
+// A covered find whose fit rests on at least STRONG_SUPPORT inlier matches
+// is confirmed with STRONG_AGREEING_SHARE of its cells agreeing (a third
+// of the picture covered and part of it out of view leave fewer than half
+// of those in view showing it).
+inline constexpr size_t STRONG_SUPPORT = 45;
+inline constexpr double STRONG_AGREEING_SHARE = 0.35;
 
 struct CellAgreement {
     int cells = 0;               // taking part

@@ -23,6 +23,33 @@ std::vector<cv::Point2f> TruthMoved(float dx) {
     return out;
 }
 
+// `n` x `n` matches on `fit`, spread over `part` of the picture (in shares
+// of its width and height).
+FitSupport GridMatches(const cv::Mat& fit, cv::Size picture, int n, cv::Rect2f part) {
+    FitSupport s;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            s.target.emplace_back(
+                picture.width * (part.x + part.width * float(x) / float(n - 1)),
+                picture.height * (part.y + part.height * float(y) / float(n - 1)));
+    cv::perspectiveTransform(s.target, s.frame, fit);
+    return s;
+}
+
+// Whether each find on `fit` with its matches is kept.
+struct KeptCase {
+    const char* what;
+    FitSupport support;
+    bool kept;
+};
+void ExpectKept(const cv::Mat& frame, const cv::Mat& fit, const Scene& scene,
+                const std::vector<KeptCase>& cases) {
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CheckFind(frame, fit, scene.target(), c.support).has_value(), c.kept);
+    }
+}
+
 // A true find is kept (aligned onto the picture where that agrees better),
 // also when a third of the picture is covered or it is half out of view; a
 // find on the wall where the picture is not is refused.
@@ -121,27 +148,27 @@ TEST(FindCheck, ACoveredFindOnItsFitNeedsItsMatchesSpread) {
     const cv::Size picture = scene.target().pixels;
     // Matches on the fit (the alignment onto the picture moves off every one
     // of them), on the part of the picture not covered.
-    auto matches = [&](float from, float to) {
-        FitSupport s;
-        for (int y = 0; y < 7; ++y)
-            for (int x = 0; x < 7; ++x)
-                s.target.emplace_back(picture.width * (from + (to - from) * float(x) / 6),
-                                      picture.height * (from + (to - from) * float(y) / 6));
-        cv::perspectiveTransform(s.target, s.frame, fit);
-        return s;
-    };
-    struct Case {
-        const char* what;
-        FitSupport support;
-        bool kept;
-    };
-    const std::vector<Case> cases{{"matches over the picture: kept", matches(0.4f, 0.95f), true},
-                                  {"matches in a corner: refused", matches(0.8f, 0.95f), false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::optional<cv::Mat> checked = CheckFind(frame, fit, scene.target(), c.support);
-        ASSERT_EQ(checked.has_value(), c.kept);
-    }
+    ExpectKept(frame, fit, scene,
+               {{"matches over the picture: kept",
+                 GridMatches(fit, picture, 7, {0.4f, 0.4f, 0.55f, 0.55f}), true},
+                {"matches in a corner: refused",
+                 GridMatches(fit, picture, 7, {0.8f, 0.8f, 0.15f, 0.15f}), false}});
+}
+
+// More than half of a picture covered, fewer than half of its cells show
+// it: the find is kept where many matches carry its fit, refused where few
+// do.
+TEST(FindCheck, AMostlyCoveredFindNeedsManyMatches) {
+    const Scene scene;
+    const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0.6);
+    const cv::Mat fit = scene.Homography(TRUTH);
+    ASSERT_FALSE(Agreement(frame, fit, scene.target()).Confirms());
+    const cv::Size picture = scene.target().pixels;
+    // Over the part not covered.
+    const cv::Rect2f shown(0.65f, 0.05f, 0.3f, 0.9f);
+    ExpectKept(frame, fit, scene,
+               {{"49 matches: kept", GridMatches(fit, picture, 7, shown), true},
+                {"16 matches: refused", GridMatches(fit, picture, 4, shown), false}});
 }
 
 // Homographies no camera gives of a flat picture, or that leave too little
