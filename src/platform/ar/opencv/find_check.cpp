@@ -115,8 +115,8 @@ cv::Mat AgreeingPixels(const CellAgreement& a, const cv::Mat& homography,
     return mask;
 }
 
-// Whether `homography` keeps at least SUPPORT_SHARE of the support within SUPPORT_PIXELS.
-bool KeepsSupport(const cv::Mat& homography, const FitSupport& support) {
+// Whether `homography` keeps at least `share` of the support within SUPPORT_PIXELS.
+bool KeepsSupport(const cv::Mat& homography, const FitSupport& support, double share) {
     if (support.target.empty()) return true;
     std::vector<cv::Point2f> moved;
     cv::Mat h;
@@ -125,7 +125,16 @@ bool KeepsSupport(const cv::Mat& homography, const FitSupport& support) {
     size_t kept = 0;
     for (size_t i = 0; i < moved.size(); ++i)
         kept += cv::norm(moved[i] - support.frame[i]) <= SUPPORT_PIXELS;
-    return double(kept) >= SUPPORT_SHARE * double(moved.size());
+    return double(kept) >= share * double(moved.size());
+}
+
+// The share of the picture's area that the support's convex hull covers (1
+// without a support: nothing to tell).
+double SupportSpan(const FitSupport& support, cv::Size picture) {
+    if (support.target.size() < 3) return 1;
+    std::vector<cv::Point2f> hull;
+    cv::convexHull(support.target, hull);
+    return cv::contourArea(hull) / double(picture.area());
 }
 
 }  // namespace
@@ -142,18 +151,37 @@ std::optional<cv::Mat> CheckFind(const cv::Mat& gray, const cv::Mat& homography,
     // Covered and much of it out of view: too little of the picture is left
     // to carry the outline's far corners (they land tens of pixels off).
     if (covered && agreement.cells < MIN_COVERED_CELLS) return std::nullopt;
+    // Hardly any of it agreeing: the few cells that do may agree by chance,
+    // and an alignment on them alone slides anywhere.
+    if (covered && agreement.agreeing < MIN_COVERED_AGREEING * agreement.cells) return std::nullopt;
     const cv::Mat mask =
         covered ? AgreeingPixels(agreement, homography, target, gray.size()) : cv::Mat();
     cv::Mat aligned;
+    bool realigned = false;
     if (AlignHomography(gray, homography, target, aligned, mask) > 0 &&
-        PlausibleView(aligned, target.pixels, gray.size()) && KeepsSupport(aligned, support)) {
+        PlausibleView(aligned, target.pixels, gray.size())) {
         const CellAgreement better = Agreement(gray, aligned, target);
-        if (SharedCorrelation(better, agreement) > SharedCorrelation(agreement, better)) {
+        const double gain =
+            SharedCorrelation(better, agreement) - SharedCorrelation(agreement, better);
+        if (gain > 0 &&
+            (KeepsSupport(aligned, support, SUPPORT_SHARE) ||
+             (gain >= CLEARLY_BETTER && KeepsSupport(aligned, support, CLEARLY_BETTER_SUPPORT)))) {
             best = aligned;
             agreement = better;
+            realigned = true;
         }
     }
-    if (!agreement.Confirms()) return std::nullopt;
+    // Covered by a third and partly out of view, fewer than half the cells
+    // in view show the picture, even where the find is right: a fit that
+    // many matches carry needs fewer of them.
+    const bool wellSupported = covered && support.target.size() >= STRONG_SUPPORT &&
+                               agreement.agreeing >= MIN_AGREEING &&
+                               agreement.agreeing >= STRONG_AGREEING_SHARE * agreement.cells;
+    if (!agreement.Confirms() && !wellSupported) return std::nullopt;
+    // Covered, the alignment no help, and the fit's matches bunched in a
+    // corner of the picture: its far corners are extrapolated from there.
+    if (covered && !realigned && SupportSpan(support, target.pixels) < MIN_COVERED_SPAN)
+        return std::nullopt;
     return best;
 }
 

@@ -48,8 +48,20 @@ inline constexpr int MIN_AGREEING = 4;
 inline constexpr double AGREEING_SHARE = 0.5;
 inline constexpr double REALIGN_SHARE = 0.75;
 // A find whose cells disagree as much as that (covered) needs at least this
-// many cells taking part, else it is refused.
+// many cells taking part, and at least this share of them agreeing under
+// the features' fit, else it is refused.
 inline constexpr int MIN_COVERED_CELLS = 12;
+inline constexpr double MIN_COVERED_AGREEING = 0.2;
+// A covered find that the alignment does not improve also needs the fit's
+// inliers to span at least this share of the picture's area (their convex
+// hull): the outline's corners far from them are the features' extrapolation.
+inline constexpr double MIN_COVERED_SPAN = 0.1;
+// A covered find whose fit rests on at least STRONG_SUPPORT inlier matches
+// is confirmed with STRONG_AGREEING_SHARE of its cells agreeing (a third
+// of the picture covered and part of it out of view leave fewer than half
+// of those in view showing it).
+inline constexpr size_t STRONG_SUPPORT = 45;
+inline constexpr double STRONG_AGREEING_SHARE = 0.35;
 
 struct CellAgreement {
     int cells = 0;               // taking part
@@ -82,6 +94,12 @@ struct FitSupport {
 // SUPPORT_PIXELS (the fit's own threshold).
 inline constexpr double SUPPORT_PIXELS = 3;
 inline constexpr double SUPPORT_SHARE = 0.8;
+// An alignment whose cells correlate CLEARLY_BETTER than the fit's (on the
+// cells both see) needs to keep only CLEARLY_BETTER_SUPPORT of the support:
+// a fit that few matches carry has chance ones among its inliers, and the
+// alignment that corrects it (20 px at the corners) moves off them.
+inline constexpr double CLEARLY_BETTER = 0.15;
+inline constexpr double CLEARLY_BETTER_SUPPORT = 0.5;
 
 // Whether `homography` (target pixels to frame pixels) is a picture's plausible view in `frame`.
 bool PlausibleView(const cv::Mat& homography, cv::Size picture, cv::Size frame);

@@ -16,6 +16,40 @@ using Scene = vztest::PictureScene;
 
 const std::vector<cv::Point2f> TRUTH{{200, 120}, {440, 130}, {430, 370}, {195, 355}};
 
+// TRUTH moved `dx` pixels to the right: a find that far off.
+std::vector<cv::Point2f> TruthMoved(float dx) {
+    std::vector<cv::Point2f> out;
+    for (const cv::Point2f& p : TRUTH) out.push_back(p + cv::Point2f(dx, 0));
+    return out;
+}
+
+// `n` x `n` matches on `fit`, spread over `part` of the picture (in shares
+// of its width and height).
+FitSupport GridMatches(const cv::Mat& fit, cv::Size picture, int n, cv::Rect2f part) {
+    FitSupport s;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            s.target.emplace_back(
+                picture.width * (part.x + part.width * float(x) / float(n - 1)),
+                picture.height * (part.y + part.height * float(y) / float(n - 1)));
+    cv::perspectiveTransform(s.target, s.frame, fit);
+    return s;
+}
+
+// Whether each find on `fit` with its matches is kept.
+struct KeptCase {
+    const char* what;
+    FitSupport support;
+    bool kept;
+};
+void ExpectKept(const cv::Mat& frame, const cv::Mat& fit, const Scene& scene,
+                const std::vector<KeptCase>& cases) {
+    for (const KeptCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CheckFind(frame, fit, scene.target(), c.support).has_value(), c.kept);
+    }
+}
+
 // A true find is kept (aligned onto the picture where that agrees better),
 // also when a third of the picture is covered or it is half out of view; a
 // find on the wall where the picture is not is refused.
@@ -66,12 +100,13 @@ TEST(FindCheck, KeepsTrueFindsAndRefusesFindsOnTheWall) {
 // alignment that moves the fit's inlier matches more than SUPPORT_PIXELS is
 // not taken (half out of view, it can slide the far corners tens of pixels
 // while the part in view still agrees), the fit is kept. Without the
-// matches, the same find is aligned onto the picture.
+// matches, the same find is aligned onto the picture; and so it is where
+// half the matches lie on the picture and half are chance ones that the
+// fit took in (the alignment shows the picture clearly better).
 TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
     const Scene scene;
     const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0);
-    std::vector<cv::Point2f> found;
-    for (const cv::Point2f& p : TRUTH) found.push_back(p + cv::Point2f(5, 0));
+    const std::vector<cv::Point2f> found = TruthMoved(5);
     const cv::Mat fit = scene.Homography(found);
     FitSupport support;
     const cv::Size picture = scene.target().pixels;
@@ -80,13 +115,18 @@ TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
             support.target.emplace_back(float(picture.width * x / 8),
                                         float(picture.height * y / 8));
     cv::perspectiveTransform(support.target, support.frame, fit);
+    FitSupport mixed = support;
+    std::vector<cv::Point2f> onPicture;
+    cv::perspectiveTransform(support.target, onPicture, scene.Homography(TRUTH));
+    for (size_t i = 0; i < onPicture.size(); i += 2) mixed.frame[i] = onPicture[i];
     struct Case {
         const char* what;
         FitSupport support;
         std::vector<cv::Point2f> expected;
     };
     const std::vector<Case> cases{{"no matches given: aligned", {}, TRUTH},
-                                  {"the fit's matches: the fit kept", support, found}};
+                                  {"the fit's matches: the fit kept", support, found},
+                                  {"half of them chance ones: aligned", mixed, TRUTH}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<cv::Mat> checked = CheckFind(frame, fit, scene.target(), c.support);
@@ -95,6 +135,40 @@ TEST(FindCheck, AnAlignmentThatLeavesTheFitsInliersIsNotTaken) {
         for (size_t k = 0; k < 4; ++k)
             EXPECT_LT(cv::norm(corners[k] - c.expected[k]), 1.0) << "corner " << k;
     }
+}
+
+// A covered find that the alignment does not take over rests on the
+// features' fit alone: kept where its matches spread over the picture,
+// refused where they bunch in a corner of it (the outline's far corners are
+// then the fit's extrapolation).
+TEST(FindCheck, ACoveredFindOnItsFitNeedsItsMatchesSpread) {
+    const Scene scene;
+    const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0.33);
+    const cv::Mat fit = scene.Homography(TruthMoved(3.5f));
+    const cv::Size picture = scene.target().pixels;
+    // Matches on the fit (the alignment onto the picture moves off every one
+    // of them), on the part of the picture not covered.
+    ExpectKept(frame, fit, scene,
+               {{"matches over the picture: kept",
+                 GridMatches(fit, picture, 7, {0.4f, 0.4f, 0.55f, 0.55f}), true},
+                {"matches in a corner: refused",
+                 GridMatches(fit, picture, 7, {0.8f, 0.8f, 0.15f, 0.15f}), false}});
+}
+
+// More than half of a picture covered, fewer than half of its cells show
+// it: the find is kept where many matches carry its fit, refused where few
+// do.
+TEST(FindCheck, AMostlyCoveredFindNeedsManyMatches) {
+    const Scene scene;
+    const cv::Mat frame = scene.Frame(TRUTH, vztest::BusyWall(), 0.6);
+    const cv::Mat fit = scene.Homography(TRUTH);
+    ASSERT_FALSE(Agreement(frame, fit, scene.target()).Confirms());
+    const cv::Size picture = scene.target().pixels;
+    // Over the part not covered.
+    const cv::Rect2f shown(0.65f, 0.05f, 0.3f, 0.9f);
+    ExpectKept(frame, fit, scene,
+               {{"49 matches: kept", GridMatches(fit, picture, 7, shown), true},
+                {"16 matches: refused", GridMatches(fit, picture, 4, shown), false}});
 }
 
 // Homographies no camera gives of a flat picture, or that leave too little
