@@ -241,9 +241,14 @@ bool OpenOutput(const PlayRun& run, bool sound, render::GlDevice& device, RunLog
         std::string made;
         TryWriting(run.output, !run.video, &made);
         if (!made.empty()) log.Note(made);
+        // On a software rasterizer the planes pass costs more CPU than the
+        // writer's own conversion of the RGBA frame does (paired whole runs of
+        // the slope walk: 0.92-0.95 of the CPU converted by the writer), so
+        // the frames go as RGBA there.
+        const bool planes =
+            EncoderPlanes::Fits(run.width, run.height) && !device.IsSoftwareRasterizer();
         out.sink = run.video ? FrameSink::Mp4(run.output, run.width, run.height,
-                                              int(FRAMES_PER_SECOND), sound, run.preset,
-                                              EncoderPlanes::Fits(run.width, run.height))
+                                              int(FRAMES_PER_SECOND), sound, run.preset, planes)
                              : FrameSink::Pngs(run.output);
     } catch (const OutputError& e) {
         return log.Note(e.what()), false;
