@@ -95,6 +95,11 @@ CLI::App* AddPlay(CLI::App& app, vuruz::PlayOptions& o) {
     cmd->add_flag("--track", o.track,
                   "target statuses from the image tracker on the session's camera video, not "
                   "from the session's entries");
+    cmd->add_option("--readback", o.readback,
+                    "how the MP4's frames leave the GL device: nv12 (a last pass makes the "
+                    "encoder's planes) or rgba (the writer converts them); default nv12 on a GPU, "
+                    "rgba on a software rasterizer")
+        ->needs(out);
     cmd->add_flag("--pass-times", o.passTimes,
                   "wait for the GL device around each pass and print each pass's milliseconds "
                   "a frame (a slower run, for measuring)");

@@ -94,6 +94,9 @@ struct PlayRun {
     std::optional<ar::Session> session;
     std::string output;  // --out or --frames; "" writes nothing
     bool video = false;  // the output is an MP4 (else a folder of PNG pictures)
+    // The frames leave the GL device as NV12 planes, as RGBA, or (neither)
+    // as the device suits.
+    bool planes = false, rgba = false;
 };
 
 // What is wrong with the options that need no file (size, length, output,
@@ -112,6 +115,12 @@ std::string OptionFault(const PlayOptions& o, PlayRun& run, double& seconds) {
                "with --frames DIR)";
     run.preset = PresetOf(o.quality);
     if (!run.preset) return "--quality '" + o.quality + "' is not fast, balanced or best";
+    run.planes = o.readback == "nv12", run.rgba = o.readback == "rgba";
+    if (!o.readback.empty() && !run.planes && !run.rgba)
+        return "--readback '" + o.readback + "' is not nv12 or rgba";
+    if (run.planes && !EncoderPlanes::Fits(run.width, run.height))
+        return "--readback nv12: the size " + o.size +
+               " does not pack into planes (a width that is a multiple of 4 and an even height)";
     float rgba[4] = {0, 0, 0, 1};
     if (!content::FieldReader::ParseHexColour(o.backdrop, rgba))
         return "--backdrop '" + o.backdrop + "' is not a colour \"#RRGGBB\"";
@@ -248,9 +257,15 @@ bool OpenOutput(const PlayRun& run, bool sound, render::GlDevice& device, RunLog
         std::string made;
         TryWriting(run.output, !run.video, &made);
         if (!made.empty()) log.Note(made);
+        // On a software rasterizer the planes pass costs more CPU than the
+        // writer's own conversion of the RGBA frame does (paired whole runs of
+        // the slope walk: 0.92-0.95 of the CPU converted by the writer), so
+        // the frames go as RGBA there unless the run asks for planes.
+        const bool planes =
+            run.planes || (!run.rgba && EncoderPlanes::Fits(run.width, run.height) &&
+                           !device.IsSoftwareRasterizer());
         out.sink = run.video ? FrameSink::Mp4(run.output, run.width, run.height,
-                                              int(FRAMES_PER_SECOND), sound, run.preset,
-                                              EncoderPlanes::Fits(run.width, run.height))
+                                              int(FRAMES_PER_SECOND), sound, run.preset, planes)
                              : FrameSink::Pngs(run.output);
     } catch (const OutputError& e) {
         return log.Note(e.what()), false;

@@ -23,6 +23,10 @@ struct PlayOptions {
     std::string targets;  // --targets: a compiled target database for --track; "": none
     std::string quality = "fast";  // --quality: the video encoder's speed against its size
     bool passTimes = false;        // --pass-times: each GL pass timed alone, printed at the end
+    // --readback: how an MP4's frames leave the GL device, "nv12" (the planes
+    // pass) or "rgba" (the writer converts); "": nv12 on a GPU, rgba on a
+    // software rasterizer or where the size does not pack.
+    std::string readback;
 };
 
 inline constexpr double FRAMES_PER_SECOND = 30.0;

@@ -9,9 +9,10 @@
 // transcode of the walk's camera video to the same size with the same encoder
 // settings (the ffmpeg program, x264 veryfast, quality 23), so that
 // `vs_transcode`, the player's time over the transcode's, compares across
-// machines and loads. BM_PlayerPasses runs the player with --pass-times: each
-// GL pass's milliseconds a frame, waited for alone (a slower run; the split,
-// not the sum, is what it is for).
+// machines and loads. The _nv12 cases ask for the planes read-back, which the
+// player skips on a software rasterizer. BM_PlayerPasses runs the player with
+// --pass-times: each GL pass's milliseconds a frame, waited for alone (a
+// slower run; the split, not the sum, is what it is for).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -49,9 +50,9 @@ std::string PlayCommand(const std::string& size, const fs::path& out, const std:
 }
 
 // Runs the player; the split from its summary line.
-Split Play(const std::string& size, const fs::path& out) {
+Split Play(const std::string& size, const fs::path& out, const std::string& more) {
     Split split;
-    FILE* pipe = ::popen(PlayCommand(size, out, "").c_str(), "r");
+    FILE* pipe = ::popen(PlayCommand(size, out, more).c_str(), "r");
     if (!pipe) return split;
     char line[1024];
     while (std::fgets(line, sizeof line, pipe)) {
@@ -80,7 +81,7 @@ double Transcode(const std::string& size, const fs::path& out) {
     return status == 0 ? Since(start) : -1.0;
 }
 
-void BM_PlayerFrame(benchmark::State& state, const char* size) {
+void BM_PlayerFrame(benchmark::State& state, const char* size, const char* more) {
     const fs::path out =
         fs::temp_directory_path() / ("vuruz-player-bench-" + std::to_string(::getpid()) + ".mp4");
     const fs::path reference = fs::path(out).replace_extension(".transcode.mp4");
@@ -88,7 +89,7 @@ void BM_PlayerFrame(benchmark::State& state, const char* size) {
     double ratios = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const Split s = Play(size, out);
+        const Split s = Play(size, out, more);
         const double took = Since(start);
         if (!s.found) return state.SkipWithError("the player printed no summary (is it built?)");
         state.SetIterationTime(took / FRAMES);
@@ -108,11 +109,21 @@ void BM_PlayerFrame(benchmark::State& state, const char* size) {
     state.counters["handoff_ms"] = sum.handOff / n;
     state.counters["encode_ms"] = sum.encode / n;
 }
-BENCHMARK_CAPTURE(BM_PlayerFrame, 720x1280, "720x1280")
+BENCHMARK_CAPTURE(BM_PlayerFrame, 720x1280, "720x1280", "")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);
-BENCHMARK_CAPTURE(BM_PlayerFrame, 1080x1920, "1080x1920")
+BENCHMARK_CAPTURE(BM_PlayerFrame, 1080x1920, "1080x1920", "")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+// The frames as planes whatever the device (on llvmpipe the player reads RGBA
+// and the writer converts): the two read-backs in one run.
+BENCHMARK_CAPTURE(BM_PlayerFrame, 720x1280_nv12, "720x1280", "--readback nv12")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_PlayerFrame, 1080x1920_nv12, "1080x1920", "--readback nv12")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(3);

@@ -107,6 +107,37 @@ TEST_F(PlayerTest, TwoRunsOfTheSameContentWriteTheSameFile) {
     EXPECT_TRUE(files[0] == files[1]) << "the two runs wrote different files";
 }
 
+// The frames leave the GL device as the encoder's planes or as RGBA for the
+// writer to convert (the player picks by the device; --readback says which):
+// either way the same video, within the encoder's loss.
+TEST_F(PlayerTest, FramesReadBackAsPlanesOrAsRgbaMakeTheSameVideo) {
+    std::vector<cv::Mat> videos[2];
+    const char* readbacks[2] = {"nv12", "rgba"};
+    for (int i = 0; i < 2; ++i) {
+        const fs::path video = tmp / (std::string(readbacks[i]) + ".mp4");
+        const Outcome r = Vuruz("play " + Quote(Example()) + " --session " +
+                                Quote(Example() + "/session.json") + " --seconds 1 --size 180x320" +
+                                " --readback " + readbacks[i] + " --out " + Quote(video.string()));
+        if (WithoutGl(r)) GTEST_SKIP() << r.err;
+        ASSERT_EQ(r.code, 0) << r.err;
+        cv::VideoCapture capture(video.string());
+        for (cv::Mat frame; capture.read(frame);) videos[i].push_back(frame.clone());
+    }
+    ASSERT_EQ(videos[0].size(), 30u);
+    ASSERT_EQ(videos[1].size(), videos[0].size());
+    const cv::Rect whole(0, 0, 180, 320);
+    double worst = 0, sum = 0;
+    for (size_t f = 0; f < videos[0].size(); ++f) {
+        const double d = Difference(videos[0][f], videos[1][f], whole);
+        worst = std::max(worst, d), sum += d;
+    }
+    // The two differ by the encoder's loss on slightly different inputs (PSNR
+    // 43 dB between them, about 1.6 of 255 a channel, 2.1 in the last frame);
+    // a frame two rows off is at 23 dB, about 10 of 255.
+    EXPECT_LT(sum / double(videos[0].size()), 2.5);
+    EXPECT_LT(worst, 4.0);
+}
+
 // A camera video is shown by time at its own frame rate, its last frame held
 // after its end; the picture covers the screen.
 TEST_F(PlayerTest, TheCameraVideoFollowsTheClock) {

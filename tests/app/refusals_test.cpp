@@ -73,6 +73,30 @@ TEST_F(PlayerTest, BadSecondsSizesAndQualitiesAreRefusedWithTheAcceptedRange) {
     EXPECT_FALSE(fs::exists(frames / "frame_00002.png"));
 }
 
+TEST_F(PlayerTest, AReadbackTheFramesCannotTakeIsRefusedBeforeAnythingRuns) {
+    const fs::path video = tmp / "out.mp4";
+    const struct {
+        std::string options;
+        std::string message;
+    } cases[] = {
+        {"--readback yuv --out " + Quote(video.string()),
+         "vuruz play: --readback 'yuv' is not nv12 or rgba\n"},
+        {"--readback nv12 --size 182x320 --out " + Quote(video.string()),
+         "vuruz play: --readback nv12: the size 182x320 does not pack into planes (a width that "
+         "is a multiple of 4 and an even height)\n"},
+        {"--readback rgba --frames " + Quote((tmp / "frames").string()),
+         "--readback requires --out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        const Outcome r = Vuruz("play " + Quote(Example()) + " " + c.options);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_THAT(r.err, HasSubstr(c.message));
+        EXPECT_FALSE(fs::exists(video));
+        EXPECT_FALSE(fs::exists(tmp / "frames"));
+    }
+}
+
 // Refusals by every command, each tried before anything runs: a folder that
 // is no content root is the same usage error to every command, and an output
 // that cannot be written stops a long run before it starts (no result printed).

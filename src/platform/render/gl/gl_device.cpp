@@ -112,6 +112,17 @@ std::string GlDevice::Describe() const {
            _egl.platform();
 }
 
+bool NamesSoftwareRasterizer(std::string_view renderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (renderer.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
+bool GlDevice::IsSoftwareRasterizer() const {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return renderer && NamesSoftwareRasterizer(renderer);
+}
+
 const GlDevice::Texture& GlDevice::TextureAt(TextureId id, const char* what) const {
     auto it = _textures.find(id);
     if (it == _textures.end())

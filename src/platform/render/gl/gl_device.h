@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,9 @@
 #include "platform/render/uniform_resolver.h"
 
 namespace engine::render {
+
+// Whether a GL_RENDERER string names a software rasterizer.
+bool NamesSoftwareRasterizer(std::string_view renderer);
 
 class GlDevice : public Device {
   public:
@@ -43,6 +47,10 @@ class GlDevice : public Device {
     const char* BackendName() const override { return "gl"; }
     // GL_RENDERER and the EGL platform, for logs ("llvmpipe ..., surfaceless").
     std::string Describe() const;
+    // Whether the passes run on the CPU (Mesa's llvmpipe or softpipe, or
+    // SwiftShader), where a full-screen pass costs what the same work in
+    // plain code would.
+    bool IsSoftwareRasterizer() const;
     int CompiledPrograms() const { return static_cast<int>(_programs.size()); }
     // Plain copies between render targets noted instead of drawn, so far
     // (deferred_copies.h).
