@@ -58,6 +58,14 @@ bool RefuseBadCommand(int argc, char** argv, const CLI::App& app) {
     return true;
 }
 
+// --targets, alike on every command that tracks; `when` says when it counts.
+void AddTargetsOption(CLI::App* cmd, std::string& targets, const std::string& when = "") {
+    cmd->add_option("--targets", targets,
+                    when +
+                        "a target database that vuruz compile-targets wrote for the scene, "
+                        "read in place of the pictures (refused when it does not match)");
+}
+
 // `play` and its options.
 CLI::App* AddPlay(CLI::App& app, vuruz::PlayOptions& o) {
     CLI::App* cmd =
@@ -89,9 +97,7 @@ CLI::App* AddPlay(CLI::App& app, vuruz::PlayOptions& o) {
                     "the MP4's encoding: fast (x264 veryfast), balanced (medium) or best (slow, "
                     "the smallest file)")
         ->capture_default_str();
-    cmd->add_option("--targets", o.targets,
-                    "with --track: a target database that vuruz compile-targets wrote for the "
-                    "scene, read in place of the pictures (refused when it does not match)");
+    AddTargetsOption(cmd, o.targets, "with --track: ");
     cmd->add_flag("--track", o.track,
                   "target statuses from the image tracker on the session's camera video, not "
                   "from the session's entries");
@@ -178,9 +184,7 @@ CLI::App* AddEvaluate(CLI::App& app, vuruz::EvaluateOptions& o) {
         "--plot", o.plot,
         "also draw a PNG plot: each target's corner error (px) over the frame time (s), a line at "
         "5 px, and shaded spans where a picture is in view but not tracked");
-    cmd->add_option("--targets", o.targets,
-                    "a target database that vuruz compile-targets wrote for the scene, "
-                    "read in place of the pictures (refused when it does not match)");
+    AddTargetsOption(cmd, o.targets);
     return cmd;
 }
 
@@ -196,9 +200,7 @@ CLI::App* AddTrack(CLI::App& app, vuruz::TrackOptions& o) {
                     "the camera: FX,FY,CX,CY in pixels of the video, or a vertical field of "
                     "view in degrees (default: the scene's main camera's)");
 
-    cmd->add_option("--targets", o.targets,
-                    "a target database that vuruz compile-targets wrote for the scene: its "
-                    "features in place of the pictures' (refused when it does not match)");
+    AddTargetsOption(cmd, o.targets);
     return cmd;
 }
 
